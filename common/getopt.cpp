@@ -1,0 +1,69 @@
+#include "getopt.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void Complain(const GetoptState& state, char* const argv[], const char* what, char letter) {
+  if (state.opterr) std::fprintf(stderr, "%s: %s -- '%c'\n", argv[0], what, letter);
+}
+
+// Moves past the word being scanned.
+void NextWord(GetoptState& state) {
+  state.position = nullptr;
+  ++state.optind;
+}
+
+}  // namespace
+
+int RxGetopt(GetoptState& state, int argc, char* const argv[], const char* options) {
+  state.optarg = nullptr;
+  if (state.optind >= argc) return -1;
+  if (!state.position) {
+    const char* word = argv[state.optind];
+    if (word[0] != '-' || word[1] == '\0') return -1;
+    if (std::strcmp(word, "--") == 0) {
+      ++state.optind;
+      return -1;
+    }
+    state.position = word + 1;
+  }
+  char letter = *state.position++;
+  const char* found = letter == ':' ? nullptr : std::strchr(options, letter);
+  if (!found) {
+    Complain(state, argv, "illegal option", letter);
+    if (*state.position == '\0') NextWord(state);
+    return '?';
+  }
+  if (found[1] == ':') {
+    if (*state.position != '\0') {
+      state.optarg = state.position;
+      NextWord(state);
+    } else if (state.optind + 1 < argc) {
+      state.optarg = argv[state.optind + 1];
+      NextWord(state);
+      ++state.optind;
+    } else {
+      Complain(state, argv, "option requires an argument", letter);
+      NextWord(state);
+      return '?';
+    }
+    return letter;
+  }
+  if (*state.position == '\0') NextWord(state);
+  return letter;
+}
+
+int PlatformGetopt(GetoptState& state, int argc, char* const argv[], const char* options) {
+  const std::string inOrder = std::string("+") + options;
+  ::opterr = state.opterr;
+  ::optind = state.optind;
+  int letter = ::getopt(argc, argv, inOrder.c_str());
+  state.optind = ::optind;
+  state.optarg = ::optarg;
+  return letter;
+}

@@ -1,0 +1,48 @@
+#include "platform.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+pthread_mutex_t gSlotLock = PTHREAD_MUTEX_INITIALIZER;
+std::atomic<bool> gSlotReady{false};
+pthread_key_t gSlotKey;
+
+// Obtains the slot once per process; later calls only read the flag.
+bool FindSlot() noexcept {
+  if (gSlotReady.load(std::memory_order_acquire)) return true;
+  pthread_mutex_lock(&gSlotLock);
+  if (!gSlotReady.load(std::memory_order_relaxed)) {
+    int rc = pthread_key_create(&gSlotKey, nullptr);
+    if (rc != 0)
+      std::fprintf(stderr, "pthread_key_create() failed with rc = %u\n", static_cast<unsigned>(rc));
+    else
+      gSlotReady.store(true, std::memory_order_release);
+  }
+  pthread_mutex_unlock(&gSlotLock);
+  return gSlotReady.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void* GetThreadSlot() noexcept { return FindSlot() ? pthread_getspecific(gSlotKey) : nullptr; }
+
+bool SetThreadSlot(void* value) noexcept {
+  return FindSlot() && pthread_setspecific(gSlotKey, value) == 0;
+}
+
+unsigned long CurrentThreadId() noexcept { return static_cast<unsigned long>(gettid()); }
+
+void* AllocateBlock(std::size_t size) noexcept { return std::malloc(size); }
+
+void FreeBlock(void* block) noexcept { std::free(block); }
+
+const char* FindEnvironment(const char* name) noexcept { return std::getenv(name); }
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// The operating-system services the runtime needs, on POSIX: a per-thread slot
+// obtained once per process, the calling thread's id, raw memory blocks and
+// environment lookup.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// One pointer-sized slot per thread. The key behind it is created the first time
+// any thread asks, inside a process-wide critical section. When the key cannot be
+// created a line naming the call and its return code goes to standard error and
+// every operation reports an empty slot.
+void* GetThreadSlot() noexcept;
+bool SetThreadSlot(void* value) noexcept;  // false when no slot could be obtained
+
+// The operating system's id of the calling thread.
+unsigned long CurrentThreadId() noexcept;
+
+// Raw blocks for the runtime's allocation list; nullptr when memory is exhausted.
+void* AllocateBlock(std::size_t size) noexcept;
+void FreeBlock(void* block) noexcept;
+
+// The value of an environment variable, or nullptr when it is not set.
+const char* FindEnvironment(const char* name) noexcept;
+
+}  // namespace platform

@@ -1,0 +1,196 @@
+#include "results.h"
+
+#include "trace.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kNumberSize = 64;
+
+// Writes a formatted number straight into the interpreter's buffer.
+template <class Value>
+int ReturnFormatted(PackageState* state, PRXSTRING result, const char* traceFormat, const char* format, Value value) {
+  if (TracingInternal(state)) TraceInternal(state, "RxReturnNumber", traceFormat, static_cast<void*>(result), value);
+  int length = std::snprintf(result->strptr, RXAUTOBUFLEN, format, value);
+  result->strlength = static_cast<ULONG>(length);
+  TraceExitValue(state, result->strptr, result->strlength);
+  return 0;
+}
+
+// Digits with an optional sign, accumulated with a range test.
+template <class Integer>
+int ParseInteger(const RXSTRING& arg, bool allowSign, Integer* out) {
+  using Wide = std::conditional_t<std::is_signed_v<Integer>, __int128, unsigned __int128>;
+  const char* text = arg.strptr;
+  std::size_t length = text ? arg.strlength : 0;
+  std::size_t i = 0;
+  bool negative = false;
+  if (allowSign && length && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    i = 1;
+  }
+  Wide value = 0;
+  constexpr Wide limit = static_cast<Wide>(std::numeric_limits<Integer>::max()) + (std::is_signed_v<Integer> ? 1 : 0);
+  for (; i < length; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + static_cast<Wide>(text[i] - '0');
+    if (value > limit) return -1;
+  }
+  if (negative) value = -value;
+  if (value > static_cast<Wide>(std::numeric_limits<Integer>::max())) return -1;
+  *out = static_cast<Integer>(value);
+  return 0;
+}
+
+}  // namespace
+
+bool FillResult(PRXSTRING result, const char* bytes, std::size_t length) noexcept {
+  if (length > RXAUTOBUFLEN) {
+    auto* buffer = static_cast<char*>(RexxAllocateMemory(static_cast<ULONG>(length + 1)));
+    if (!buffer) return false;
+    result->strptr = buffer;
+  }
+  if (length) std::memcpy(result->strptr, bytes, length);
+  result->strlength = static_cast<ULONG>(length);
+  return true;
+}
+
+int RxReturn(PackageState* state, PRXSTRING result) noexcept {
+  if (TracingInternal(state))
+    TraceInternal(state, "RxReturn", "%p,%.*s", static_cast<void*>(result), static_cast<int>(result->strlength),
+                  result->strptr);
+  TraceExitValue(state, result->strptr, result->strlength);
+  return 0;
+}
+
+int RxReturnNumber(PackageState* state, PRXSTRING result, long value) noexcept {
+  return ReturnFormatted(state, result, "%p,%ld", "%ld", value);
+}
+
+int RxReturnUnsignedNumber(PackageState* state, PRXSTRING result, unsigned long value) noexcept {
+  if (TracingInternal(state)) TraceInternal(state, "RxReturnUnsignedNumber", "%p,%lu", static_cast<void*>(result), value);
+  result->strlength = static_cast<ULONG>(std::snprintf(result->strptr, RXAUTOBUFLEN, "%lu", value));
+  TraceExitValue(state, result->strptr, result->strlength);
+  return 0;
+}
+
+int RxReturnLongLong(PackageState* state, PRXSTRING result, long long value) noexcept {
+  if (TracingInternal(state)) TraceInternal(state, "RxReturnLongLong", "%p,%lld", static_cast<void*>(result), value);
+  result->strlength = static_cast<ULONG>(std::snprintf(result->strptr, RXAUTOBUFLEN, "%lld", value));
+  TraceExitValue(state, result->strptr, result->strlength);
+  return 0;
+}
+
+int RxReturnDouble(PackageState* state, PRXSTRING result, double value) noexcept {
+  if (TracingInternal(state)) TraceInternal(state, "RxReturnDouble", "%p,%f", static_cast<void*>(result), value);
+  char text[kNumberSize + 320];  // "%f" of the largest double has 309 digits before the point
+  int length = std::snprintf(text, sizeof text, "%f", value);
+  if (!FillResult(result, text, static_cast<std::size_t>(length))) return 1;
+  TraceExitValue(state, result->strptr, result->strlength);
+  return 0;
+}
+
+int RxReturnPointer(PackageState* state, PRXSTRING result, const void* pointer) noexcept {
+  if (TracingInternal(state)) TraceInternal(state, "RxReturnPointer", "%p,%p", static_cast<void*>(result), pointer);
+  result->strlength =
+      pointer ? static_cast<ULONG>(std::snprintf(result->strptr, RXAUTOBUFLEN, "%ld", reinterpret_cast<long>(pointer))) : 0;
+  if (!pointer) result->strptr[0] = '\0';
+  TraceExitValue(state, result->strptr, result->strlength);
+  return 0;
+}
+
+int RxReturnBytes(PackageState* state, PRXSTRING result, const char* bytes, std::size_t length) noexcept {
+  if (TracingInternal(state))
+    TraceInternal(state, "RxReturnStringAndFree", "%p,\"%.*s\" Length: %d Free: %d", static_cast<void*>(result),
+                  static_cast<int>(length), bytes, static_cast<int>(length), 0);
+  if (!FillResult(result, bytes, length)) {
+    std::fprintf(stderr, "Unable to allocate %d bytes for return string \"%.*s\"\n", static_cast<int>(length),
+                 static_cast<int>(length), bytes);
+    return 1;
+  }
+  TraceExitValue(state, result->strptr, result->strlength);
+  return 0;
+}
+
+int RxReturnStringAndFree(PackageState* state, PRXSTRING result, char* string, int freeIt) noexcept {
+  std::size_t length = string ? std::strlen(string) : 0;
+  if (TracingInternal(state))
+    TraceInternal(state, "RxReturnStringAndFree", "%p,\"%s\" Length: %d Free: %d", static_cast<void*>(result),
+                  string ? string : "", static_cast<int>(length), freeIt);
+  if (!FillResult(result, string, length)) {
+    std::fprintf(stderr, "Unable to allocate %d bytes for return string \"%s\"\n", static_cast<int>(length), string);
+    return 1;
+  }
+  TraceExitValue(state, result->strptr, result->strlength);
+  if (freeIt && state) state->release(state, string);
+  return 0;
+}
+
+int RxReturnStringCopy(PackageState* state, PRXSTRING result, const char* string) noexcept {
+  return RxReturnStringAndFree(state, result, const_cast<char*>(string), 0);
+}
+
+int RxArgToBool(PackageState*, const RXSTRING& arg, int* out) noexcept {
+  static constexpr struct {
+    const char* word;
+    int value;
+  } kWords[] = {{"YES", 1}, {"yes", 1}, {"Y", 1}, {"y", 1}, {"ON", 1}, {"on", 1}, {"1", 1},
+                {"NO", 0},  {"no", 0},  {"N", 0}, {"n", 0}, {"OFF", 0}, {"off", 0}, {"0", 0}};
+  std::size_t length = arg.strptr ? arg.strlength : 0;
+  for (const auto& w : kWords) {
+    if (length <= std::strlen(w.word) && std::memcmp(w.word, arg.strptr ? arg.strptr : "", length) == 0) {
+      *out = w.value;
+      return 0;
+    }
+  }
+  return -1;
+}
+
+int RxArgToLong(PackageState*, const RXSTRING& arg, int32_t* out) noexcept { return ParseInteger(arg, true, out); }
+int RxArgToInt(PackageState*, const RXSTRING& arg, int32_t* out) noexcept { return ParseInteger(arg, true, out); }
+int RxArgToULong(PackageState*, const RXSTRING& arg, uint32_t* out) noexcept { return ParseInteger(arg, false, out); }
+int RxArgToUInt(PackageState*, const RXSTRING& arg, uint32_t* out) noexcept { return ParseInteger(arg, false, out); }
+int RxArgToLongLong(PackageState*, const RXSTRING& arg, int64_t* out) noexcept { return ParseInteger(arg, true, out); }
+
+int RxArgToDouble(PackageState*, const RXSTRING& arg, double* out) noexcept {
+  try {
+    std::string text(arg.strptr ? arg.strptr : "", arg.strptr ? arg.strlength : 0);
+    char* end = nullptr;
+    errno = 0;
+    double value = std::strtod(text.c_str(), &end);
+    if (value == 0.0 && (end == text.c_str() || errno != 0)) return -1;
+    *out = value;
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+int CompareNoCase(const char* a, const char* b, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) {
+    int ca = std::tolower(static_cast<unsigned char>(a[i]));
+    int cb = std::tolower(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca - cb;
+  }
+  return 0;
+}
+
+char* UppercaseInPlace(char* text) noexcept {
+  for (char* p = text; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  return text;
+}
+
+char* CopyToCString(PackageState*, char* destination, std::size_t size, const char* source, std::size_t length) noexcept {
+  if (size == 0) return destination;
+  std::size_t n = length < size - 1 ? length : size - 1;
+  if (n) std::memcpy(destination, source, n);
+  destination[n] = '\0';
+  return destination;
+}

@@ -1,0 +1,162 @@
+#include "state.h"
+
+#include "../platform.h"
+#include "registration.h"
+#include "trace.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The header in front of every block from the list allocator.
+struct BlockHeader {
+  BlockHeader* previous;
+  BlockHeader* next;
+};
+static_assert(sizeof(BlockHeader) % alignof(std::max_align_t) == 0, "blocks must stay aligned");
+
+BlockHeader*& ListHead(PackageState* state) { return reinterpret_cast<BlockHeader*&>(*state->allocations); }
+
+bool IsStandardStream(const FILE* stream) { return stream == stdin || stream == stdout || stream == stderr; }
+
+}  // namespace
+
+void* ListAllocate(PackageState* state, std::size_t size) noexcept {
+  auto* block = static_cast<BlockHeader*>(platform::AllocateBlock(sizeof(BlockHeader) + size));
+  if (!block) return nullptr;
+  BlockHeader*& head = ListHead(state);
+  block->previous = nullptr;
+  block->next = head;
+  if (head) head->previous = block;
+  head = block;
+  return block + 1;
+}
+
+void ListRelease(PackageState* state, void* pointer) noexcept {
+  if (!pointer) return;
+  BlockHeader* block = static_cast<BlockHeader*>(pointer) - 1;
+  if (block->previous && block->previous->next != block) return;
+  if (block->next && block->next->previous != block) return;
+  BlockHeader*& head = ListHead(state);
+  if (block->previous) block->previous->next = block->next;
+  if (block->next) block->next->previous = block->previous;
+  if (head == block) head = block->next;
+  block->previous = block->next = nullptr;
+  platform::FreeBlock(block);
+}
+
+void* AllocatePackageData(PackageState* state) noexcept {
+  void* block = state->allocate(state, state->dataType->size);
+  if (block) {
+    std::memset(block, 0, state->dataType->size);
+    state->dataType->construct(block);
+  }
+  state->packageData = block;
+  return block;
+}
+
+void ReleasePackageData(PackageState* state) noexcept {
+  if (!state->packageData) return;
+  state->dataType->destroy(state, state->packageData);
+  state->release(state, state->packageData);
+  state->packageData = nullptr;
+}
+
+PackageState* CreateThreadPackageState(const PackageDataType& type) noexcept {
+  if (PackageState* existing = GetThreadPackageState()) return existing;
+  auto* state = new (std::nothrow) PackageState;
+  if (!state) return nullptr;
+  state->allocate = ListAllocate;
+  state->release = ListRelease;
+  state->dataType = &type;
+  state->allocations = new (std::nothrow) void*(nullptr);
+  if (!state->allocations || !AllocatePackageData(state) || !platform::SetThreadSlot(state)) {
+    if (state->allocations) {
+      ReleasePackageData(state);
+      delete state->allocations;
+    }
+    delete state;
+    return nullptr;
+  }
+  state->threadId = platform::CurrentThreadId();
+  return state;
+}
+
+PackageState* GetThreadPackageState() noexcept { return static_cast<PackageState*>(platform::GetThreadSlot()); }
+
+int DestroyThreadPackageState() noexcept {
+  PackageState* state = GetThreadPackageState();
+  if (!state) return 0;
+  ReleasePackageData(state);
+  while (BlockHeader* head = ListHead(state)) {
+    state->release(state, head + 1);
+    if (ListHead(state) == head) break;
+  }
+  if (state->traceStream && !IsStandardStream(state->traceStream)) std::fclose(state->traceStream);
+  delete state->allocations;
+  delete state;
+  platform::SetThreadSlot(nullptr);
+  return 1;
+}
+
+PackageState* StartRxPackage(PackageState* state, PackageInitializer initializer, int* rc) noexcept {
+  RxSetTraceFile(state, state->traceFileName.c_str());
+  RxSetConstantPrefix(state, "!");
+  state->terminated = 0;
+  if (const char* debug = platform::FindEnvironment("DABREL_DEBUG")) {
+    unsigned flags = 0;
+    for (const char* p = debug; *p >= '0' && *p <= '9'; ++p) flags = flags * 10 + static_cast<unsigned>(*p - '0');
+    state->runFlags |= flags;
+  }
+  if (initializer) *rc = initializer(state);
+  return state;
+}
+
+int TermRxPackage(PackageState* state, PackageTerminator terminator, const PackageFunction* table,
+                  const char* programName, int deregister) noexcept {
+  if (!state || state->terminated) return 0;
+  TraceInternal(state, "TermRxPackage", "\"%s\",%d", programName, deregister);
+  if (deregister) DeregisterRxFunctions(state, table, 0);
+  if (terminator) {
+    if (int rc = terminator(state)) {
+      if (state->traceStream) LeaveRxFunction(state, "TermRxPackage", rc);
+      return rc;
+    }
+  }
+  RexxDeregisterSubcom(kEnvironmentName, nullptr);
+  if (state->traceStream) LeaveRxFunction(state, "TermRxPackage", 0);
+  if (state->traceStream && !IsStandardStream(state->traceStream)) {
+    std::fclose(state->traceStream);
+    state->traceStream = nullptr;
+  }
+  state->terminated = 1;
+  return 0;
+}
+
+int RxSetConstantPrefix(PackageState* state, const char* prefix) noexcept {
+  TraceInternal(state, "RxSetConstantPrefix", "%s", prefix);
+  if (std::strlen(prefix) >= kConstantPrefixSize) {
+    std::fprintf(stderr, "ERROR: Constant prefix is too long. It must be <= %ld\n",
+                 static_cast<long>(kConstantPrefixSize - 1));
+    return 1;
+  }
+  std::strcpy(state->previousConstantPrefix, state->constantPrefix);
+  std::strcpy(state->constantPrefix, prefix);
+  return 0;
+}
+
+const char* RxGetConstantPrefix(PackageState* state) noexcept {
+  TraceInternal(state, "RxGetConstantPrefix", nullptr);
+  return state->constantPrefix;
+}
+
+void RxSetRunFlags(PackageState* state, unsigned flags) noexcept {
+  TraceInternal(state, "RxSetRunFlags", "%d", static_cast<int>(flags));
+  state->runFlags = flags;
+}
+
+unsigned RxGetRunFlags(PackageState* state) noexcept {
+  TraceInternal(state, "RxGetRunFlags", nullptr);
+  return state->runFlags;
+}

@@ -1,0 +1,45 @@
+// Call tracing: "++" lines for script-visible calls and results, ">>>>" lines
+// for internal routines, argument-count errors whatever the flags, and the
+// choice of trace destination.
+#pragma once
+
+#include "state.h"
+
+inline bool TracingCalls(const PackageState* state) noexcept {
+  return state && (state->runFlags & kRunTraceCalls);
+}
+inline bool TracingInternal(const PackageState* state) noexcept {
+  return state && (state->runFlags & kRunTraceInternal);
+}
+inline bool TracingVariables(const PackageState* state) noexcept {
+  return state && (state->runFlags & kRunTraceVariables);
+}
+
+// Selects "stderr", "stdin" or a file (created or emptied) as the trace
+// destination. A file that cannot be created leaves no destination and the old
+// name. Always 0.
+int RxSetTraceFile(PackageState* state, const char* name) noexcept;
+const char* RxGetTraceFile(PackageState* state) noexcept;
+
+// The call trace of an external function, and the function becomes the state's
+// functionName. Argument hiddenArg (counted from 1, 0 for none) is echoed as
+// empty whatever it holds: it carries a password. Uses the thread's state when
+// state is nullptr; returns the state used.
+PackageState* EnterRxFunction(PackageState* state, const char* name, ULONG count, const RXSTRING* args,
+                              ULONG hiddenArg = 0) noexcept;
+// "++ Exiting name() with code" when call tracing is on; returns the code.
+long LeaveRxFunction(PackageState* state, const char* name, long code) noexcept;
+
+// ">>>> Call routine(values) from thread n" when internal tracing is on.
+[[gnu::format(printf, 3, 4)]] void TraceInternal(PackageState* state, const char* routine, const char* format,
+                                                 ...) noexcept;
+// ">>>> Calling name(values) from thread n", whatever the flags.
+[[gnu::format(printf, 3, 4)]] void TraceCallError(PackageState* state, const char* name, const char* format,
+                                                  ...) noexcept;
+// "++ Exit function with value "text"" for the function being served, when
+// call tracing is on.
+void TraceExitValue(PackageState* state, const char* text, std::size_t length) noexcept;
+
+// 0 when count lies within minimum and maximum (0: no maximum); otherwise the
+// two-line error record on the trace stream and 1.
+int CheckArgCount(PackageState* state, const char* name, ULONG count, ULONG minimum, ULONG maximum) noexcept;

@@ -1,0 +1,264 @@
+#include "variables.h"
+
+#include "trace.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kDebugTextLimit = 149;     // names and values in "*DEBUG*" lines
+constexpr int kDebugDropLimit = 49;      // names of dropped variables
+
+int Cut(std::size_t length, int limit) { return length < static_cast<std::size_t>(limit) ? static_cast<int>(length) : limit; }
+
+const char* PoolReason(unsigned code) {
+  switch (code) {
+    case RXSHV_MEMFL: return "Memory problem; probably none";
+    case RXSHV_TRUNC: return "Name of Value truncated";
+    case RXSHV_BADN: return "Invalid variable name";
+    case RXSHV_BADF: return "Invalid function code";
+    case RXSHV_NOAVL: return "Interface not available";
+    default: return "Unknown error with RexxVariablePool()";
+  }
+}
+
+// The outcome of one request block: its return flags, or the pool's own
+// answer when the pool could not look at the block at all.
+unsigned BlockCode(APIRET poolResult, const SHVBLOCK& block) {
+  return poolResult == RXSHV_NOAVL || poolResult == RXSHV_BADF ? static_cast<unsigned>(poolResult) : block.shvret;
+}
+
+void UppercaseBytes(char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+}
+
+// name, or name followed by index, upper-cased.
+std::string ComposeName(const char* name, int index) {
+  std::string composed(name);
+  if (index != -1) composed += std::to_string(index);
+  UppercaseBytes(composed.data(), composed.size());
+  return composed;
+}
+
+void MakeString(RXSTRING& s, const char* bytes, std::size_t length) {
+  s.strptr = const_cast<char*>(bytes);
+  s.strlength = static_cast<ULONG>(length);
+}
+
+// Fetches one variable; the value is allocated by the interpreter and must go
+// back through RexxFreeMemory. The pool's code for the block is returned.
+unsigned FetchValue(std::string& name, RXSTRING& value) {
+  SHVBLOCK block{};
+  block.shvcode = RXSHV_FETCH;
+  MakeString(block.shvname, name.data(), name.size());
+  block.shvnamelen = block.shvname.strlength;
+  APIRET rc = RexxVariablePool(&block);
+  value = block.shvvalue;
+  value.strlength = block.shvvaluelen;
+  return BlockCode(rc, block);
+}
+
+// Reads optional sign and decimal digits into a 32-bit integer; false when the
+// text holds anything else or the value does not fit.
+bool ParseInt32(const char* text, std::size_t length, int* out) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (length && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    i = 1;
+  }
+  long long value = 0;
+  for (; i < length; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) return false;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return false;
+  *out = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+int SetRexxVariable(PackageState* state, char* name, std::size_t nameLength, const char* value,
+                    std::size_t valueLength) noexcept {
+  if (!value) value = "";
+  UppercaseBytes(name, nameLength);
+  if (TracingInternal(state))
+    TraceInternal(state, "SetRexxVariable", "\"%.*s\",%d,\"%.*s\",%d", static_cast<int>(nameLength), name,
+                  static_cast<int>(nameLength), static_cast<int>(valueLength), value, static_cast<int>(valueLength));
+  const bool debug = TracingVariables(state) && state->traceStream;
+  if (debug)
+    std::fprintf(state->traceStream, "*DEBUG* Setting variable \"%.*s\" to \"%.*s\".\n", Cut(nameLength, kDebugTextLimit),
+                 name, Cut(valueLength, kDebugTextLimit), value);
+
+  // A set that creates a new tail is followed by a fetch of the same name in the
+  // same request: the fetch counts an access, which keeps the interpreter's
+  // tail table from being rebuilt over and over while a large result arrives.
+  char probe[1];
+  SHVBLOCK blocks[2] = {};
+  blocks[0].shvnext = &blocks[1];
+  blocks[0].shvcode = RXSHV_SET;
+  MakeString(blocks[0].shvname, name, nameLength);
+  blocks[0].shvnamelen = blocks[0].shvname.strlength;
+  MakeString(blocks[0].shvvalue, value, valueLength);
+  blocks[0].shvvaluelen = blocks[0].shvvalue.strlength;
+  blocks[1].shvcode = RXSHV_FETCH;
+  blocks[1].shvname = blocks[0].shvname;
+  blocks[1].shvnamelen = blocks[0].shvnamelen;
+  MakeString(blocks[1].shvvalue, probe, sizeof probe);
+  blocks[1].shvvaluelen = sizeof probe;
+  unsigned code = BlockCode(RexxVariablePool(blocks), blocks[0]);
+
+  if (code == RXSHV_OK || code == RXSHV_NEWV) {
+    if (debug)
+      std::fprintf(state->traceStream, "*DEBUG* NOError Setting variable \"%.*s\" to \"%.*s\". %s.\n",
+                   Cut(nameLength, kDebugTextLimit), name, Cut(valueLength, kDebugTextLimit), value, "OK");
+    return 0;
+  }
+  if (debug)
+    std::fprintf(state->traceStream, "*DEBUG* Error Setting variable \"%.*s\" to \"%.*s\". %s.\n",
+                 Cut(nameLength, kDebugTextLimit), name, Cut(valueLength, kDebugTextLimit), value, PoolReason(code));
+  return 1;
+}
+
+RXSTRING* GetRexxVariable(PackageState* state, const char* name, RXSTRING* out, int index) noexcept {
+  TraceInternal(state, "GetRexxVariable", "%s,%p,%d", name, static_cast<void*>(out), index);
+  try {
+    std::string composed = ComposeName(name, index);
+    RXSTRING value{};
+    unsigned code = FetchValue(composed, value);
+    if (code != RXSHV_OK) {
+      if (value.strptr) RexxFreeMemory(value.strptr);
+      return nullptr;
+    }
+    auto* copy = static_cast<char*>(state->allocate(state, value.strlength + 1));
+    if (copy) {
+      if (value.strlength) std::memcpy(copy, value.strptr, value.strlength);
+      copy[value.strlength] = '\0';
+    }
+    out->strptr = copy;
+    out->strlength = copy ? value.strlength : 0;
+    if (value.strptr) RexxFreeMemory(value.strptr);
+    return out;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+int* GetRexxVariableNumber(PackageState* state, const char* name, int* out, int index) noexcept {
+  TraceInternal(state, "GetRexxVariableNumber", "%s,%p,%d", name, static_cast<void*>(out), index);
+  try {
+    std::string composed = ComposeName(name, index);
+    RXSTRING value{};
+    unsigned code = FetchValue(composed, value);
+    bool ok = code == RXSHV_OK && ParseInt32(value.strptr, value.strlength, out);
+    if (value.strptr) RexxFreeMemory(value.strptr);
+    return ok ? out : nullptr;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+int DropRexxVariable(PackageState* state, char* name, std::size_t nameLength) noexcept {
+  UppercaseBytes(name, nameLength);
+  TraceInternal(state, "DropRexxVariable", "\"%.*s\",%d", static_cast<int>(nameLength), name,
+                static_cast<int>(nameLength));
+  const bool debug = TracingVariables(state) && state->traceStream;
+  if (debug) std::fprintf(state->traceStream, "*DEBUG* Dropping variable \"%.*s\".\n", Cut(nameLength, kDebugDropLimit), name);
+  SHVBLOCK block{};
+  block.shvcode = RXSHV_DROPV;
+  MakeString(block.shvname, name, nameLength);
+  block.shvnamelen = block.shvname.strlength;
+  unsigned code = BlockCode(RexxVariablePool(&block), block);
+  if (code == RXSHV_OK) return 0;
+  if (debug)
+    std::fprintf(state->traceStream, "*DEBUG* Error Dropping variable \"%.*s\". %s.\n", Cut(nameLength, kDebugDropLimit),
+                 name, PoolReason(code));
+  return 1;
+}
+
+int SetPackageConstants(PackageState* state, const RxPackageConstant* table, const char* stem, int drop) noexcept {
+  TraceInternal(state, "SetPackageConstants", "Name: %s Drop: %d", stem, drop);
+  try {
+    for (const RxPackageConstant* row = table; row->name; ++row) {
+      if (drop) {
+        std::string old = std::string(state->previousConstantPrefix) + stem + "." + state->previousConstantPrefix + row->name;
+        DropRexxVariable(state, old.data(), old.size());
+      }
+      std::string name = std::string(state->constantPrefix) + stem + "." + state->constantPrefix + row->name;
+      char buffer[64];
+      std::string value;
+      switch (row->type) {
+        case 0: value.assign(buffer, static_cast<std::size_t>(std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(row->integerValue)))); break;
+        case 1: value = row->stringValue ? row->stringValue : ""; break;
+        case 2: value.assign(buffer, static_cast<std::size_t>(std::snprintf(buffer, sizeof buffer, "%f", row->realValue))); break;
+        case 3: value.assign(1, row->characterValue); break;
+        default: break;  // constants of unknown type are set to the empty string
+      }
+      SetRexxVariable(state, name.data(), name.size(), value.data(), value.size());
+    }
+  } catch (...) {
+  }
+  return 0;
+}
+
+namespace {
+
+// The stem name as a C string when it ends with "."; empty otherwise.
+std::string StemName(const RXSTRING& stem) {
+  if (!stem.strptr || stem.strlength == 0 || stem.strptr[stem.strlength - 1] != '.') return {};
+  return std::string(stem.strptr, stem.strlength);
+}
+
+template <class Element, class Read>
+int StemToArray(PackageState* state, const RXSTRING& stem, Element** out, Read read) {
+  try {
+    std::string name = StemName(stem);
+    if (name.empty()) return -1;
+    int count = 0;
+    if (!GetRexxVariableNumber(state, name.c_str(), &count, 0) || count < 0) return -1;
+    if (count == 0) return 0;
+    auto* array = static_cast<Element*>(state->allocate(state, sizeof(Element) * static_cast<std::size_t>(count)));
+    if (!array) return -1;
+    for (int i = 0; i < count; ++i) {
+      if (!read(name.c_str(), i + 1, &array[i])) {
+        state->release(state, array);
+        return -1;
+      }
+    }
+    *out = array;
+    return count;
+  } catch (...) {
+    return -1;
+  }
+}
+
+}  // namespace
+
+int RxStemToStrings(PackageState* state, const RXSTRING& stem, char*** out) noexcept {
+  return StemToArray(state, stem, out, [state](const char* name, int index, char** slot) {
+    RXSTRING value{};
+    if (!GetRexxVariable(state, name, &value, index) || !value.strptr) return false;
+    *slot = value.strptr;
+    return true;
+  });
+}
+
+void RxFreeStrings(PackageState* state, char** array) noexcept {
+  if (array) state->release(state, array);
+}
+
+int RxStemToNumbers(PackageState* state, const RXSTRING& stem, int** out) noexcept {
+  return StemToArray(state, stem, out, [state](const char* name, int index, int* slot) {
+    return GetRexxVariableNumber(state, name, slot, index) != nullptr;
+  });
+}
+
+void RxFreeNumbers(PackageState* state, int* array) noexcept {
+  if (array) state->release(state, array);
+}

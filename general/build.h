@@ -1,0 +1,68 @@
+// The facts that differ between builds, in one place: each executable links one
+// BuildInfo (prefix, word, program name) naming one Backend (the database
+// engine's facts and the operations the core needs from it).
+#pragma once
+
+#include "../common/getopt.h"
+#include "../common/rxpack/state.h"
+
+#include <cstddef>
+#include <span>
+
+struct DbConnection;
+
+// How a function row's names are formed from the build's prefix and word.
+enum class NameForm {
+  kPrefixed,   // REXX name prefix+name, entry point word+suffix
+  kLoadFuncs,  // REXX name prefix+name, entry point prefix+suffix
+  kFixed,      // both exactly as written in the row
+};
+
+// One row of a back-end's function table, before the build's names are applied.
+struct FunctionRow {
+  const char* name;
+  RexxFunctionHandler* handler;
+  const char* entrySuffix;
+  int flag;
+  NameForm form = NameForm::kPrefixed;
+};
+
+struct DatatypeRow {
+  const char* name;
+  int code;
+};
+
+struct Backend {
+  const char* versionName;        // in the usage and VERSION texts
+  const char* dbmsName;           // DBMSNAME
+  const char* sourceName;         // shown in detailed internal error messages
+  std::size_t identifierLimit;    // names hold at most identifierLimit - 1 characters
+  int standardPlacemarkers;       // default of STANDARDPLACEMARKERS
+  int supportsPlacemarkers;       // SUPPORTSPLACEMARKERS
+  bool computesTransactionSupport;  // SUPPORTSTRANSACTIONS goes through the settings lookup
+  bool placemarkerStepsShowValue;   // the lookup traces the placemarker steps with their value
+  std::span<const char* const> describeAttributes;
+  std::span<const DatatypeRow> datatypes;
+  std::span<const FunctionRow> functions;  // the whole function table, in order
+  OptionParser parseOption;
+  int (*supportsThreads)() noexcept;                          // SUPPORTSTHREADS
+  const char* (*dbmsVersion)(const DbConnection* connection) noexcept;  // DBMSVERSION
+  // Releases a connection with its statements; 0 or the first failing status.
+  int (*releaseConnection)(PackageState* state, DbConnection* connection) noexcept;
+  void (*endThread)() noexcept;   // run at termination; nullptr when the engine needs nothing
+};
+
+struct BuildInfo {
+  const char* prefix;        // of every function name, the status stem and the defaults
+  const char* word;          // of the entry-point names
+  const char* programName;
+  const Backend& backend;
+};
+
+// Defined once per executable or library.
+extern const BuildInfo kBuild;
+
+// Fixed texts of the version line.
+inline constexpr const char* kPackageVersion = "2.5";
+inline constexpr const char* kPackageDate = "6 Sep 2006";
+inline constexpr const char* kPackagePlatform = "OS/2";

@@ -1,0 +1,73 @@
+// The handler frame of the SQL functions: fetch the state, trace the call,
+// clear the status left by the previous call, check the argument count, do the
+// work and hand back the result.
+//
+// Memory exhaustion inside a handler surfaces as std::bad_alloc from the
+// standard containers; the frame turns it into internal error 10 "out of
+// memory" and the result -10, so no exception ever reaches the interpreter.
+#pragma once
+
+#include "../common/rxpack/results.h"
+#include "../common/rxpack/trace.h"
+#include "package.h"
+#include "status.h"
+
+#include <new>
+#include <string_view>
+
+// One call of an SQL function, as the handler sees it.
+struct SqlCall {
+  PackageState* state;
+  const char* name;
+  ULONG argc;
+  PRXSTRING argv;
+  PRXSTRING result;
+
+  PackageData& data() const { return Data(state); }
+  // Argument i (from 0) is present: within the count, with text of non-zero length.
+  bool Present(ULONG i) const { return i < argc && argv[i].strptr && argv[i].strlength; }
+  const RXSTRING& Arg(ULONG i) const {
+    static const RXSTRING kAbsent{0, nullptr};
+    return i < argc ? argv[i] : kAbsent;
+  }
+  std::string_view Text(ULONG i) const {
+    return Present(i) ? std::string_view(argv[i].strptr, argv[i].strlength) : std::string_view();
+  }
+
+  // Routine status 0 with the number as the result.
+  APIRET Number(long value) const { return static_cast<APIRET>(RxReturnNumber(state, result, value)); }
+  // Routine status 0 with -n as the result, after internal error n.
+  template <class... Values>
+  APIRET Error(const ErrorText& error, Values... values) const {
+    return static_cast<APIRET>(ReturnIntError(state, result, error, values...));
+  }
+};
+
+// Where the clearing step falls relative to the argument count check.
+enum class ClearOrder { kBeforeCheck, kAfterCheck, kNever };
+
+struct FrameRules {
+  ULONG minimum = 0;
+  ULONG maximum = 0;  // 0: no maximum
+  ClearOrder clear = ClearOrder::kBeforeCheck;
+  ULONG hiddenArg = 0;  // an argument the call trace never shows (a password)
+};
+
+template <class Work>
+APIRET RunSqlFunction(PCSZ name, ULONG argc, PRXSTRING argv, PRXSTRING result, const FrameRules& rules,
+                      Work&& work) noexcept {
+  PackageState* state = GetThreadPackageState();
+  if (!state) return 1;
+  try {
+    EnterRxFunction(state, name, argc, argv, rules.hiddenArg);
+    if (rules.clear == ClearOrder::kBeforeCheck) ClearErrors(state);
+    if (CheckArgCount(state, name, argc, rules.minimum, rules.maximum)) return 1;
+    if (rules.clear == ClearOrder::kAfterCheck) ClearErrors(state);
+    SqlCall call{state, name, argc, argv, result};
+    return work(call);
+  } catch (const std::bad_alloc&) {
+    return static_cast<APIRET>(ReturnIntError(state, result, errors::kOutOfMemory));
+  } catch (...) {
+    return 1;
+  }
+}

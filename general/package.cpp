@@ -1,0 +1,157 @@
+#include "package.h"
+
+#include "../common/frontend.h"
+#include "../common/rxpack/results.h"
+#include "../common/rxpack/trace.h"
+#include "build.h"
+#include "status.h"
+
+#include <climits>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+void ConstructPackageData(void* block) noexcept {
+  auto* data = new (block) PackageData;
+  data->statusPrefix = std::string(kBuild.prefix) + "CA.";
+}
+
+void DestroyPackageData(PackageState* state, void* block) noexcept {
+  auto* data = static_cast<PackageData*>(block);
+  if (data->environment) ReleaseDbEnvironment(state);
+  data->settings = ll_free(state, data->settings);
+  data->~PackageData();
+}
+
+// The function table with the build's names, made once.
+struct FunctionTable {
+  std::vector<std::string> names;  // REXX name and entry point of every row, in pairs
+  std::vector<PackageFunction> rows;
+
+  FunctionTable() {
+    const std::string prefix = kBuild.prefix;
+    const std::string word = kBuild.word;
+    const auto& source = kBuild.backend.functions;
+    names.reserve(2 * source.size());
+    for (const FunctionRow& row : source) {
+      switch (row.form) {
+        case NameForm::kPrefixed:
+          names.push_back(prefix + row.name);
+          names.push_back(word + row.entrySuffix);
+          break;
+        case NameForm::kLoadFuncs:
+          names.push_back(prefix + row.name);
+          names.push_back(prefix + row.entrySuffix);
+          break;
+        case NameForm::kFixed:
+          names.push_back(row.name);
+          names.push_back(row.entrySuffix);
+          break;
+      }
+    }
+    for (std::size_t i = 0; i < source.size(); ++i)
+      rows.push_back({names[2 * i].c_str(), source[i].handler, names[2 * i + 1].c_str(), source[i].flag});
+    rows.push_back({nullptr, nullptr, nullptr, 0});
+  }
+};
+
+}  // namespace
+
+const PackageDataType kPackageDataType{sizeof(PackageData), ConstructPackageData, DestroyPackageData};
+
+std::size_t IdentifierLimit() noexcept { return kBuild.backend.identifierLimit; }
+
+const PackageFunction* BuildFunctionTable() noexcept {
+  static const FunctionTable table;
+  return table.rows.data();
+}
+
+int InitDabrel(PackageState* state) noexcept {
+  PackageData& data = Data(state);
+  data.lastSqlCode = -1;
+  data.lastRowCount = ~std::uint64_t{0};
+  data.internalError = -1;
+  data.rowLimit = 0;
+  data.longLimit = 32768;
+  data.saveSql = 1;
+  data.autoCommit = 0;
+  data.ignoreTruncate = 0;
+  data.standardPlacemarkers = kBuild.backend.standardPlacemarkers;
+  data.supportsTransactions = 1;
+  data.supportsPlacemarkers = kBuild.backend.supportsPlacemarkers;
+  data.supportsDmlRowcount = 1;
+  data.supportsSqlGetData = 0;
+  data.supportsThreads = 0;
+  TraceInternal(state, "InitDabrel", nullptr);
+  TraceInternal(state, "InstallSQLVariables", nullptr);
+  return InstallPackageSettings(state);
+}
+
+DbEnvironment* AllocateDbEnvironment(PackageState* state) noexcept {
+  TraceInternal(state, "AllocateDbEnvironment", nullptr);
+  PackageData& data = Data(state);
+  data.environment.reset(new (std::nothrow) DbEnvironment);
+  return data.environment.get();
+}
+
+int ReleaseDbEnvironment(PackageState* state) noexcept {
+  TraceInternal(state, "ReleaseDbEnvironment", nullptr);
+  PackageData& data = Data(state);
+  DbEnvironment* env = data.environment.get();
+  if (!env) return 0;
+  int status = 0;
+  for (unsigned bucket = 0; bucket < kConnectionBuckets && env->connectionCount != 0; ++bucket) {
+    for (RegistryNode* node = RegistryFirst(bucket, env->connections); node && env->connectionCount != 0;) {
+      RegistryNode* next = RegistryNext(node);
+      if (int rc = kBuild.backend.releaseConnection(state, static_cast<DbConnection*>(node))) status = rc;
+      node = next;
+    }
+  }
+  data.environment.reset();
+  return status;
+}
+
+int TerminateDabrel(PackageState* state) noexcept {
+  EnterRxFunction(state, "TerminateDabrel", 0, nullptr);
+  int status = ReleaseDbEnvironment(state);
+  if (status == 0) {
+    PackageData& data = Data(state);
+    data.settings = ll_free(state, data.settings);
+    if (kBuild.backend.endThread) kBuild.backend.endThread();
+  }
+  return static_cast<int>(LeaveRxFunction(state, "TerminateDabrel", status));
+}
+
+APIRET APIENTRY SqlLoadFuncsFunction(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
+  return static_cast<APIRET>(RxReturnNumber(GetThreadPackageState(), result, 0));
+}
+
+APIRET APIENTRY SqlDropFuncsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  PackageState* state = GetThreadPackageState();
+  if (!state) return 1;
+  EnterRxFunction(state, name, argc, argv);
+  if (CheckArgCount(state, name, argc, 0, 1)) return 1;
+  const bool unload = argc >= 1 && argv[0].strptr && argv[0].strlength == 6 &&
+                      CompareNoCase(argv[0].strptr, "UNLOAD", 6) == 0;
+  TermRxPackage(state, TerminateDabrel, BuildFunctionTable(), kBuild.programName, unload ? 1 : 0);
+  return static_cast<APIRET>(RxReturnNumber(nullptr, result, 0));
+}
+
+APIRET APIENTRY SqlGetDataFunction(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
+  return static_cast<APIRET>(RxReturnNumber(GetThreadPackageState(), result, 0));
+}
+
+// What the front-end program needs from the package.
+const FrontEndInfo& GetFrontEndInfo() {
+  static const FrontEndInfo info{kBuild.programName, kPackageVersion, kPackageDate, kPackagePlatform,
+                                 kBuild.backend.versionName, kBuild.backend.parseOption};
+  return info;
+}
+const PackageDataType& GetPackageDataType() { return kPackageDataType; }
+const PackageFunction* GetFunctionTable() { return BuildFunctionTable(); }
+RexxSubcomHandler* GetSubcomHandler() { return nullptr; }
+RexxExitHandler* GetInitExitHandler() { return InitExitHandler; }
+PackageInitializer GetPackageInitializer() { return InitDabrel; }
+PackageTerminator GetPackageTerminator() { return TerminateDabrel; }

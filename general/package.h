@@ -1,0 +1,67 @@
+// The SQL package's per-thread record, its initialiser and terminator, and the
+// load and unload functions.
+#pragma once
+
+#include "../common/rxpack/registration.h"
+#include "registry.h"
+#include "settings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct PackageData {
+  std::unique_ptr<DbEnvironment> environment;  // none until the first connect
+  SqlVariable* settings = nullptr;             // the package-scoped settings
+
+  // What was last written to the status stem.
+  int lastSqlCode = 0;
+  std::uint64_t lastRowCount = 0;
+  int internalError = 0;
+  std::string sqlState;
+
+  // Setting values.
+  int rowLimit = 0;
+  int longLimit = 0;
+  int saveSql = 0;
+  int autoCommit = 0;
+  int ignoreTruncate = 0;
+  int standardPlacemarkers = 0;
+  int supportsTransactions = 0;
+  int supportsPlacemarkers = 0;
+  int supportsDmlRowcount = 0;
+  int supportsSqlGetData = 0;
+  int supportsThreads = 0;
+  std::string nullStringOut;
+  std::string nullStringIn;
+  std::string debugFile;
+  std::string version;
+  std::string dbmsName;
+  std::string dbmsVersion;
+
+  std::string statusPrefix;  // "SQLCA." with the build's prefix
+  std::string nameBuffer;    // scratch for composing variable names
+};
+
+inline PackageData& Data(PackageState* state) { return *static_cast<PackageData*>(state->packageData); }
+
+extern const PackageDataType kPackageDataType;
+
+int InitDabrel(PackageState* state) noexcept;
+int TerminateDabrel(PackageState* state) noexcept;
+// A new, empty registry; nullptr when memory is exhausted.
+DbEnvironment* AllocateDbEnvironment(PackageState* state) noexcept;
+int ReleaseDbEnvironment(PackageState* state) noexcept;
+
+// The build's function table with its names applied, ending with an all-zero row.
+const PackageFunction* BuildFunctionTable() noexcept;
+
+// The identifier limit of the build (256 or 31) and its longest name (255 or 30).
+std::size_t IdentifierLimit() noexcept;
+
+// SQLLOADFUNCS(...)
+APIRET APIENTRY SqlLoadFuncsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLDROPFUNCS(['UNLOAD'])
+APIRET APIENTRY SqlDropFuncsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLGETDATA(...): does nothing in either back-end
+APIRET APIENTRY SqlGetDataFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);

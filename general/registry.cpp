@@ -1,0 +1,60 @@
+#include "registry.h"
+
+#include "status.h"
+
+namespace {
+
+bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+int CheckIdentifier(PackageState* state, std::size_t length, const char* text, std::size_t size, std::string& out) {
+  if (!text || length == 0) return SetIntError(state, kCoreSource, __LINE__, errors::kZeroLengthIdentifier);
+  std::size_t i = 0;
+  while (i < length && IsWhiteSpace(text[i])) ++i;
+  std::size_t keep = length - i < size - 1 ? length - i : size - 1;
+  out.resize(keep);
+  for (std::size_t j = 0; j < keep; ++j) out[j] = Upper(text[i + j]);
+  return 0;
+}
+
+int CheckIdentifier(PackageState* state, const RXSTRING& text, std::size_t size, std::string& out) {
+  return CheckIdentifier(state, text.strlength, text.strptr, size, out);
+}
+
+unsigned RegistryHash(std::string_view name, unsigned buckets) noexcept {
+  unsigned h = 0;
+  for (unsigned char c : name) {
+    if (c == '\0') break;
+    h = (3 * h + c) % buckets;
+  }
+  return h;
+}
+
+void RegistryInsert(RegistryNode* node, RegistryNode** table, unsigned buckets) noexcept {
+  RegistryNode** slot = &table[RegistryHash(node->name, buckets)];
+  node->next = *slot;
+  if (node->next) node->next->backLink = &node->next;
+  node->backLink = slot;
+  *slot = node;
+}
+
+void RegistryRemove(RegistryNode* node) noexcept {
+  if (!node->backLink) return;
+  *node->backLink = node->next;
+  if (node->next) node->next->backLink = node->backLink;
+  node->next = nullptr;
+  node->backLink = nullptr;
+}
+
+RegistryNode* RegistryFind(std::string_view name, RegistryNode* const* table, unsigned buckets) noexcept {
+  for (RegistryNode* node = table[RegistryHash(name, buckets)]; node; node = node->next)
+    if (node->name == name) return node;
+  return nullptr;
+}
+
+RegistryNode* RegistryFirst(unsigned bucket, RegistryNode* const* table) noexcept { return table[bucket]; }
+
+RegistryNode* RegistryNext(RegistryNode* node) noexcept { return node->next; }

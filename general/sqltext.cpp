@@ -1,0 +1,44 @@
+#include "sqltext.h"
+
+#include "../common/rxpack/trace.h"
+#include "status.h"
+
+#include <cstring>
+#include <new>
+
+int SaveSqlStatement(PackageState* state, SavedText& saved, const char* text, std::size_t length) {
+  if (TracingInternal(state))
+    TraceInternal(state, "SaveSqlStatement", "In: Saved: Length %d Buffer Size: %d New: \"%.*s\" %d", saved.length,
+                  saved.capacity, static_cast<int>(length), text ? text : "", static_cast<int>(length));
+  if (length + 1 > static_cast<std::size_t>(saved.capacity)) {
+    saved.text.reset();
+    saved.length = saved.capacity = 0;
+    saved.text.reset(new (std::nothrow) char[length + 1]);
+    if (!saved.text) return SetIntError(state, kCoreSource, __LINE__, errors::kOutOfMemory);
+    saved.capacity = static_cast<int>(length + 1);
+  }
+  saved.length = static_cast<int>(length);
+  if (length) std::memcpy(saved.text.get(), text, length);
+  saved.text[length] = '\0';
+  SetStatusVariable(state, "SQLTEXT", saved.view());
+  if (TracingInternal(state))
+    TraceInternal(state, "SaveSqlStatement", "Out: Saved: \"%s\" %d Buffer Size: %d", saved.text.get(), saved.length,
+                  saved.capacity);
+  return 0;
+}
+
+int SelectStatement(PackageState* state, const char* text, std::size_t length) noexcept {
+  if (TracingInternal(state))
+    TraceInternal(state, "SelectStatement", "%.*s,%d", static_cast<int>(length), text ? text : "",
+                  static_cast<int>(length));
+  std::size_t i = 0;
+  while (i < length && std::strchr(" \t\n\r\f\v", text[i]) && text[i] != '\0') ++i;
+  if (length - i <= 5) return 0;
+  static constexpr char kSelect[] = "SELECT";
+  for (std::size_t j = 0; j < 6; ++j) {
+    char c = text[i + j];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kSelect[j]) return 0;
+  }
+  return 1;
+}

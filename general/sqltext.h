@@ -1,0 +1,24 @@
+// The SQL text a statement was last given, and the test that tells queries
+// from other statements.
+#pragma once
+
+#include "../common/rxpack/state.h"
+
+#include <memory>
+#include <string_view>
+
+// Grows only: a text that fits the buffer reuses it, a longer one replaces it
+// by a buffer of exactly the needed size.
+struct SavedText {
+  std::unique_ptr<char[]> text;  // NUL-terminated; nullptr until the first save
+  int length = 0;
+  int capacity = 0;
+
+  std::string_view view() const noexcept { return {text ? text.get() : "", static_cast<std::size_t>(length)}; }
+};
+
+// Saves the text into the record and publishes it as the status stem's
+// SQLTEXT. 0, or -10 after internal error 10 (the record then holds no text).
+int SaveSqlStatement(PackageState* state, SavedText& saved, const char* text, std::size_t length);
+// 1 when the text, after leading white space, begins with SELECT in any case.
+int SelectStatement(PackageState* state, const char* text, std::size_t length) noexcept;

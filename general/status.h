@@ -1,0 +1,82 @@
+// The status stem (prefix + "CA"): database errors, internal errors, row
+// counts, and the clearing step every SQL function begins with.
+#pragma once
+
+#include "../common/rxpack/state.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// One internal error: its number and the printf format of its message.
+struct ErrorText {
+  int number;
+  const char* format;
+};
+
+// Every internal error of the package.
+namespace errors {
+inline constexpr ErrorText kIdentifierTooLong{6, "identifier is too long; max length is %d"};
+inline constexpr ErrorText kNotInteger{7, "value is not a valid integer."};
+inline constexpr ErrorText kOutOfMemory{10, "out of memory"};
+inline constexpr ErrorText kOutOfMemoryRegistry{10, "out of memory."};
+inline constexpr ErrorText kArrayCountMissing{10, "rexx variable not found"};
+inline constexpr ErrorText kUnknownVariable{11, "unknown variable \"%s\"."};
+inline constexpr ErrorText kNotSettable{12, "variable \"%s\" is not settable."};
+inline constexpr ErrorText kNotQuery{13, "statement \"%s\" is not a query."};
+inline constexpr ErrorText kBadRowCount{14, "<num-rows> is not a valid integer."};
+inline constexpr ErrorText kCannotSetVariable{16, "unable to set REXX variable"};
+inline constexpr ErrorText kPrepareNameMissing{18, "statement name omitted or null"};
+inline constexpr ErrorText kNullVariableName{19, "null (\"\") variable name."};
+inline constexpr ErrorText kConnectionExists{20, "connection already open with name \"%s\"."};
+inline constexpr ErrorText kConnectionNotOpen{21, "connection \"%s\" is not open."};
+inline constexpr ErrorText kNoConnections{22, "no connections open."};
+inline constexpr ErrorText kStatementNameMissing{23, "statement name omitted or null"};
+inline constexpr ErrorText kNoSuchStatement{24, "statement \"%s\" does not exist"};
+inline constexpr ErrorText kNoCurrentConnection{25, "no connection is current"};
+inline constexpr ErrorText kNotExecuted{26, "statement \"%s\" has not been OPENed or EXECUTEd"};
+inline constexpr ErrorText kZeroLengthIdentifier{51, "zero length identifier"};
+inline constexpr ErrorText kBindCount{61, "%d bind values passed. %d expected"};
+inline constexpr ErrorText kBindVariableCount{61, "%d bind variables passed. %d expected."};
+inline constexpr ErrorText kBindNotPaired{62, "bind values must be paired"};
+inline constexpr ErrorText kBadPlacemarkerName{63, "invalid substitution variable name \"%s\" at bind pair %d."};
+inline constexpr ErrorText kBadDatatype{64, "invalid datatype <%s> specified."};
+inline constexpr ErrorText kFileOpen{86, "<open> on file <%s> failed: %s."};
+inline constexpr ErrorText kFileSeek{86, "<seek> on file <%s> failed: %s."};
+inline constexpr ErrorText kFileRead{86, "<read> on file <%s> failed: %s."};
+inline constexpr ErrorText kFileClose{86, "<close> on file <%s> failed: %s."};
+inline constexpr ErrorText kArrayCountsDiffer{88, "array index counts not equal"};
+inline constexpr ErrorText kNotBoolean{97, "value is not a valid boolean."};
+inline constexpr ErrorText kHostNotUsed{99, "host name argument not used."};
+inline constexpr ErrorText kPasswordNotUsed{99, "password argument not used."};
+inline constexpr ErrorText kUsernameNotUsed{99, "username argument not used."};
+}  // namespace errors
+
+// The core's own source name in detailed messages.
+inline constexpr const char* kCoreSource = "general/dabrel";
+
+// Records internal error n with the message made from the error's format and
+// the values, in INTERRM and INTCODE. Returns -n.
+int SetIntError(PackageState* state, const char* source, int line, const ErrorText& error, ...);
+// The same with a message that is already formatted.
+int SetIntErrorText(PackageState* state, const char* source, int line, int number, std::string_view message);
+// SetIntError from the core, then -n as the function's result. Routine status 0.
+int ReturnIntError(PackageState* state, PRXSTRING result, const ErrorText& error, ...);
+
+// Writes SQLCODE, SQLERRM, SQLTEXT and SQLSTATE; any sign of an error also
+// shows as INTCODE -1 with "DABREL-1: Database Error".
+void SetSQLCA(PackageState* state, int sqlcode, std::string_view sqlstate, std::string_view sqlerrm,
+              std::string_view sqltext);
+// Writes ROWCOUNT when the count differs from the one written last.
+void SetRowCount(PackageState* state, std::uint64_t count);
+void ClearDBError(PackageState* state);
+void ClearIntError(PackageState* state);
+// The clearing step: clears a database error and an internal error left by the
+// previous call.
+void ClearErrors(PackageState* state);
+
+// Sets the status stem's variable name (such as "SQLTEXT"); the result of SetRexxVariable.
+int SetStatusVariable(PackageState* state, const char* name, std::string_view value);
+
+// printf into a string.
+[[gnu::format(printf, 1, 2)]] std::string FormatText(const char* format, ...);

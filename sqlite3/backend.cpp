@@ -1,0 +1,49 @@
+// The SQLite back-end's facts and its function table.
+#include "../general/build.h"
+#include "../general/package.h"
+#include "../general/settings.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr const char* kDescribeAttributeNames[] = {"CID", "NAME", "TYPE", "NOTNULL", "DFLT_VALUE", "PK"};
+
+constexpr DatatypeRow kDatatypeTable[] = {
+    {"INTEGER PRIMARY KEY", 0}, {"INTEGER", 0}, {"INT", 0},     {"FLOAT", 0},   {"NUMERIC", 0},
+    {"CHARACTER", 0},           {"CHAR", 0},    {"TEXT", 0},    {"VARCHAR", 0}, {"BOOLEAN", 0},
+    {"BLOB", 0},                {"CLOB", 0},    {"TIMESTAMP", 0}, {"DATETIME", 0},
+};
+
+constexpr FunctionRow kFunctions[] = {
+    {"GETDATA", SqlGetDataFunction, "GetData", 1},
+    {"VARIABLE", SqlVariableFunction, "Variable", 1},
+    {"GETINFO", SqlGetInfoFunction, "GetInfo", 1},
+    {"DROPFUNCS", SqlDropFuncsFunction, "DropFuncs", 1},
+    {"LOADFUNCS", SqlLoadFuncsFunction, "LoadFuncs", 0, NameForm::kLoadFuncs},
+};
+
+int SupportsThreads() noexcept { return 1; }
+
+const char* EngineVersion(const DbConnection*) noexcept { return sqlite3_libversion(); }
+
+}  // namespace
+
+extern const Backend kSqliteBackend{
+    .versionName = "SQLite3",
+    .dbmsName = "SQLite3",
+    .sourceName = "sqlite3/sqlite3",
+    .identifierLimit = 256,
+    .standardPlacemarkers = 1,
+    .supportsPlacemarkers = 1,
+    .computesTransactionSupport = false,
+    .placemarkerStepsShowValue = true,
+    .describeAttributes = kDescribeAttributeNames,
+    .datatypes = kDatatypeTable,
+    .functions = kFunctions,
+    .parseOption = PlatformGetopt,
+    .supportsThreads = SupportsThreads,
+    .dbmsVersion = EngineVersion,
+    .releaseConnection = nullptr,
+    .endThread = nullptr,
+};
