@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs one REXX test script through a front-end executable and checks what it did.
+#
+#   run-rexx-test.sh EXE SCRIPT
+#
+# The script runs in a fresh folder of its own, as a copy followed by the
+# check routines of tests/lib/check.rexx. Files beside it shape the run:
+#   SCRIPT.args      the command line after the program name; {script} stands for the
+#                    script's name (default: {script})
+#   SCRIPT.stdin     what standard input holds (default: nothing)
+#   SCRIPT.status    the expected exit status (default 0)
+#   SCRIPT.out/.err  the expected standard output / error, after thread ids and
+#                    locations are replaced by N and PTR
+# With VALGRIND set, the program runs under memcheck, which fails the test on an
+# invalid access or a definite leak.
+set -uo pipefail
+
+exe=$(realpath "$1")
+script=$(realpath "$2")
+here=$(dirname "$0")
+lib=$(realpath "$here/lib/check.rexx")
+name=$(basename "$script")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/rexxtest.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cat "$script" "$lib" > "$work/$name"
+
+args='{script}'
+[ -f "$script.args" ] && args=$(cat "$script.args")
+args=${args//\{script\}/$name}
+stdin=/dev/null
+[ -f "$script.stdin" ] && stdin="$script.stdin"
+expected_status=0
+[ -f "$script.status" ] && expected_status=$(cat "$script.status")
+
+runner=()
+if [ -n "${VALGRIND:-}" ]; then
+  runner=(valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite
+          --suppressions="$here/valgrind.supp")
+fi
+
+normalise() {
+  sed -E -e 's/from thread [0-9]+/from thread N/g' -e 's/0x[0-9a-f]+/PTR/g' -e 's/\(nil\)/PTR/g' \
+         -e 's/Addr: -?[0-9]+/Addr: N/g' "$1"
+}
+
+cd "$work"
+eval "set -- $args"
+"${runner[@]}" "$exe" "$@" < "$stdin" > out.txt 2> err.txt
+status=$?
+
+fail=0
+if [ "$status" != "$expected_status" ]; then
+  echo "exit status $status, expected $expected_status"
+  fail=1
+fi
+for stream in out err; do
+  if [ -f "$script.$stream" ]; then
+    if ! diff -u "$script.$stream" <(normalise $stream.txt) > diff.txt; then
+      echo "standard $stream differs from $name.$stream:"; cat diff.txt
+      fail=1
+    fi
+  fi
+done
+if [ $fail -ne 0 ] || grep -q '^not ok' out.txt; then
+  echo "--- standard output"; cat out.txt
+  echo "--- standard error"; cat err.txt
+  exit 1
+fi
+exit 0
