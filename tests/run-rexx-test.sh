@@ -8,6 +8,7 @@
 #   SCRIPT.args      the command line after the program name; {script} stands for the
 #                    script's name (default: {script})
 #   SCRIPT.stdin     what standard input holds (default: nothing)
+#   SCRIPT.env       lines NAME=VALUE put into the program's environment
 #   SCRIPT.status    the expected exit status (default 0)
 #   SCRIPT.out/.err  the expected standard output / error, after thread ids and
 #                    locations are replaced by N and PTR
@@ -43,6 +44,10 @@ normalise() {
   sed -E -e 's/from thread [0-9]+/from thread N/g' -e 's/0x[0-9a-f]+/PTR/g' -e 's/\(nil\)/PTR/g' \
          -e 's/Addr: -?[0-9]+/Addr: N/g' "$1"
 }
+
+if [ -f "$script.env" ]; then
+  while IFS= read -r line; do [ -n "$line" ] && export "$line"; done < "$script.env"
+fi
 
 cd "$work"
 eval "set -- $args"
