@@ -23,7 +23,9 @@ struct RegistryNode {
 };
 
 // What both back-ends' connection records share.
+// Records are deleted through these bases by the back-end that made them.
 struct DbConnection : RegistryNode {
+  virtual ~DbConnection() = default;
   DbStatement* defaultStatement = nullptr;  // for immediate statements; never registered
   int statementCount = 0;                   // this connection's statements in the statement table
   SqlVariable* settings = nullptr;          // the connection-scoped settings
@@ -31,6 +33,7 @@ struct DbConnection : RegistryNode {
 
 // What both back-ends' statement records share.
 struct DbStatement : RegistryNode {
+  virtual ~DbStatement() = default;
   DbConnection* connection = nullptr;       // the connection that was current at creation
   SavedText sql;
 };

@@ -38,8 +38,10 @@ inline constexpr ErrorText kNotExecuted{26, "statement \"%s\" has not been OPENe
 inline constexpr ErrorText kZeroLengthIdentifier{51, "zero length identifier"};
 inline constexpr ErrorText kBindCount{61, "%d bind values passed. %d expected"};
 inline constexpr ErrorText kBindVariableCount{61, "%d bind variables passed. %d expected."};
+inline constexpr ErrorText kTooManyBindValues{61, "%d bind values passed. At most %d can be bound"};
 inline constexpr ErrorText kBindNotPaired{62, "bind values must be paired"};
 inline constexpr ErrorText kBadPlacemarkerName{63, "invalid substitution variable name \"%s\" at bind pair %d."};
+inline constexpr ErrorText kPlacemarkerBeyondSlots{63, "substitution variable \"%s\" at bind pair %d is placemarker %d; at most %d can be bound."};
 inline constexpr ErrorText kBadDatatype{64, "invalid datatype <%s> specified."};
 inline constexpr ErrorText kFileOpen{86, "<open> on file <%s> failed: %s."};
 inline constexpr ErrorText kFileSeek{86, "<seek> on file <%s> failed: %s."};

@@ -2,8 +2,7 @@
 #include "../general/build.h"
 #include "../general/package.h"
 #include "../general/settings.h"
-
-#include <sqlite3.h>
+#include "sqlite3.h"
 
 namespace {
 
@@ -16,12 +15,30 @@ constexpr DatatypeRow kDatatypeTable[] = {
 };
 
 constexpr FunctionRow kFunctions[] = {
+    {"CONNECT", LiteConnect, "Connect", 1},
+    {"DISCONNECT", LiteDisconnect, "Disconnect", 1},
+    {"DEFAULT", LiteDefault, "Default", 1},
+    {"COMMIT", LiteCommit, "Commit", 1},
+    {"ROLLBACK", LiteRollback, "Rollback", 1},
+    {"COMMAND", LiteCommand, "Command", 1},
+    {"PREPARE", LitePrepare, "Prepare", 1},
+    {"DISPOSE", LiteDispose, "Dispose", 1},
+    {"EXECUTE", LiteExecute, "Execute", 1},
+    {"OPEN", LiteOpen, "Open", 1},
+    {"CLOSE", LiteClose, "Close", 1},
+    {"FETCH", LiteFetch, "Fetch", 1},
     {"GETDATA", SqlGetDataFunction, "GetData", 1},
     {"VARIABLE", SqlVariableFunction, "Variable", 1},
     {"GETINFO", SqlGetInfoFunction, "GetInfo", 1},
+    {"DESCRIBE", LiteDescribe, "Describe", 1},
+    {"DATASOURCES", LiteDataSources, "DataSources", 1},
+    {"TABLES", LiteTables, "Tables", 1},
+    {"COLUMNS", LiteColumns, "Columns", 1},
     {"DROPFUNCS", SqlDropFuncsFunction, "DropFuncs", 1},
     {"LOADFUNCS", SqlLoadFuncsFunction, "LoadFuncs", 0, NameForm::kLoadFuncs},
+    {"GETINSERTID", LiteGetInsertId, "GetInsertId", 1},
 };
+static_assert(std::size(kFunctions) == 22, "the package has 22 functions");
 
 int SupportsThreads() noexcept { return 1; }
 
@@ -44,6 +61,6 @@ extern const Backend kSqliteBackend{
     .parseOption = PlatformGetopt,
     .supportsThreads = SupportsThreads,
     .dbmsVersion = EngineVersion,
-    .releaseConnection = nullptr,
+    .releaseConnection = ReleaseConnection,
     .endThread = nullptr,
 };

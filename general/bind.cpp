@@ -1,0 +1,265 @@
+#include "bind.h"
+
+#include "../common/rxpack/results.h"
+#include "../common/rxpack/trace.h"
+#include "../common/rxpack/variables.h"
+#include "package.h"
+#include "registry.h"
+#include "settings.h"
+#include "status.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t kBufferSlack = 256;  // a buffer is reused while at most this much too big
+
+bool EndsWithStop(const RXSTRING& arg) {
+  return arg.strptr && arg.strlength && arg.strptr[arg.strlength - 1] == '.';
+}
+
+int TooMany(PackageState* state, std::size_t count) {
+  return SetIntError(state, kCoreSource, __LINE__, errors::kTooManyBindValues, static_cast<int>(count),
+                     static_cast<int>(kArgumentSlots));
+}
+
+// Makes room for a value of length bytes in the entry.
+void PrepareBuffer(BindEntry& entry, std::size_t length) {
+  if (entry.buffer && entry.capacity >= length && entry.capacity <= length + kBufferSlack) return;
+  entry.buffer.reset();
+  entry.capacity = 0;
+  entry.buffer = std::make_unique<char[]>(length + 1);
+  entry.capacity = length;
+}
+
+// Ends the value in the entry and decides whether it binds NULL: only a value
+// that is exactly the NULLSTRINGIN text does.
+void FinishValue(PackageState* state, BindEntry& entry, std::size_t length) {
+  entry.length = length;
+  entry.buffer[length] = '\0';
+  const std::string& nullText = Data(state).nullStringIn;
+  entry.null = length == nullText.size() && std::memcmp(entry.buffer.get(), nullText.data(), length) == 0;
+}
+
+BindEntry& Entry(BindSet& set, std::size_t slot) {
+  if (!set.entries[slot]) set.entries[slot] = std::make_unique<BindEntry>();
+  return *set.entries[slot];
+}
+
+void CopyValue(PackageState* state, BindEntry& entry, const std::string& value) {
+  PrepareBuffer(entry, value.size());
+  if (!value.empty()) std::memcpy(entry.buffer.get(), value.data(), value.size());
+  FinishValue(state, entry, value.size());
+}
+
+// Reads a whole file into the entry; 0 or -86 after internal error 86.
+int ReadFileValue(PackageState* state, BindEntry& entry, const std::string& path) {
+  auto fail = [&](const ErrorText& error) {
+    return SetIntError(state, kCoreSource, __LINE__, error, path.c_str(), std::strerror(errno));
+  };
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return fail(errors::kFileOpen);
+  struct Closer {
+    FILE*& file;
+    ~Closer() {
+      if (file) std::fclose(file);
+    }
+  } closer{file};
+  if (std::fseek(file, 0, SEEK_END) != 0) return fail(errors::kFileSeek);
+  long size = std::ftell(file);
+  if (size < 0) return fail(errors::kFileSeek);
+  PrepareBuffer(entry, static_cast<std::size_t>(size));
+  if (std::fseek(file, 0, SEEK_SET) != 0) return fail(errors::kFileSeek);
+  errno = 0;
+  if (std::fread(entry.buffer.get(), 1, static_cast<std::size_t>(size), file) < static_cast<std::size_t>(size)) {
+    if (errno == 0) errno = EIO;
+    return fail(errors::kFileRead);
+  }
+  FILE* done = file;
+  file = nullptr;
+  if (std::fclose(done) != 0) return fail(errors::kFileClose);
+  FinishValue(state, entry, static_cast<std::size_t>(size));
+  return 0;
+}
+
+// The check that a conversion did not convert fewer values than the one before.
+int CheckAgainstPrevious(PackageState* state, BindSet& set, int converted) {
+  if (set.count != 0 && converted < set.count)
+    return SetIntError(state, kCoreSource, __LINE__, errors::kBindCount, converted, set.count);
+  set.count = converted;
+  return 0;
+}
+
+}  // namespace
+
+int ValidateDatatype(PackageState* state, const char* name, std::size_t length, DbConnection* connection) {
+  TraceInternal(state, "ValidateDatatype", "%.*s,%d,%p", static_cast<int>(length), name, static_cast<int>(length),
+                static_cast<void*>(connection));
+  if (!connection) return kInvalidDatatype;
+  SqlVariable* node = FindSqlVariable(state, connection->settings, "DATATYPES");
+  if (!node || !node->value) return kInvalidDatatype;
+  for (const DatatypeEntry& entry : *static_cast<const DatatypeList*>(node->value)) {
+    if (entry.name.empty()) break;
+    if (entry.name.size() == length && CompareNoCase(entry.name.data(), name, length) == 0) return entry.code;
+  }
+  return kInvalidDatatype;
+}
+
+int ArgvToArgv(PackageState* state, ULONG count, const RXSTRING* args, ArgumentList& list) {
+  TraceInternal(state, "ArgvToArgv", "%d,%p,%p,%p", static_cast<int>(count), static_cast<const void*>(args),
+                static_cast<void*>(&list.strings), static_cast<void*>(&list));
+  list.strings.clear();
+  list.strings.reserve(count);
+  for (ULONG i = 0; i < count; ++i) {
+    const RXSTRING& arg = args[i];
+    list.strings.emplace_back(arg.strptr ? arg.strptr : "", arg.strptr ? arg.strlength : 0);
+    if (TracingInternal(state))
+      TraceInternal(state, "ArgvToArgv", "Arg: %d Value: %s Length: %d", static_cast<int>(i),
+                    list.strings.back().c_str(), static_cast<int>(list.strings.back().size()));
+  }
+  return 0;
+}
+
+int ArrayToArgv(PackageState* state, const std::string& first, const std::string* second, ArgumentList& list) {
+  TraceInternal(state, "ArrayToArgv", "%p,%p,%p,%p", static_cast<const void*>(&first),
+                static_cast<const void*>(second), static_cast<void*>(&list.strings), static_cast<void*>(&list));
+  // A fetched value, copied out of the block the runtime allocated for it.
+  auto fetch = [state](const std::string& stem, int index, std::string& out) {
+    RXSTRING value{};
+    if (!GetRexxVariable(state, stem.c_str(), &value, index) || !value.strptr) return false;
+    out.assign(value.strptr, value.strlength);
+    state->release(state, value.strptr);
+    return true;
+  };
+  std::string text;
+  if (!fetch(first, 0, text)) return SetIntError(state, kCoreSource, __LINE__, errors::kArrayCountMissing);
+  std::size_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || n > kArgumentSlots) break;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (second) {
+    if (!fetch(*second, 0, text)) return SetIntError(state, kCoreSource, __LINE__, errors::kOutOfMemory);
+    std::size_t m = 0;
+    for (char c : text) {
+      if (c < '0' || c > '9' || m > kArgumentSlots) break;
+      m = m * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (m != n) return SetIntError(state, kCoreSource, __LINE__, errors::kArrayCountsDiffer);
+  }
+  const std::size_t total = second ? 2 * n : n;
+  if (total > kArgumentSlots) return TooMany(state, total);
+  list.strings.clear();
+  list.strings.reserve(total);
+  for (std::size_t i = 1; i <= n; ++i) {
+    if (TracingInternal(state) && second)
+      TraceInternal(state, "ArrayToArgv", "Arg: %d Name: %s Value: %s", static_cast<int>(i), first.c_str(),
+                    second->c_str());
+    if (!fetch(first, static_cast<int>(i), list.strings.emplace_back()))
+      return SetIntError(state, kCoreSource, __LINE__, errors::kOutOfMemory);
+    if (second && !fetch(*second, static_cast<int>(i), list.strings.emplace_back()))
+      return SetIntError(state, kCoreSource, __LINE__, errors::kOutOfMemory);
+  }
+  return 0;
+}
+
+void FreeArgv(PackageState* state, std::unique_ptr<ArgumentList>& list) noexcept {
+  TraceInternal(state, "FreeArgv", "%p,%p", list ? static_cast<void*>(&list->strings) : nullptr,
+                static_cast<void*>(list.get()));
+  list.reset();
+}
+
+int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings) {
+  const auto& s = strings.strings;
+  if (s.size() % 2 != 0) return SetIntError(state, kCoreSource, __LINE__, errors::kBindNotPaired);
+  std::size_t pair = 0;
+  for (; pair < s.size() / 2 && pair < kMaxPositionalPairs; ++pair) {
+    const std::string& datatype = s[2 * pair];
+    const std::string& value = s[2 * pair + 1];
+    if (TracingInternal(state))
+      TraceInternal(state, "ConvertBindByStandard", "colno: %d Datatype: %s Value: %s", static_cast<int>(pair),
+                    datatype.c_str(), value.c_str());
+    BindEntry& entry = Entry(set, pair);
+    constexpr std::string_view kFilePrefix = "FILE:";
+    if (std::string_view(datatype).starts_with(kFilePrefix)) {
+      std::string type = datatype.substr(kFilePrefix.size());
+      if (ValidateDatatype(state, type.data(), type.size(), target.connection) == kInvalidDatatype)
+        return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, type.c_str());
+      if (int status = ReadFileValue(state, entry, value)) return status;
+    } else {
+      if (ValidateDatatype(state, datatype.data(), datatype.size(), target.connection) == kInvalidDatatype)
+        return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, datatype.c_str());
+      CopyValue(state, entry, value);
+    }
+  }
+  if (int status = CheckAgainstPrevious(state, set, static_cast<int>(pair))) return status;
+  return static_cast<int>(LeaveRxFunction(state, "ConvertBindByStandard", 0));
+}
+
+int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings) {
+  const auto& s = strings.strings;
+  TraceInternal(state, "ConvertBindByName", "%p,%d,%p", target.statement, static_cast<int>(s.size()),
+                static_cast<const void*>(&strings));
+  if (s.size() % 2 != 0) return SetIntError(state, kCoreSource, __LINE__, errors::kBindNotPaired);
+  int pair = 0;
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+    ++pair;
+    const std::string& name = s[i];
+    const bool wellFormed = name.size() >= 2 && (name[0] == ':' || name[0] == '$') &&
+                            name.find('\0') == std::string::npos;
+    int index = wellFormed && target.preparedStatement ? target.placemarkerIndex(target.preparedStatement, name.c_str()) : 0;
+    if (index <= 0) return SetIntError(state, kCoreSource, __LINE__, errors::kBadPlacemarkerName, name.c_str(), pair);
+    if (static_cast<std::size_t>(index) > kBindSlots)
+      return SetIntError(state, kCoreSource, __LINE__, errors::kPlacemarkerBeyondSlots, name.c_str(), pair, index,
+                         static_cast<int>(kBindSlots));
+    CopyValue(state, Entry(set, static_cast<std::size_t>(index - 1)), s[i + 1]);
+  }
+  if (int status = CheckAgainstPrevious(state, set, pair)) return status;
+  return static_cast<int>(LeaveRxFunction(state, "ConvertBindByName", 0));
+}
+
+int ConvertBindValues(PackageState* state, BindSet& set, const BindTarget& target, ULONG count, const RXSTRING* args) {
+  TraceInternal(state, "ConvertBindValues", "%p,%d,%p", target.statement, static_cast<int>(count),
+                static_cast<const void*>(args));
+  if (count == 0) {
+    set.count = 0;
+    return static_cast<int>(LeaveRxFunction(state, "ConvertBindValues", 0));
+  }
+  FreeArgv(state, set.arguments);
+  if (count > kArgumentSlots) return TooMany(state, count);
+  set.arguments = std::make_unique<ArgumentList>();
+  ArgumentList& list = *set.arguments;
+
+  int status = 0;
+  if (Data(state).standardPlacemarkers != 0) {
+    if (count == 2 && EndsWithStop(args[0]) && EndsWithStop(args[1])) {
+      std::string first(args[0].strptr, args[0].strlength), second(args[1].strptr, args[1].strlength);
+      status = ArrayToArgv(state, first, &second, list);
+    } else {
+      status = ArgvToArgv(state, count, args, list);
+    }
+    if (status == 0) status = ConvertBindByStandard(state, set, target, list);
+  } else {
+    const bool dotted = args[0].strptr && args[0].strlength == 1 && args[0].strptr[0] == '.';
+    if (dotted && count == 2 && EndsWithStop(args[1])) {
+      status = ArrayToArgv(state, std::string(args[1].strptr, args[1].strlength), nullptr, list);
+    } else if (dotted && count == 3 && EndsWithStop(args[1]) && EndsWithStop(args[2])) {
+      std::string first(args[1].strptr, args[1].strlength), second(args[2].strptr, args[2].strlength);
+      status = ArrayToArgv(state, first, &second, list);
+    } else if (dotted && count != 2 && count != 3) {
+      FreeArgv(state, set.arguments);
+      return -1;
+    } else {
+      status = ArgvToArgv(state, count, args, list);
+    }
+    if (status == 0) status = ConvertBindByName(state, set, target, list);
+  }
+  if (status != 0) {
+    FreeArgv(state, set.arguments);
+    return status;
+  }
+  return static_cast<int>(LeaveRxFunction(state, "ConvertBindValues", 0));
+}

@@ -1,0 +1,65 @@
+// Bind values for a statement's placemarkers: given as arguments or read from
+// stems, matched by position (each value after a datatype) or by name, or read
+// from a file.
+#pragma once
+
+#include "../common/rxpack/state.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct DbConnection;
+
+inline constexpr std::size_t kBindSlots = 256;      // placemarkers one statement can bind
+inline constexpr std::size_t kArgumentSlots = 512;  // strings one conversion can take
+inline constexpr std::size_t kMaxPositionalPairs = 128;
+inline constexpr int kInvalidDatatype = -94563;
+
+// The value for one placemarker. The buffer is kept and reused by later
+// conversions while it fits.
+struct BindEntry {
+  std::unique_ptr<char[]> buffer;  // the value's bytes followed by a NUL
+  std::size_t length = 0;
+  std::size_t capacity = 0;        // value bytes the buffer holds besides the NUL
+  int null = 0;                    // 1: binds as SQL NULL
+};
+
+// The strings one conversion worked on.
+struct ArgumentList {
+  std::vector<std::string> strings;
+};
+
+// A statement's bind values.
+struct BindSet {
+  int count = 0;                                           // converted by the last successful conversion
+  std::array<std::unique_ptr<BindEntry>, kBindSlots> entries;  // slot i: placemarker i + 1
+  std::unique_ptr<ArgumentList> arguments;
+};
+
+// Looks up a named placemarker in the prepared statement: its index from 1, or
+// 0 when the statement has no such name.
+using PlacemarkerIndex = int (*)(const void* preparedStatement, const char* name);
+
+// What a conversion works for: the statement (shown in trace lines), its
+// connection (for the datatype list) and its prepared statement.
+struct BindTarget {
+  const void* statement;
+  DbConnection* connection;
+  const void* preparedStatement;
+  PlacemarkerIndex placemarkerIndex;
+};
+
+// Converts count arguments into the set's entries, by position or by name as
+// the STANDARDPLACEMARKERS setting says. 0, or a negative status after an
+// internal error (-1 without a message for a wrong count in the named stem form).
+int ConvertBindValues(PackageState* state, BindSet& set, const BindTarget& target, ULONG count, const RXSTRING* args);
+int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings);
+int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings);
+// Reads first.1..first.n (and second.1..second.n, interleaved) into the list.
+int ArrayToArgv(PackageState* state, const std::string& first, const std::string* second, ArgumentList& list);
+int ArgvToArgv(PackageState* state, ULONG count, const RXSTRING* args, ArgumentList& list);
+void FreeArgv(PackageState* state, std::unique_ptr<ArgumentList>& list) noexcept;
+// The code of a datatype of the connection's DATATYPES list, or kInvalidDatatype.
+int ValidateDatatype(PackageState* state, const char* name, std::size_t length, DbConnection* connection);

@@ -1,0 +1,153 @@
+// Catalog functions and the last insert id on SQLite.
+#include "sqlite3.h"
+
+#include "../common/rxpack/variables.h"
+#include "../general/build.h"
+#include "../general/sqltext.h"
+
+#include <string_view>
+
+namespace {
+
+// text as an SQL string literal: in single quotes, embedded quotes doubled.
+std::string QuoteLiteral(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') quoted += '\'';
+    quoted += c;
+  }
+  return quoted += '\'';
+}
+
+// text as an SQL identifier: in double quotes, embedded double quotes doubled.
+std::string QuoteIdentifier(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted += '"';
+}
+
+// The variables of one row of a table description, in the order they are set.
+constexpr const char* kColumnVariables[] = {
+    "TABLE_CATALOG", "TABLE_OWNER", "TABLE_NAME", "COLUMN_NAME", "COLUMN_TYPE",
+    "COLUMN_SIZE", "COLUMN_PRECISION", "COLUMN_NULLABLE", "COLUMN_SCALE", "COLUMN_DESCRIPTION",
+};
+
+// The cells of the engine's table description.
+enum TableInfoCell { kCid = 0, kName = 1, kType = 2, kNotNull = 3 };
+
+struct TableFree {
+  void operator()(char** table) const noexcept { sqlite3_free_table(table); }
+};
+
+bool SetStemVariable(PackageState* state, std::string& name, std::string_view value) {
+  return SetRexxVariable(state, name.data(), name.size(), value.data(), value.size()) == 0;
+}
+
+}  // namespace
+
+// LITETABLES([stem], [catalog], [owner], [table pattern], [type pattern])
+APIRET APIENTRY LiteTables(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.maximum = 5}, [name, queue](const SqlCall& call) -> APIRET {
+    if (!CurrentConnection(call)) return call.Error(errors::kNoCurrentConnection);
+    std::string stem;
+    if (call.Present(0))
+      if (int status = CheckIdentifier(call.state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
+
+    // The patterns are written as string literals, so they can only act as LIKE patterns.
+    std::string query =
+        "SELECT '' AS TABLE_CATALOG, '' as TABLE_OWNER, TBL_NAME AS TABLE_NAME, TYPE AS TABLE_TYPE, "
+        "SQL AS TABLE_DESCRIPTION FROM sqlite_master ";
+    const bool byName = call.Present(3), byType = call.Present(4);
+    if (byType && byName)
+      query += "WHERE TABLE_TYPE LIKE " + QuoteLiteral(call.Text(4)) + " AND TABLE_NAME like " + QuoteLiteral(call.Text(3)) + " ";
+    else if (byName)
+      query += "WHERE TABLE_NAME like " + QuoteLiteral(call.Text(3)) + " ";
+    else if (byType)
+      query += "WHERE TABLE_TYPE like " + QuoteLiteral(call.Text(4)) + " ";
+    query += "ORDER BY TABLE_TYPE, TABLE_NAME";
+
+    // A complete LITECOMMAND call of its own, traced as such.
+    RXSTRING args[2] = {call.Arg(0), {static_cast<ULONG>(query.size()), query.data()}};
+    if (!call.Present(0)) args[0] = {0, nullptr};
+    return LiteCommand(name, 2, args, queue, call.result);
+  });
+}
+
+// LITECOLUMNS([stem], [catalog], [owner], table [, column pattern])
+APIRET APIENTRY LiteColumns(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 4, .maximum = 5}, [](const SqlCall& call) -> APIRET {
+    PackageState* state = call.state;
+    std::string stem = DefaultStem();
+    if (call.Present(0))
+      if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
+    std::string table(call.Text(3));
+    DbConnection* current = CurrentConnection(call);
+    if (!current) return call.Error(errors::kNoCurrentConnection);
+    LiteStatement& statement = DefaultStatement(state, current);
+    // The table name is written as a quoted identifier, so it can only name a table.
+    std::string text = "PRAGMA table_info(" + QuoteIdentifier(table) + ");";
+    if (int status = SaveSqlStatement(state, statement.sql, text.data(), text.size())) return call.Number(status);
+
+    char** cells = nullptr;
+    char* message = nullptr;
+    int rows = 0, columns = 0;
+    int rc = sqlite3_get_table(Lite(current)->db.get(), statement.sql.text.get(), &cells, &rows, &columns, &message);
+    std::unique_ptr<char*, TableFree> owned(cells);
+    EngineMessage ownedMessage(message);
+    statement.rowTotal = rows;
+    statement.columnCount = columns;
+    if (rc != SQLITE_OK) {
+      SetDbError(state, &statement, message ? message : sqlite3_errmsg(Lite(current)->db.get()));
+      return call.Number(-1);
+    }
+
+    std::string variable;
+    char number[24];
+    for (int r = 1; r <= rows; ++r) {
+      char** row = cells + static_cast<std::ptrdiff_t>(r) * columns;
+      auto cell = [&](int i) { return std::string_view(i < columns && row[i] ? row[i] : ""); };
+      const std::string_view values[] = {"", "", table, cell(kName), cell(kType), "0", "0", cell(kNotNull), "0", cell(kCid)};
+      static_assert(std::size(values) == std::size(kColumnVariables));
+      int length = std::snprintf(number, sizeof number, "%d", r);
+      for (std::size_t v = 0; v < std::size(kColumnVariables); ++v) {
+        variable.assign(stem).append(1, '.').append(kColumnVariables[v]).append(1, '.').append(number, static_cast<std::size_t>(length));
+        if (!SetStemVariable(state, variable, values[v])) return 1;
+      }
+    }
+    owned.reset();
+    SetRowCount(state, static_cast<std::uint64_t>(rows));
+    int length = std::snprintf(number, sizeof number, "%d", rows);
+    for (const char* column : kColumnVariables) {
+      variable.assign(stem).append(1, '.').append(column).append(".0");
+      if (!SetStemVariable(state, variable, std::string_view(number, static_cast<std::size_t>(length)))) return 1;
+    }
+    return call.Number(0);
+  });
+}
+
+// LITEDATASOURCES([stem]): SQLite has no data sources to list.
+APIRET APIENTRY LiteDataSources(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.maximum = 1}, [](const SqlCall& call) -> APIRET {
+    std::string stem = DefaultStem();
+    if (call.Present(0))
+      if (int status = CheckIdentifier(call.state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
+    SetRowCount(call.state, 0);
+    std::string variable = stem + ".DSN_NAME.0";
+    SetStemVariable(call.state, variable, "0");
+    variable = stem + ".DSN_DESCRIPTION.0";
+    return call.Number(SetStemVariable(call.state, variable, "0") ? 0 : 1);
+  });
+}
+
+// LITEGETINSERTID(...): the row id of the last insert on the current connection.
+APIRET APIENTRY LiteGetInsertId(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {}, [](const SqlCall& call) -> APIRET {
+    DbConnection* current = CurrentConnection(call);
+    if (!current) return call.Error(errors::kNoCurrentConnection);
+    return static_cast<APIRET>(
+        RxReturnLongLong(call.state, call.result, sqlite3_last_insert_rowid(Lite(current)->db.get())));
+  });
+}

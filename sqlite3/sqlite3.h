@@ -1,0 +1,120 @@
+// The SQLite back-end: connection and statement records and the machinery its
+// functions share.
+#pragma once
+
+#include "../general/bind.h"
+#include "../general/frame.h"
+#include "../general/registry.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kSqliteSource = "sqlite3/sqlite3";
+
+// Owners of engine handles. A handle with statements still open is closed once
+// they are finalized.
+struct DatabaseCloser {
+  void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+};
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
+};
+using DatabaseHandle = std::unique_ptr<sqlite3, DatabaseCloser>;
+using PreparedStatement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// Memory the engine allocated for a message or a table.
+struct EngineFree {
+  void operator()(char* text) const noexcept { sqlite3_free(text); }
+};
+using EngineMessage = std::unique_ptr<char, EngineFree>;
+
+struct LiteConnection : DbConnection {
+  DatabaseHandle db;
+  std::string fileName;
+};
+
+// The variable names of one result's columns under one stem: "STEM.COLUMN."
+// for each column, made once and reused for every row.
+struct RowNames {
+  std::string stem;
+  unsigned madeFor = 0;             // the statement's preparation they were made for
+  std::vector<std::string> prefixes;
+  std::string scratch;              // the name being composed
+};
+
+struct LiteStatement : DbStatement {
+  PreparedStatement prepared;
+  int query = 0;        // 1 when the text begins with SELECT
+  int columnCount = 0;
+  int rowTotal = 0;
+  int rowsFetched = 0;
+  unsigned preparation = 0;  // counts the texts prepared into this record
+  BindSet binds;
+  RowNames names;
+};
+
+inline LiteConnection* Lite(DbConnection* connection) { return static_cast<LiteConnection*>(connection); }
+inline LiteStatement* Lite(DbStatement* statement) { return static_cast<LiteStatement*>(statement); }
+
+// The engine handle a statement runs on: its own connection's.
+inline sqlite3* Handle(const LiteStatement& statement) { return Lite(statement.connection)->db.get(); }
+
+// Records an engine error in the status stem, with the statement's text when
+// there is a statement. The caller's result is then -1.
+void SetDbError(PackageState* state, const LiteStatement* statement, const char* message);
+
+// Finalizes the statement's prepared statement and releases the record. 0.
+int ReleaseStatement(PackageState* state, LiteStatement* statement) noexcept;
+// Removes the connection from the registry and releases it with its statements. 0.
+int ReleaseConnection(PackageState* state, DbConnection* connection) noexcept;
+
+// The connection's DEFAULT statement, made when first needed.
+LiteStatement& DefaultStatement(PackageState* state, DbConnection* connection);
+
+// The current connection, or nullptr when there is none (or no environment).
+DbConnection* CurrentConnection(const SqlCall& call);
+
+// Prepares the statement's saved text on its connection; finalizes what it
+// held before. 0, or -1 after an engine error.
+int PrepareSaved(PackageState* state, LiteStatement& statement);
+
+// One result row into stem.column.row (stem.column when row is 0): 0 a row was
+// delivered, 1 no more rows, -1 engine error, -16 a variable could not be set,
+// -26 no prepared statement.
+int FetchRow(PackageState* state, LiteStatement& statement, const std::string& stem, unsigned long row);
+// stem.column.0 = rows for every result column: 0, or -16.
+int SetRowCountVar(PackageState* state, LiteStatement& statement, const std::string& stem, unsigned long rows);
+// Hands the converted values to the prepared statement: 0, or -1 after an engine error.
+int ApplyBindValues(PackageState* state, LiteStatement& statement);
+// Converts the values and checks their number against the placemarkers: 0 or a
+// negative status (the prepared statement is finalized on a count mismatch).
+int BindArguments(PackageState* state, LiteStatement& statement, ULONG count, const RXSTRING* args);
+
+// The named statement of the call's first argument, or nullptr after internal
+// error 22, 23, 24 or 51 (*status holds the result).
+LiteStatement* GetStatement(const SqlCall& call, int* status);
+
+// The default stem: the prefix followed by a period.
+std::string DefaultStem();
+
+// Handlers.
+APIRET APIENTRY LiteConnect(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+APIRET APIENTRY LiteDisconnect(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+APIRET APIENTRY LiteDefault(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+APIRET APIENTRY LiteCommit(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+APIRET APIENTRY LiteRollback(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+APIRET APIENTRY LiteCommand(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+APIRET APIENTRY LitePrepare(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+APIRET APIENTRY LiteDispose(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+APIRET APIENTRY LiteExecute(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+APIRET APIENTRY LiteOpen(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+APIRET APIENTRY LiteClose(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+APIRET APIENTRY LiteFetch(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+APIRET APIENTRY LiteDescribe(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+APIRET APIENTRY LiteDataSources(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+APIRET APIENTRY LiteTables(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+APIRET APIENTRY LiteColumns(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+APIRET APIENTRY LiteGetInsertId(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
