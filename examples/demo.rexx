@@ -1,7 +1,28 @@
-/* A first look at the package: its version and settings. */
+/* Creates a small database, fills it with bound values and lists it. */
 options NOEXT_COMMANDS_AS_FUNCS
-say 'Package version:' LITEVARIABLE('VERSION')
-say 'Row limit:      ' LITEVARIABLE('ROWLIMIT')
-call LITEVARIABLE 'NULLSTRINGOUT', '<null>'
-say 'NULL shows as:  ' LITEVARIABLE('NULLSTRINGOUT')
+call check LITECONNECT('demo', , , 'demo.db')
+call check LITECOMMAND('drop table if exists planets')
+call check LITECOMMAND('create table planets(name text not null, moons integer, radius real)')
+
+call check LITEPREPARE('add', 'insert into planets values(?, ?, ?)')
+planets = 'Mercury 0 2439.7|Venus 0 6051.8|Earth 1 6371.0|Mars 2 3389.5|Jupiter 95 69911'
+do while planets \= ''
+  parse var planets name moons radius '|' planets
+  call check LITEEXECUTE('add', 'TEXT', name, 'INTEGER', moons, 'FLOAT', radius)
+end
+
+call check LITECOMMAND('p', 'select name, moons, radius from planets order by radius desc')
+say left('planet', 10) right('moons', 6) right('radius (km)', 12)
+do i = 1 to p.name.0
+  say left(p.name.i, 10) right(p.moons.i, 6) right(format(p.radius.i, , 1), 12)
+end
+say p.name.0 'planets,' LITEVARIABLE('VERSION')
+call LITEDISCONNECT
 exit 0
+
+check: /* stops the demo with the status stem's message when a call fails */
+  if arg(1) < 0 then do
+    say 'failed:' LITECA.INTERRM LITECA.SQLERRM
+    exit 1
+  end
+  return
