@@ -1,4 +1,6 @@
-/* Creates a small database, fills it with bound values and lists it. */
+/* Creates a small database, fills it with bound values and lists it.
+   Result rows arrive as P.column.row: column names are tails, so the script
+   keeps its own variables apart from them (NAME, MOONS, RADIUS stay unset). */
 options NOEXT_COMMANDS_AS_FUNCS
 call check LITECONNECT('demo', , , 'demo.db')
 call check LITECOMMAND('drop table if exists planets')
@@ -7,8 +9,8 @@ call check LITECOMMAND('create table planets(name text not null, moons integer, 
 call check LITEPREPARE('add', 'insert into planets values(?, ?, ?)')
 planets = 'Mercury 0 2439.7|Venus 0 6051.8|Earth 1 6371.0|Mars 2 3389.5|Jupiter 95 69911'
 do while planets \= ''
-  parse var planets name moons radius '|' planets
-  call check LITEEXECUTE('add', 'TEXT', name, 'INTEGER', moons, 'FLOAT', radius)
+  parse var planets planet count size '|' planets
+  call check LITEEXECUTE('add', 'TEXT', planet, 'INTEGER', count, 'FLOAT', size)
 end
 
 call check LITECOMMAND('p', 'select name, moons, radius from planets order by radius desc')
