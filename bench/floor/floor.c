@@ -1,0 +1,289 @@
+/* The floor: the least any REXX SQL package on Regina can do for each workload.
+ * An embedded interpreter runs a script that calls these functions; each one
+ * does the engine's own work, one variable-pool request per delivered variable
+ * (a set followed by a 1-byte fetch of the same name, which keeps Regina's
+ * stem tables from being rebuilt) and nothing else: no tracing, no status
+ * stem, no registry, no argument checks.
+ *
+ *   floor SCRIPT [ARG]
+ *
+ * SQLite: FLOORCONNECT(file), FLOOREXEC(sql), FLOORQUERY(stem, sql),
+ *         FLOORPREPARE(name, sql), FLOOREXECUTE(name, t1, v1, t2, v2, t3, v3),
+ *         FLOORFETCH(name), FLOORTRIVIAL(x)
+ * MySQL:  FLOORMYCONNECT(user, password, database, host), FLOORMYEXEC(sql),
+ *         FLOORMYQUERY(stem, sql), FLOORMYOPEN(name, sql), FLOORMYFETCH(name)
+ * Statements are kept in one slot per name's first letter; the workloads use few. */
+#define INCL_REXXSAA
+#include <rexxsaa.h>
+
+#include <mysql.h>
+#include <sqlite3.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#define MAX_COLUMNS 64
+#define NAME_SIZE 512
+
+static sqlite3 *db;
+static sqlite3_stmt *statements[256];
+static MYSQL *my;
+static MYSQL_RES *results[256];
+
+/* "STEM.COLUMN." for each column, upper case, made once per result. */
+struct names {
+  int count;
+  size_t length[MAX_COLUMNS];
+  char text[MAX_COLUMNS][NAME_SIZE];
+};
+static struct names cursorNames[256];
+
+static void make_prefix(char *out, size_t *length, const char *stem, size_t stemLength, const char *column) {
+  size_t n = 0;
+  for (size_t i = 0; i < stemLength; ++i) out[n++] = stem[i] >= 'a' && stem[i] <= 'z' ? stem[i] - 32 : stem[i];
+  out[n++] = '.';
+  for (const char *c = column; *c; ++c) out[n++] = *c >= 'a' && *c <= 'z' ? *c - 32 : *c;
+  out[n++] = '.';
+  *length = n;
+}
+
+static size_t put_number(char *out, unsigned long value) {
+  char digits[24];
+  size_t n = 0, length = 0;
+  do digits[n++] = (char)('0' + value % 10); while ((value /= 10) != 0);
+  while (n) out[length++] = digits[--n];
+  return length;
+}
+
+static void set_variable(const char *name, size_t nameLength, const char *value, size_t valueLength) {
+  char probe[1];
+  SHVBLOCK blocks[2];
+  memset(blocks, 0, sizeof blocks);
+  blocks[0].shvnext = &blocks[1];
+  blocks[0].shvcode = RXSHV_SET;
+  blocks[0].shvname.strptr = (char *)name;
+  blocks[0].shvname.strlength = blocks[0].shvnamelen = nameLength;
+  blocks[0].shvvalue.strptr = (char *)value;
+  blocks[0].shvvalue.strlength = blocks[0].shvvaluelen = valueLength;
+  blocks[1].shvcode = RXSHV_FETCH;
+  blocks[1].shvname = blocks[0].shvname;
+  blocks[1].shvnamelen = nameLength;
+  blocks[1].shvvalue.strptr = probe;
+  blocks[1].shvvalue.strlength = blocks[1].shvvaluelen = 1;
+  RexxVariablePool(blocks);
+}
+
+static APIRET answer(PRXSTRING result, const char *text) {
+  result->strlength = strlen(text);
+  memcpy(result->strptr, text, result->strlength);
+  return 0;
+}
+
+static char *c_string(const RXSTRING *arg) {
+  char *s = malloc(arg->strlength + 1);
+  memcpy(s, arg->strptr, arg->strlength);
+  s[arg->strlength] = '\0';
+  return s;
+}
+
+static unsigned char slot(const RXSTRING *arg) { return (unsigned char)(arg->strlength ? arg->strptr[0] : 0); }
+
+static APIRET APIENTRY FloorConnect(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)argc; (void)q;
+  char *file = c_string(&argv[0]);
+  int rc = sqlite3_open(file, &db);
+  free(file);
+  return answer(result, rc ? "-1" : "0");
+}
+
+static APIRET APIENTRY FloorExec(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)argc; (void)q;
+  char *sql = c_string(&argv[0]);
+  int rc = sqlite3_exec(db, sql, NULL, NULL, NULL);
+  free(sql);
+  return answer(result, rc ? "-1" : "0");
+}
+
+/* Delivers every row of a query into STEM.COLUMN.n and the counts into STEM.COLUMN.0. */
+static APIRET APIENTRY FloorQuery(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)argc; (void)q;
+  static struct names names;
+  sqlite3_stmt *stmt;
+  if (sqlite3_prepare_v2(db, argv[1].strptr, (int)argv[1].strlength, &stmt, NULL)) return answer(result, "-1");
+  names.count = sqlite3_column_count(stmt);
+  for (int i = 0; i < names.count; ++i)
+    make_prefix(names.text[i], &names.length[i], argv[0].strptr, argv[0].strlength, sqlite3_column_name(stmt, i));
+  unsigned long row = 0;
+  char name[NAME_SIZE + 24];
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    ++row;
+    for (int i = 0; i < names.count; ++i) {
+      memcpy(name, names.text[i], names.length[i]);
+      size_t length = names.length[i] + put_number(name + names.length[i], row);
+      const char *value = (const char *)sqlite3_column_text(stmt, i);
+      set_variable(name, length, value ? value : "", (size_t)sqlite3_column_bytes(stmt, i));
+    }
+  }
+  char count[24];
+  size_t countLength = put_number(count, row);
+  for (int i = 0; i < names.count; ++i) {
+    memcpy(name, names.text[i], names.length[i]);
+    name[names.length[i]] = '0';
+    set_variable(name, names.length[i] + 1, count, countLength);
+  }
+  sqlite3_finalize(stmt);
+  return answer(result, "0");
+}
+
+static APIRET APIENTRY FloorPrepare(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)argc; (void)q;
+  sqlite3_stmt **stmt = &statements[slot(&argv[0])];
+  sqlite3_finalize(*stmt);
+  if (sqlite3_prepare_v2(db, argv[1].strptr, (int)argv[1].strlength, stmt, NULL)) return answer(result, "-1");
+  struct names *names = &cursorNames[slot(&argv[0])];
+  names->count = sqlite3_column_count(*stmt);
+  for (int i = 0; i < names->count; ++i) {
+    make_prefix(names->text[i], &names->length[i], argv[0].strptr, argv[0].strlength, sqlite3_column_name(*stmt, i));
+    --names->length[i]; /* single-row fetches set NAME.COLUMN */
+  }
+  return answer(result, "0");
+}
+
+/* Binds the values of (type, value) pairs by position, runs and resets. */
+static APIRET APIENTRY FloorExecute(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)q;
+  sqlite3_stmt *stmt = statements[slot(&argv[0])];
+  for (ULONG i = 2, p = 1; i < argc; i += 2, ++p)
+    sqlite3_bind_text(stmt, (int)p, argv[i].strptr, (int)argv[i].strlength, SQLITE_STATIC);
+  int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  return answer(result, rc == SQLITE_DONE ? "0" : "-1");
+}
+
+static APIRET APIENTRY FloorFetch(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)argc; (void)q;
+  sqlite3_stmt *stmt = statements[slot(&argv[0])];
+  if (sqlite3_step(stmt) != SQLITE_ROW) return answer(result, "0");
+  struct names *names = &cursorNames[slot(&argv[0])];
+  for (int i = 0; i < names->count; ++i) {
+    const char *value = (const char *)sqlite3_column_text(stmt, i);
+    set_variable(names->text[i], names->length[i], value ? value : "", (size_t)sqlite3_column_bytes(stmt, i));
+  }
+  return answer(result, "1");
+}
+
+static APIRET APIENTRY FloorTrivial(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)argc; (void)argv; (void)q;
+  return answer(result, "0");
+}
+
+static APIRET APIENTRY FloorMyConnect(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)q;
+  char *args[4] = {NULL, NULL, NULL, NULL};
+  for (ULONG i = 0; i < argc && i < 4; ++i)
+    if (argv[i].strptr && argv[i].strlength) args[i] = c_string(&argv[i]);
+  my = mysql_init(NULL);
+  MYSQL *ok = mysql_real_connect(my, args[3], args[0], args[1], args[2], 0, NULL, 0);
+  for (int i = 0; i < 4; ++i) free(args[i]);
+  return answer(result, ok ? "0" : "-1");
+}
+
+static APIRET APIENTRY FloorMyExec(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)argc; (void)q;
+  if (mysql_real_query(my, argv[0].strptr, argv[0].strlength)) return answer(result, "-1");
+  MYSQL_RES *res = mysql_store_result(my);
+  if (res) mysql_free_result(res);
+  return answer(result, "0");
+}
+
+static APIRET APIENTRY FloorMyQuery(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)argc; (void)q;
+  static struct names names;
+  if (mysql_real_query(my, argv[1].strptr, argv[1].strlength)) return answer(result, "-1");
+  MYSQL_RES *res = mysql_store_result(my);
+  if (!res) return answer(result, "-1");
+  names.count = (int)mysql_num_fields(res);
+  MYSQL_FIELD *fields = mysql_fetch_fields(res);
+  for (int i = 0; i < names.count; ++i)
+    make_prefix(names.text[i], &names.length[i], argv[0].strptr, argv[0].strlength, fields[i].name);
+  unsigned long row = 0;
+  char name[NAME_SIZE + 24];
+  MYSQL_ROW values;
+  while ((values = mysql_fetch_row(res)) != NULL) {
+    unsigned long *lengths = mysql_fetch_lengths(res);
+    ++row;
+    for (int i = 0; i < names.count; ++i) {
+      memcpy(name, names.text[i], names.length[i]);
+      size_t length = names.length[i] + put_number(name + names.length[i], row);
+      set_variable(name, length, values[i] ? values[i] : "", values[i] ? lengths[i] : 0);
+    }
+  }
+  char count[24];
+  size_t countLength = put_number(count, row);
+  for (int i = 0; i < names.count; ++i) {
+    memcpy(name, names.text[i], names.length[i]);
+    name[names.length[i]] = '0';
+    set_variable(name, names.length[i] + 1, count, countLength);
+  }
+  mysql_free_result(res);
+  return answer(result, "0");
+}
+
+static APIRET APIENTRY FloorMyOpen(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)argc; (void)q;
+  MYSQL_RES **res = &results[slot(&argv[0])];
+  if (*res) mysql_free_result(*res);
+  if (mysql_real_query(my, argv[1].strptr, argv[1].strlength) || !(*res = mysql_store_result(my)))
+    return answer(result, "-1");
+  struct names *names = &cursorNames[slot(&argv[0])];
+  names->count = (int)mysql_num_fields(*res);
+  MYSQL_FIELD *fields = mysql_fetch_fields(*res);
+  for (int i = 0; i < names->count; ++i) {
+    make_prefix(names->text[i], &names->length[i], argv[0].strptr, argv[0].strlength, fields[i].name);
+    --names->length[i];
+  }
+  return answer(result, "0");
+}
+
+static APIRET APIENTRY FloorMyFetch(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)argc; (void)q;
+  MYSQL_RES *res = results[slot(&argv[0])];
+  MYSQL_ROW values = res ? mysql_fetch_row(res) : NULL;
+  if (!values) return answer(result, "0");
+  unsigned long *lengths = mysql_fetch_lengths(res);
+  struct names *names = &cursorNames[slot(&argv[0])];
+  for (int i = 0; i < names->count; ++i)
+    set_variable(names->text[i], names->length[i], values[i] ? values[i] : "", values[i] ? lengths[i] : 0);
+  return answer(result, "1");
+}
+
+int main(int argc, char *argv[]) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: %s script [argument]\n", argv[0]);
+    return 2;
+  }
+  static const struct {
+    const char *name;
+    RexxFunctionHandler *handler;
+  } functions[] = {
+      {"FLOORCONNECT", FloorConnect}, {"FLOOREXEC", FloorExec},       {"FLOORQUERY", FloorQuery},
+      {"FLOORPREPARE", FloorPrepare}, {"FLOOREXECUTE", FloorExecute}, {"FLOORFETCH", FloorFetch},
+      {"FLOORTRIVIAL", FloorTrivial}, {"FLOORMYCONNECT", FloorMyConnect}, {"FLOORMYEXEC", FloorMyExec},
+      {"FLOORMYQUERY", FloorMyQuery}, {"FLOORMYOPEN", FloorMyOpen},   {"FLOORMYFETCH", FloorMyFetch},
+  };
+  for (size_t i = 0; i < sizeof functions / sizeof functions[0]; ++i)
+    RexxRegisterFunctionExe(functions[i].name, functions[i].handler);
+  RXSTRING arg = {argc > 2 ? strlen(argv[2]) : 0, argc > 2 ? argv[2] : NULL};
+  SHORT rc = 0;
+  char buffer[256];
+  RXSTRING result = {sizeof buffer, buffer};
+  APIRET started = RexxStart(argc > 2 ? 1 : 0, argc > 2 ? &arg : NULL, argv[1], NULL, "SYSTEM", RXCOMMAND, NULL, &rc,
+                             &result);
+  for (int i = 0; i < 256; ++i) {
+    if (statements[i]) sqlite3_finalize(statements[i]);
+    if (results[i]) mysql_free_result(results[i]);
+  }
+  if (db) sqlite3_close(db);
+  if (my) mysql_close(my);
+  return (long)started < 0 ? (int)(long)started : rc;
+}

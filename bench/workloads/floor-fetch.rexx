@@ -1,0 +1,3 @@
+parse arg file n
+call FLOORCONNECT file
+call FLOORQUERY 'r', 'select a, b, c, d from t limit' n

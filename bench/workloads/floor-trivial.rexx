@@ -1,0 +1,4 @@
+parse arg file n
+do n
+  call FLOORTRIVIAL 'ROWLIMIT'
+end

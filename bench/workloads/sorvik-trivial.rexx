@@ -1,0 +1,4 @@
+parse arg file n
+do n
+  call LITEVARIABLE 'ROWLIMIT'
+end
