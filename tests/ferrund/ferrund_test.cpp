@@ -533,6 +533,9 @@ constexpr CallCase kCallCases[] = {
 
 enum class Bound { Regina, Fake, Nothing };
 
+// The external functions that the probe registers around every program.
+constexpr const char* kProbeFunctions[] = {"PROBEPOOL", "PROBECHAIN", "PROBECALLBACK"};
+
 std::vector<std::string> CallActions() {
   std::vector<std::string> actions;
   for (const CallCase& c : kCallCases) actions.push_back(c.action);
@@ -579,14 +582,14 @@ TEST_F(ProbeTest, EveryFunctionAnswersItsDefaultWhileUnbound) {
   SKIP_IF_REGINA_CANNOT_BE_HIDDEN(outcome);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.memcheck;
   std::string names;
-  for (const char* line : {"NONE RexxRegisterFunctionExe(): Name \"PROBEPOOL\" Entrypoint <ptr> ",
-                           "NONE RexxRegisterFunctionExe(): Name \"PROBECHAIN\" Entrypoint <ptr> "})
-    names += UnboundInit() + line + kResult30;
+  for (const char* name : kProbeFunctions)
+    names += UnboundInit() + "NONE RexxRegisterFunctionExe(): Name \"" + name +
+             "\" Entrypoint <ptr> " + kResult30;
   names += UnboundInit() +
            "NONE RexxStart(): ArgCount: 1 ArgList: <ptr> ProgramName: \"probe.rexx\" Instore: <ptr> "
            "EnvName: \"PROBE\" Calltype: 0 Exits: 0 ReturnCode: <ptr> Result: <ptr>"
            "<=> ReturnCode 0 ResultString \"\" Result: 30\n";
-  for (const char* name : {"PROBEPOOL", "PROBECHAIN"})
+  for (const char* name : kProbeFunctions)
     names += UnboundInit() + "NONE RexxDeregisterFunction(): " + name + " " + kResult30;
   EXPECT_EQ(Normalise(trace), ExpectedCalls(Bound::Nothing) + names);
   EXPECT_NE(outcome.out.find("names: status 30 rc -1 result (none)\n"), std::string::npos);
@@ -647,7 +650,7 @@ constexpr ChainCase kChainCases[] = {
     {"", "", ""},  // code 9
 };
 
-// Everything the script's two functions write, under `module`. PROBEPOOL's
+// Everything the script's functions write, under Regina or the fake. PROBEPOOL's
 // chain is SET, FETCH and SYFET: two entry lines and two result lines.
 std::string ScriptFunctionLines(bool regina) {
   const std::string m = regina ? "REGINA" : "REXX";
@@ -663,13 +666,18 @@ std::string ScriptFunctionLines(bool regina) {
   for (const ChainCase& c : kChainCases) text += c.in;
   for (const ChainCase& c : kChainCases) text += regina ? c.reginaOut : c.fakeOut;
   text += regina ? "<=> Result: 1\n" + freed + freed + freed : "<=> Result: 129\n";
+  // PROBECALLBACK, which the fake's program does not call: HALF(10) returns 5.
+  if (regina)
+    text += m + " RexxCallBack(): ProcedureName: \"HALF\" ArgCount: 1 ArgList: <ptr> "
+                "ReturnCode: <ptr> Result: <ptr><=> ReturnCode 5 ResultString \"5\" Result: 0\n" +
+            freed;
   return text;
 }
 
 std::string ScriptLines(bool regina) {
   const std::string m = regina ? "REGINA" : "REXX";
   std::string text;
-  for (const char* name : {"PROBEPOOL", "PROBECHAIN"})
+  for (const char* name : kProbeFunctions)
     text += m + " RexxRegisterFunctionExe(): Name \"" + name + "\" Entrypoint <ptr> " + kResult0;
   text += m + " RexxStart(): ArgCount: 1 ArgList: <ptr> ProgramName: \"probe.rexx\" Instore: <ptr> "
               "EnvName: \"PROBE\" Calltype: 0 Exits: 0 ReturnCode: <ptr> Result: <ptr>";
@@ -678,13 +686,14 @@ std::string ScriptLines(bool regina) {
                  : "<=> ReturnCode 0 ResultString \"ok\" Result: 0\n";
   text += m + " RexxFreeMemory(): <ptr>: Result: 0\n";  // the result
   if (regina) text += m + " RexxFreeMemory(): <ptr>: Result: 0\n";  // the tokenised program
-  for (const char* name : {"PROBEPOOL", "PROBECHAIN"})
+  for (const char* name : kProbeFunctions)
     text += m + " RexxDeregisterFunction(): " + name + " " + kResult0;
   return text;
 }
 
 // A REXX program whose external functions, registered through libferrund,
-// set and fetch its variables; it returns A + 3 where PROBEPOOL set A to 2.
+// set and fetch its variables and call back into it; it returns A + 3 where
+// PROBEPOOL set A to 2.
 TEST_F(ProbeTest, ReginaScriptReturnsFiveThroughTracedVariablePool) {
   Outcome outcome;
   std::string trace = RunTraced({}, {"script"}, outcome);
@@ -692,6 +701,7 @@ TEST_F(ProbeTest, ReginaScriptReturnsFiveThroughTracedVariablePool) {
   EXPECT_EQ(outcome.out,
             "probepool: status 1 set 1 fetch 0 \"2\" syfet 0 \"three\"\n"
             "probechain: status 1 flags 1 0 0 0 0 0 0 0 128 128 fetch \"bee\" syfet \"tri\"\n"
+            "probecallback: status 0 rc 5 result \"5\"\n"
             "script: status 0 rc 5 result \"5\"\n");
   EXPECT_EQ(Normalise(trace), ReginaInit() + ScriptLines(true));
 }

@@ -132,6 +132,24 @@ APIRET APIENTRY ProbeChain(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
   return 0;
 }
 
+// PROBECALLBACK(): calls the running program's routine HALF with 10 through
+// RexxCallBack and returns what HALF returned, or "-".
+APIRET APIENTRY ProbeCallBack(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
+  RXSTRING argument;
+  MakeString(argument, "10");
+  SHORT returnCode = -1;
+  RXSTRING returned{};
+  APIRET status = RexxCallBack("HALF", 1, &argument, &returnCode, &returned);
+  Report("probecallback", "status " + Number(status) + " rc " + Number(returnCode) + " result " +
+                              Text(returned));
+  std::string value = returned.strptr != nullptr
+                          ? std::string(returned.strptr, returned.strlength)
+                          : "-";
+  if (returned.strptr != nullptr) RexxFreeMemory(returned.strptr);
+  Return(result, value);
+  return 0;
+}
+
 // Runs `source` from memory through RexxStart and releases its result.
 void RunScript(const char* name, const char* source) {
   RXSTRING instore[2] = {};
@@ -151,14 +169,16 @@ void RunScript(const char* name, const char* source) {
 void RegisterProbeFunctions() {
   RexxRegisterFunctionExe("PROBEPOOL", ProbePool);
   RexxRegisterFunctionExe("PROBECHAIN", ProbeChain);
+  RexxRegisterFunctionExe("PROBECALLBACK", ProbeCallBack);
 }
 
 void DeregisterProbeFunctions() {
   RexxDeregisterFunction("PROBEPOOL");
   RexxDeregisterFunction("PROBECHAIN");
+  RexxDeregisterFunction("PROBECALLBACK");
 }
 
-// script: a REXX program that calls both probe functions and returns 5.
+// script: a REXX program that calls the probe functions and returns 5.
 void Script() {
   RegisterProbeFunctions();
   RunScript("script",
@@ -166,7 +186,9 @@ void Script() {
             "i = 3; s.3 = 'three'\n"
             "if probepool() \\== 'three' then return 'symbolic fetch failed'\n"
             "call probechain\n"
-            "return a + 3\n");
+            "if probecallback() \\== 5 then return 'callback failed'\n"
+            "return a + 3\n"
+            "half: return arg(1) / 2\n");
   DeregisterProbeFunctions();
 }
 
