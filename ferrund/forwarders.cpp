@@ -92,8 +92,6 @@ class Call {
   // Whether Forward reached the interpreter.
   bool Called() const noexcept { return called_; }
 
-  const char* Module() const noexcept { return InterpreterName(kind_); }
-
  private:
   Api id_;
   int kind_;
