@@ -6,6 +6,7 @@
 // memcheck, and any error turns into exit code 99.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -23,8 +24,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -66,7 +65,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 bool Overridden(const char* entry) {
-  return std::strncmp(entry, "FERRUND_", 8) == 0 || std::strncmp(entry, "LD_LIBRARY_PATH=", 16) == 0;
+  return std::strncmp(entry, "FERRUND_", 8) == 0 ||
+         std::strncmp(entry, "LD_LIBRARY_PATH=", 16) == 0;
 }
 
 // Makes Regina's library unloadable for this process alone: a private mount
@@ -155,16 +155,15 @@ class ProbeTest : public ::testing::Test {
                         Outcome& outcome) {
     settings.traceFile = TraceFile().string();
     outcome = Run(settings, actions);
-    if (settings.hideRegina && outcome.exitCode == kCannotHideRegina)
-      return "";
+    if (settings.hideRegina && outcome.exitCode == kCannotHideRegina) return "";
     return ReadFile(TraceFile());
   }
 
   fs::path root_;
 };
 
-#define SKIP_IF_REGINA_CANNOT_BE_HIDDEN(outcome)                                 \
-  if ((outcome).exitCode == kCannotHideRegina)                                   \
+#define SKIP_IF_REGINA_CANNOT_BE_HIDDEN(outcome) \
+  if ((outcome).exitCode == kCannotHideRegina)   \
   GTEST_SKIP() << "no private mount namespace here to hide Regina in"
 
 // Replaces what differs from run to run: locations in hexadecimal become
@@ -180,7 +179,8 @@ std::string Normalise(const std::string& text) {
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
 }
@@ -267,7 +267,8 @@ std::string FakeBinding(bool withApi) {
     if (offer.fake == Fake::Rexx)
       text += AddressLine("REXX", offer.name, true);
     else
-      text += AddressLine(withApi ? "REXXAPI" : "REXX", offer.name, withApi && offer.fake == Fake::RexxApi);
+      text += AddressLine(withApi ? "REXXAPI" : "REXX", offer.name,
+                          withApi && offer.fake == Fake::RexxApi);
   }
   return text;
 }
@@ -287,7 +288,8 @@ std::string Command(const std::string& command) {
   std::string output;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      output.append(buffer, n);
     pclose(pipe);
   }
   return output;
@@ -298,7 +300,8 @@ TEST(Exports, AreTheApiAndFerrundHaveRexxCallBackOnly) {
   for (const Offer& offer : kOffers) expected.insert(offer.name);
   std::set<std::string> exported;
   std::istringstream symbols(Command("nm -D --defined-only --format=posix " FERRUND_LIBRARY));
-  for (std::string line; std::getline(symbols, line);) exported.insert(line.substr(0, line.find(' ')));
+  for (std::string line; std::getline(symbols, line);)
+    exported.insert(line.substr(0, line.find(' ')));
   EXPECT_EQ(exported, expected);
   EXPECT_NE(Command("objdump -p " FERRUND_LIBRARY).find("SONAME               libferrund.so.1\n"),
             std::string::npos);
@@ -323,8 +326,7 @@ const std::string kCallBackLine = "RexxCallBack():<=> Result: 1\n";
 const std::string kNoCallBackLine = "RexxCallBack():<=> Result: 0\n";
 
 std::vector<ChoiceCase> ChoiceCases() {
-  const std::string unknown =
-      " Rexx DLL specified by FERRUND_INTERPRETER. Cannot continue.\n";
+  const std::string unknown = " Rexx DLL specified by FERRUND_INTERPRETER. Cannot continue.\n";
   return {
       {"UnsetPrefersRegina", std::nullopt, FERRUND_FAKE_DIR, false, 0, kHaveCallBack, "",
        ReginaInit() + kCallBackLine},
@@ -340,8 +342,8 @@ std::vector<ChoiceCase> ChoiceCases() {
        "Don't know how to handle " + unknown, kBanner},
       {"ObjectRexxMissing", "objectrexx", FERRUND_EMPTY_DIR, false, 13, "",
        "Could not find objectrexx" + unknown, kBanner + Attempt("REXX") + kNoRexx},
-      {"ReginaMissing", "regina", FERRUND_FAKE_DIR, true, 13, "",
-       "Could not find regina" + unknown, kBanner + Attempt("REGINA") + kHiddenRegina},
+      {"ReginaMissing", "regina", FERRUND_FAKE_DIR, true, 13, "", "Could not find regina" + unknown,
+       kBanner + Attempt("REGINA") + kHiddenRegina},
       {"UnsetFallsBackToObjectRexx", std::nullopt, FERRUND_FAKE_DIR, true, 0, kLackCallBack, "",
        kBanner + Attempt("REGINA") + kHiddenRegina + Attempt("REXX") + "found objectrexx\n" +
            FakeBinding(true) + kComplete + kNoCallBackLine},
@@ -442,8 +444,8 @@ constexpr const char* kAllocated = ": Result: <ptr>\n{M} RexxFreeMemory(): <ptr>
 
 constexpr CallCase kCallCases[] = {
     {"register-exit",
-     "{M} RexxRegisterExitExe(): EnvName \"PROBEEXIT\" EntryPoint <ptr> UserArea <ptr> ",
-     kResult0, nullptr, kResult30},
+     "{M} RexxRegisterExitExe(): EnvName \"PROBEEXIT\" EntryPoint <ptr> UserArea <ptr> ", kResult0,
+     nullptr, kResult30},
     {"query-exit",
      "{M} RexxQueryExit(): EnvName \"PROBEEXIT\" ModuleName \"NULL\" Flag <loc> UserArea <ptr> ",
      kResult0, nullptr, kResult30},
@@ -484,8 +486,8 @@ constexpr CallCase kCallCases[] = {
     {"free-none", "{M} RexxFreeMemory(): 0", ": Result: 46\n", ": Result: 0\n", ": Result: 1e\n"},
     {"create-queue",
      "{M} RexxCreateQueue(): Buffer: <ptr> BuffLen: 32 RequestedName: \"PROBEQ\" DupFlag: <loc> ",
-     "<=> Result: 0 Buffer: \"PROBEQ\" DupFlag: 0\n", "<=> Result: 0 Buffer: \"PROBEQ\" DupFlag: 0\n",
-     "<=> Result: 9 \n"},
+     "<=> Result: 0 Buffer: \"PROBEQ\" DupFlag: 0\n",
+     "<=> Result: 0 Buffer: \"PROBEQ\" DupFlag: 0\n", "<=> Result: 9 \n"},
     {"query-queue", "{M} RexxQueryQueue(): QueueName: \"PROBEQ\" Count: <ptr> ",
      "<=> Result: 0 Count: 0\n", "<=> Result: 0 Count: 0\n", "<=> Result: 9 \n"},
     {"add-queue", "{M} RexxAddQueue(): QueueName: \"PROBEQ\" AddFlag: 0 ", kResult0, kResult0,
@@ -546,7 +548,9 @@ std::string ExpectedCalls(Bound bound) {
   const char* module = bound == Bound::Regina ? "REGINA" : bound == Bound::Fake ? "REXX" : "NONE";
   std::string text;
   for (const CallCase& c : kCallCases) {
-    const char* result = bound == Bound::Regina ? c.regina : bound == Bound::Fake ? c.fake : nullptr;
+    const char* result = bound == Bound::Regina ? c.regina
+                         : bound == Bound::Fake ? c.fake
+                                                : nullptr;
     if (bound == Bound::Nothing) text += UnboundInit();
     text += Replace(std::string(c.entry) + (result != nullptr ? result : c.missing), "{M}", module);
   }
@@ -585,10 +589,11 @@ TEST_F(ProbeTest, EveryFunctionAnswersItsDefaultWhileUnbound) {
   for (const char* name : kProbeFunctions)
     names += UnboundInit() + "NONE RexxRegisterFunctionExe(): Name \"" + name +
              "\" Entrypoint <ptr> " + kResult30;
-  names += UnboundInit() +
-           "NONE RexxStart(): ArgCount: 1 ArgList: <ptr> ProgramName: \"probe.rexx\" Instore: <ptr> "
-           "EnvName: \"PROBE\" Calltype: 0 Exits: 0 ReturnCode: <ptr> Result: <ptr>"
-           "<=> ReturnCode 0 ResultString \"\" Result: 30\n";
+  names +=
+      UnboundInit() +
+      "NONE RexxStart(): ArgCount: 1 ArgList: <ptr> ProgramName: \"probe.rexx\" Instore: <ptr> "
+      "EnvName: \"PROBE\" Calltype: 0 Exits: 0 ReturnCode: <ptr> Result: <ptr>"
+      "<=> ReturnCode 0 ResultString \"\" Result: 30\n";
   for (const char* name : kProbeFunctions)
     names += UnboundInit() + "NONE RexxDeregisterFunction(): " + name + " " + kResult30;
   EXPECT_EQ(Normalise(trace), ExpectedCalls(Bound::Nothing) + names);
@@ -609,7 +614,8 @@ TEST_F(ProbeTest, ResultsMatchReginaCalledDirectly) {
   Outcome reference = Run(direct, actions);
   ASSERT_EQ(reference.exitCode, 0) << reference.err << reference.memcheck;
   ASSERT_NE(reference.out.find("script: status 0 rc 5 result \"5\"\n"), std::string::npos);
-  for (std::optional<std::string> traceFile : {std::optional<std::string>{}, std::optional<std::string>{"stderr"}}) {
+  for (std::optional<std::string> traceFile :
+       {std::optional<std::string>{}, std::optional<std::string>{"stderr"}}) {
     SCOPED_TRACE(traceFile ? "traced" : "untraced");
     Settings settings;
     settings.traceFile = traceFile;
@@ -655,12 +661,13 @@ constexpr ChainCase kChainCases[] = {
 std::string ScriptFunctionLines(bool regina) {
   const std::string m = regina ? "REGINA" : "REXX";
   const std::string freed = m + " RexxFreeMemory(): <ptr>: Result: 0\n";
-  std::string text = m + " RexxVariablePool(): RequestBlockList <ptr>\n" +
-                     "in    RXSHV_SET: shvname: \"A\" shvnamelen: 1 shvvalue: \"2\" shvvaluelen: 1\n"
-                     "in  RXSHV_FETCH: shvname: \"A\" shvnamelen: 1\n"
-                     "out   RXSHV_SET: shvret: 1\n"
-                     "out RXSHV_FETCH: shvret: 0 shvvalue: \"2\" shvvaluelen: 1\n"
-                     "<=> Result: 1\n";
+  std::string text =
+      m + " RexxVariablePool(): RequestBlockList <ptr>\n" +
+      "in    RXSHV_SET: shvname: \"A\" shvnamelen: 1 shvvalue: \"2\" shvvaluelen: 1\n"
+      "in  RXSHV_FETCH: shvname: \"A\" shvnamelen: 1\n"
+      "out   RXSHV_SET: shvret: 1\n"
+      "out RXSHV_FETCH: shvret: 0 shvvalue: \"2\" shvvaluelen: 1\n"
+      "<=> Result: 1\n";
   if (regina) text += freed;  // the value Regina allocated for the SYFET
   text += m + " RexxVariablePool(): RequestBlockList <ptr>\n";
   for (const ChainCase& c : kChainCases) text += c.in;
@@ -668,8 +675,9 @@ std::string ScriptFunctionLines(bool regina) {
   text += regina ? "<=> Result: 1\n" + freed + freed + freed : "<=> Result: 129\n";
   // PROBECALLBACK, which the fake's program does not call: HALF(10) returns 5.
   if (regina)
-    text += m + " RexxCallBack(): ProcedureName: \"HALF\" ArgCount: 1 ArgList: <ptr> "
-                "ReturnCode: <ptr> Result: <ptr><=> ReturnCode 5 ResultString \"5\" Result: 0\n" +
+    text += m +
+            " RexxCallBack(): ProcedureName: \"HALF\" ArgCount: 1 ArgList: <ptr> "
+            "ReturnCode: <ptr> Result: <ptr><=> ReturnCode 5 ResultString \"5\" Result: 0\n" +
             freed;
   return text;
 }
@@ -679,12 +687,13 @@ std::string ScriptLines(bool regina) {
   std::string text;
   for (const char* name : kProbeFunctions)
     text += m + " RexxRegisterFunctionExe(): Name \"" + name + "\" Entrypoint <ptr> " + kResult0;
-  text += m + " RexxStart(): ArgCount: 1 ArgList: <ptr> ProgramName: \"probe.rexx\" Instore: <ptr> "
-              "EnvName: \"PROBE\" Calltype: 0 Exits: 0 ReturnCode: <ptr> Result: <ptr>";
+  text += m +
+          " RexxStart(): ArgCount: 1 ArgList: <ptr> ProgramName: \"probe.rexx\" Instore: <ptr> "
+          "EnvName: \"PROBE\" Calltype: 0 Exits: 0 ReturnCode: <ptr> Result: <ptr>";
   text += ScriptFunctionLines(regina);
   text += regina ? "<=> ReturnCode 5 ResultString \"5\" Result: 0\n"
                  : "<=> ReturnCode 0 ResultString \"ok\" Result: 0\n";
-  text += m + " RexxFreeMemory(): <ptr>: Result: 0\n";  // the result
+  text += m + " RexxFreeMemory(): <ptr>: Result: 0\n";              // the result
   if (regina) text += m + " RexxFreeMemory(): <ptr>: Result: 0\n";  // the tokenised program
   for (const char* name : kProbeFunctions)
     text += m + " RexxDeregisterFunction(): " + name + " " + kResult0;

@@ -99,8 +99,8 @@ APIRET APIENTRY ProbeChain(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
   SHVBLOCK blocks[kBlocks] = {};
   char buffers[kBlocks][32];
   const char* names[kBlocks] = {"B", "B", "B", "S.I", "S.I", "S.I", nullptr, "VERSION", "X", "B"};
-  const char* values[kBlocks] = {"bee", nullptr, nullptr, "tri", nullptr,
-                                 nullptr, nullptr, nullptr, "x", nullptr};
+  const char* values[kBlocks] = {"bee",   nullptr, nullptr, "tri", nullptr,
+                                 nullptr, nullptr, nullptr, "x",   nullptr};
   for (int i = 0; i < kBlocks; ++i) {
     SHVBLOCK& block = blocks[i];
     block.shvnext = i + 1 < kBlocks ? &blocks[i + 1] : nullptr;
@@ -140,11 +140,10 @@ APIRET APIENTRY ProbeCallBack(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
   SHORT returnCode = -1;
   RXSTRING returned{};
   APIRET status = RexxCallBack("HALF", 1, &argument, &returnCode, &returned);
-  Report("probecallback", "status " + Number(status) + " rc " + Number(returnCode) + " result " +
-                              Text(returned));
-  std::string value = returned.strptr != nullptr
-                          ? std::string(returned.strptr, returned.strlength)
-                          : "-";
+  Report("probecallback",
+         "status " + Number(status) + " rc " + Number(returnCode) + " result " + Text(returned));
+  std::string value =
+      returned.strptr != nullptr ? std::string(returned.strptr, returned.strlength) : "-";
   if (returned.strptr != nullptr) RexxFreeMemory(returned.strptr);
   Return(result, value);
   return 0;
@@ -210,7 +209,9 @@ void QueryExit() {
   Report("query-exit", Number(status) + " flag " + Number(flag));
 }
 
-void DeregisterExit() { Report("deregister-exit", Number(RexxDeregisterExit("PROBEEXIT", nullptr))); }
+void DeregisterExit() {
+  Report("deregister-exit", Number(RexxDeregisterExit("PROBEEXIT", nullptr)));
+}
 
 void RegisterExitDll() {
   Report("register-exit-dll", Number(RexxRegisterExitDll("PROBEDLLEXIT", "probemissing",
