@@ -34,8 +34,8 @@ instructions() {
 # Instructions per item, from the difference between the two sizes.
 per_item() {
   local program=$1 script=$2 a b
-  a=$(instructions "$program" "$script" "bench.db $small")
-  b=$(instructions "$program" "$script" "bench.db $large")
+  a=$(instructions "$program" "./$script" "bench.db $small")
+  b=$(instructions "$program" "./$script" "bench.db $large")
   echo $(( (b - a) / (large - small) ))
 }
 
@@ -44,7 +44,7 @@ median_ms() {
   local program=$1 script=$2 times=() start end
   for _ in $(seq $runs); do
     start=$(date +%s%N)
-    "$program" "$script" "bench.db $wall" >/dev/null
+    "$program" "./$script" "bench.db $wall" >/dev/null
     end=$(date +%s%N)
     times+=($(( (end - start) / 1000000 )))
   done
@@ -63,6 +63,6 @@ for workload in fetch insert cursor trivial; do
 done
 
 rss() { "$peakrss" "$@" 2>&1 >/dev/null | sed -n 's/^peak-rss-kb //p'; }
-s=$(rss "$sorvik" sorvik-fetch.rexx "bench.db $wall")
-f=$(rss "$floor" floor-fetch.rexx "bench.db $wall")
+s=$(rss "$sorvik" ./sorvik-fetch.rexx "bench.db $wall")
+f=$(rss "$floor" ./floor-fetch.rexx "bench.db $wall")
 printf 'peak memory of the %d-row fetch: sorvik %s kB, floor %s kB, ratio %s\n' "$wall" "$s" "$f" "$(ratio "$s" "$f")"
