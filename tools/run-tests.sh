@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 tools/build.sh build
+# The same sources with AddressSanitizer and UndefinedBehaviorSanitizer.
+tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DDABREL_SANITIZE=ON
 
 status=0
 if [ -x tools/mariadb-server.sh ]; then
@@ -15,4 +17,7 @@ if [ -x tools/mariadb-server.sh ]; then
   trap stop_private_mariadb EXIT
 fi
 (cd build && ctest --output-on-failure -j"$(nproc)") || status=$?
+echo "=== the sanitizer build"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+   ctest --output-on-failure -j"$(nproc)") || status=$?
 exit $status
