@@ -61,7 +61,7 @@ int SetIntErrorText(PackageState* state, const char* source, int line, int numbe
   return -number;
 }
 
-int SetIntError(PackageState* state, const char* source, int line, const ErrorText& error, ...) {
+int SetIntError(PackageState* state, const char* source, int line, ErrorText error, ...) {
   va_list values;
   va_start(values, error);
   std::string message = FormatTextV(error.format, values);
@@ -69,7 +69,7 @@ int SetIntError(PackageState* state, const char* source, int line, const ErrorTe
   return SetIntErrorText(state, source, line, error.number, message);
 }
 
-int ReturnIntError(PackageState* state, PRXSTRING result, const ErrorText& error, ...) {
+int ReturnIntError(PackageState* state, PRXSTRING result, ErrorText error, ...) {
   va_list values;
   va_start(values, error);
   std::string message = FormatTextV(error.format, values);

@@ -59,11 +59,11 @@ inline constexpr const char* kCoreSource = "general/dabrel";
 
 // Records internal error n with the message made from the error's format and
 // the values, in INTERRM and INTCODE. Returns -n.
-int SetIntError(PackageState* state, const char* source, int line, const ErrorText& error, ...);
+int SetIntError(PackageState* state, const char* source, int line, ErrorText error, ...);
 // The same with a message that is already formatted.
 int SetIntErrorText(PackageState* state, const char* source, int line, int number, std::string_view message);
 // SetIntError from the core, then -n as the function's result. Routine status 0.
-int ReturnIntError(PackageState* state, PRXSTRING result, const ErrorText& error, ...);
+int ReturnIntError(PackageState* state, PRXSTRING result, ErrorText error, ...);
 
 // Writes SQLCODE, SQLERRM, SQLTEXT and SQLSTATE; any sign of an error also
 // shows as INTCODE -1 with "DABREL-1: Database Error".
