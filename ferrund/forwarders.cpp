@@ -153,7 +153,7 @@ void TracePoolBlock(const SHVBLOCK& block, const char* format, Shows shows) noex
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   switch (shows) {
     case Shows::Nothing:
-      TraceWrite(format);
+      TraceWrite("%s", format);
       break;
     case Shows::Name:
       TraceWrite(format, TextLength(&block.shvname), TextOf(&block.shvname), block.shvnamelen);
