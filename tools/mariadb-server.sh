@@ -51,6 +51,7 @@ _mariadb_launch() {
     --log-error="$dir/error.log" --innodb-buffer-pool-size=32M --skip-name-resolve \
     </dev/null >>"$dir/server.out" 2>&1 &
   echo $! >"$dir/server.pid"
+  disown $! 2>/dev/null  # killing it on purpose is no news for the shell
   local i
   for i in $(seq 1 150); do
     if "$SERVER_ADMIN" --no-defaults -S "$SERVER_SOCKET" -uroot --connect-timeout=1 ping >/dev/null 2>&1; then
