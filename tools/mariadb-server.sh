@@ -162,11 +162,11 @@ _mariadb_stop_dir() {
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
-    kill -9 "$pid" 2>/dev/null
+    kill -9 "$pid" 2>/dev/null || true
   fi
   case "$SERVER_SOCKET" in
     "$dir"/*) ;;
-    *) rm -rf "$(dirname "$SERVER_SOCKET")" ;;
+    *) rm -rf "$(dirname "$SERVER_SOCKET")" || true ;;
   esac
   return 0
 }
