@@ -46,8 +46,8 @@ _mariadb_launch() {
   source "$dir/server.env"
   local user_option=()
   [ "$(id -u)" -eq 0 ] && user_option=(--user=root)
-  "$SERVER_PROGRAM" --no-defaults "${user_option[@]}" --datadir="$dir/data" --socket="$SERVER_SOCKET" \
-    --port="$SERVER_PORT" --bind-address=127.0.0.1 --pid-file="$dir/mariadbd.pid" \
+  "$SERVER_PROGRAM" --no-defaults "${user_option[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" \
+    --socket="$SERVER_SOCKET" --port="$SERVER_PORT" --bind-address=127.0.0.1 --pid-file="$dir/mariadbd.pid" \
     --log-error="$dir/error.log" --innodb-buffer-pool-size=32M --skip-name-resolve \
     </dev/null >>"$dir/server.out" 2>&1 &
   echo $! >"$dir/server.pid"
@@ -85,7 +85,9 @@ start_private_mariadb() {
   fi
 
   rm -rf "$dir"
-  mkdir -p "$dir/data" || return 1
+  # A temporary folder of its own: servers set up side by side in one shared
+  # folder trip over each other's temporary tables.
+  mkdir -p "$dir/data" "$dir/tmp" || return 1
   dir=$(cd "$dir" && pwd)
   # A socket path must stay below the kernel's 108 bytes.
   local socket="$dir/mariadbd.sock"
@@ -97,10 +99,10 @@ start_private_mariadb() {
 
   local user_option=()
   [ "$(id -u)" -eq 0 ] && user_option=(--user=root)
-  if ! "$install" --no-defaults "${user_option[@]}" --datadir="$dir/data" \
+  if ! TMPDIR="$dir/tmp" "$install" --no-defaults "${user_option[@]}" --datadir="$dir/data" \
        --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1; then
     echo "mariadb-server.sh: mariadb-install-db failed; see $dir/install.log" >&2
-    tail -n 20 "$dir/install.log" >&2
+    head -n 12 "$dir/install.log" >&2
     return 1
   fi
   cat >"$dir/server.env" <<EOF
