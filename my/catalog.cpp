@@ -203,6 +203,7 @@ std::string QuotedTableName(std::string_view name) {
 
 }  // namespace
 
+// SQLTABLES([stem], [catalog], [owner], [pattern], [type])
 APIRET APIENTRY MyTablesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   FrameRules rules{.minimum = 0, .maximum = 5, .clear = ClearOrder::kNever};
   return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
@@ -217,6 +218,7 @@ APIRET APIENTRY MyTablesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PR
   });
 }
 
+// SQLCOLUMNS([stem], [catalog], [owner], table [, pattern])
 APIRET APIENTRY MyColumnsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   FrameRules rules{.minimum = 4, .maximum = 5, .clear = ClearOrder::kNever};
   return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
@@ -227,6 +229,7 @@ APIRET APIENTRY MyColumnsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
   });
 }
 
+// SQLDATASOURCES([stem])
 APIRET APIENTRY MyDataSourcesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   FrameRules rules{.minimum = 0, .maximum = 1, .clear = ClearOrder::kNever};
   return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
@@ -234,6 +237,7 @@ APIRET APIENTRY MyDataSourcesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCS
   });
 }
 
+// MYGETINSERTID(...)
 APIRET APIENTRY MyGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 0}, [](const SqlCall& call) -> APIRET {
     MyConnection* connection = CurrentConnection(call.state);

@@ -132,6 +132,7 @@ int ReleaseConnection(PackageState* state, DbConnection* record) noexcept {
   return 0;
 }
 
+// SQLCONNECT([name], [user], [password], [database], [host])
 APIRET APIENTRY MyConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   FrameRules rules{.minimum = 0, .maximum = 5, .hiddenArg = 3};
   return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
@@ -175,6 +176,7 @@ APIRET APIENTRY MyConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
   });
 }
 
+// SQLDISCONNECT([name])
 APIRET APIENTRY MyDisconnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 1}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
@@ -197,6 +199,7 @@ APIRET APIENTRY MyDisconnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ
   });
 }
 
+// SQLDEFAULT([name])
 APIRET APIENTRY MyDefaultFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 1}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
@@ -218,11 +221,13 @@ APIRET APIENTRY MyDefaultFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
   });
 }
 
+// SQLCOMMIT([ignored])
 APIRET APIENTRY MyCommitFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 1},
                         [](const SqlCall& call) { return EndTransaction(call, "COMMIT"); });
 }
 
+// SQLROLLBACK([ignored])
 APIRET APIENTRY MyRollbackFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 1},
                         [](const SqlCall& call) { return EndTransaction(call, "ROLLBACK"); });

@@ -54,6 +54,7 @@ int GetColumn(PackageState* state, MyStatement& statement, std::size_t index) {
 
 }  // namespace
 
+// SQLDESCRIBE(name [, stem])
 APIRET APIENTRY MyDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;

@@ -171,6 +171,7 @@ int SetRowCountVar(PackageState* state, MyStatement& statement, std::uint64_t co
   return 0;
 }
 
+// SQLCOMMAND([stem,] text)
 APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
@@ -213,6 +214,7 @@ APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
   });
 }
 
+// SQLPREPARE(name, text)
 APIRET APIENTRY MyPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 2, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
@@ -252,6 +254,7 @@ APIRET APIENTRY MyPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
   });
 }
 
+// SQLDISPOSE(name)
 APIRET APIENTRY MyDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
     MyStatement* statement = nullptr;
@@ -262,16 +265,19 @@ APIRET APIENTRY MyDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
   });
 }
 
+// SQLEXECUTE(name [, ignored...])
 APIRET APIENTRY MyExecuteFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 0},
                         [](const SqlCall& call) { return OpenOrExecute(call, false); });
 }
 
+// SQLOPEN(name [, ignored...])
 APIRET APIENTRY MyOpenFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 0},
                         [](const SqlCall& call) { return OpenOrExecute(call, true); });
 }
 
+// SQLCLOSE(name)
 APIRET APIENTRY MyCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
     MyStatement* statement = nullptr;
@@ -281,6 +287,7 @@ APIRET APIENTRY MyCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRX
   });
 }
 
+// SQLFETCH(name [, rows])
 APIRET APIENTRY MyFetchFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;

@@ -35,6 +35,11 @@ call check 'word as count', SQLFETCH('s1', 'two'), -14
 call check 'three on three', SQLOPEN('s1') SQLFETCH('s1') SQLFETCH('s1', 10) s1.a.0, '0 1 3 3'
 call check 'fetch three arguments', incorrect("SQLFETCH('s1', 1, 2)"), 40
 
+/* Values cross whole, NUL bytes included, one row or a batch at a time. */
+call check 'nul in fetch', SQLPREPARE('z', "select unhex('610062') as z") SQLOPEN('z') SQLFETCH('z') c2x(z.z),,
+  '0 0 1 610062'
+call check 'nul in batch', SQLOPEN('z') SQLFETCH('z', 5) c2x(z.z.1), '0 1 610062'
+
 /* Close and open again. */
 call check 'close', SQLCLOSE('s1'), 0
 call check 'fetch after close', SQLFETCH('s1'), -26
