@@ -34,6 +34,8 @@ using StoredResult = std::unique_ptr<MYSQL_RES, ResultFreer>;
 // so delivering rows allocates nothing once the buffers have grown.
 class StemNames {
  public:
+  static constexpr std::size_t kRowNumberDigits = 20;  // of the largest 64-bit row number
+
   // Composes the prefixes; nameOf(i) gives the i-th name.
   template <class NameOf>
   void Compose(std::string_view stem, std::size_t count, NameOf nameOf) {
@@ -46,6 +48,7 @@ class StemNames {
       std::string& s = names_[i];
       s.assign(stem).append(1, '.').append(name).append(1, '.');
       prefixLengths_[i] = s.size();
+      s.reserve(s.size() + kRowNumberDigits);
     }
   }
   std::size_t size() const noexcept { return count_; }
