@@ -6,6 +6,7 @@
 #include "../general/settings.h"
 #include "../general/build.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
