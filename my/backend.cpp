@@ -2,8 +2,7 @@
 #include "../general/build.h"
 #include "../general/package.h"
 #include "../general/settings.h"
-
-#include <mysql.h>
+#include "my.h"
 
 namespace {
 
@@ -19,12 +18,38 @@ constexpr DatatypeRow kDatatypeTable[] = {
 };
 
 constexpr FunctionRow kFunctions[] = {
+    {"CONNECT", MyConnectFunction, "Connect", 1},
+    {"DISCONNECT", MyDisconnectFunction, "Disconnect", 1},
+    {"DEFAULT", MyDefaultFunction, "Default", 1},
+    {"COMMIT", MyCommitFunction, "Commit", 1},
+    {"ROLLBACK", MyRollbackFunction, "Rollback", 1},
+    {"COMMAND", MyCommandFunction, "Command", 1},
+    {"PREPARE", MyPrepareFunction, "Prepare", 1},
+    {"DISPOSE", MyDisposeFunction, "Dispose", 1},
+    {"EXECUTE", MyExecuteFunction, "Execute", 1},
+    {"OPEN", MyOpenFunction, "Open", 1},
+    {"CLOSE", MyCloseFunction, "Close", 1},
+    {"FETCH", MyFetchFunction, "Fetch", 1},
     {"GETDATA", SqlGetDataFunction, "GetData", 1},
     {"VARIABLE", SqlVariableFunction, "Variable", 1},
     {"GETINFO", SqlGetInfoFunction, "GetInfo", 1},
+    {"DESCRIBE", MyDescribeFunction, "Describe", 1},
+    {"DATASOURCES", MyDataSourcesFunction, "DataSources", 1},
+    {"TABLES", MyTablesFunction, "Tables", 1},
+    {"COLUMNS", MyColumnsFunction, "Columns", 1},
     {"DROPFUNCS", SqlDropFuncsFunction, "DropFuncs", 1},
     {"LOADFUNCS", SqlLoadFuncsFunction, "LoadFuncs", 0, NameForm::kLoadFuncs},
+    // The insert-id function has one name in both MySQL builds.
+    {"MYGETINSERTID", MyGetInsertIdFunction, "TamvorGetInsertId", 1, NameForm::kFixed},
 };
+static_assert(std::size(kFunctions) == 22, "every function of the package");
+static_assert(std::size(kDescribeAttributeNames) == 8);
+
+// DBMSVERSION: the version text of the server the connection reached.
+const char* ServerVersion(const DbConnection* connection) noexcept {
+  const char* version = mysql_get_server_info(static_cast<const MyConnection*>(connection)->handle.get());
+  return version ? version : "";
+}
 
 int SupportsThreads() noexcept { return mysql_thread_safe() ? 1 : 0; }
 
@@ -48,7 +73,7 @@ extern const Backend kMySqlBackend{
     .functions = kFunctions,
     .parseOption = RxGetopt,
     .supportsThreads = SupportsThreads,
-    .dbmsVersion = nullptr,
-    .releaseConnection = nullptr,
+    .dbmsVersion = ServerVersion,
+    .releaseConnection = ReleaseConnection,
     .endThread = EndThread,
 };

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Runs one REXX test script through a front-end executable and checks what it did.
 #
-#   run-rexx-test.sh EXE SCRIPT
+#   run-rexx-test.sh EXE SCRIPT [PREFIX]
 #
 # The script runs in a fresh folder of its own, as a copy followed by the
-# check routines of tests/lib/check.rexx. Files beside it shape the run:
+# check routines of tests/lib/check.rexx. Scripts are written with the function
+# prefix SQL; with another PREFIX (MY) the copy and the expected output name
+# the functions, the status stem, the default stem and the default connection
+# with that prefix instead (MYGETINSERTID keeps its name). Files beside it
+# shape the run:
 #   SCRIPT.args      the command line after the program name; {script} stands for the
 #                    script's name (default: {script})
 #   SCRIPT.stdin     what standard input holds (default: nothing)
@@ -12,19 +16,64 @@
 #   SCRIPT.status    the expected exit status (default 0)
 #   SCRIPT.out/.err  the expected standard output / error, after thread ids and
 #                    locations are replaced by N and PTR
+#   SCRIPT.server    present: the script gets a private MariaDB server of its own,
+#                    which it may kill and restart (DABREL_TEST_SERVER_CONTROL
+#                    kill|restart DABREL_TEST_SERVER_DIR)
 # With VALGRIND set, the program runs under memcheck, which fails the test on an
 # invalid access or a definite leak.
+# With REXX_TEST_MARIADB set, the script needs the private MariaDB server of
+# tools/mariadb-server.sh: it gets a fresh database of its own, named in
+# DABREL_TEST_DATABASE, and without a server the test ends as skipped (77).
 set -uo pipefail
 
 exe=$(realpath "$1")
 script=$(realpath "$2")
-here=$(dirname "$0")
+prefix=${3:-SQL}
+here=$(cd "$(dirname "$0")" && pwd)
 lib=$(realpath "$here/lib/check.rexx")
+server_tool=$(realpath "$here/../tools/mariadb-server.sh")
 name=$(basename "$script")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/rexxtest.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cat "$script" "$lib" > "$work/$name"
+database=
+cleanup() {
+  if [ -n "$database" ]; then
+    mariadb --defaults-file="$DABREL_TEST_CLIENT_CNF" -e "DROP DATABASE IF EXISTS \`$database\`" >/dev/null 2>&1
+  fi
+  declare -F stop_private_mariadb >/dev/null && stop_private_mariadb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The names a script writes with the prefix SQL, under another prefix.
+rewrite() {
+  if [ "$prefix" = SQL ]; then cat "$1"; return; fi
+  local functions='CONNECT|DISCONNECT|DEFAULT|COMMIT|ROLLBACK|COMMAND|PREPARE|DISPOSE|EXECUTE|OPEN|CLOSE|FETCH'
+  functions+='|GETDATA|VARIABLE|GETINFO|DESCRIBE|DATASOURCES|TABLES|COLUMNS|DROPFUNCS|LOADFUNCS'
+  sed -E -e "s/\bSQL($functions)\b/$prefix\1/gI" -e "s/\bSQLCA\./${prefix}CA./gI" \
+         -e "s/\bSQL\./$prefix./gI" -e "s/'SQL'/'$prefix'/g" -e "s/\"SQL\"/\"$prefix\"/g" "$1"
+}
+{ rewrite "$script"; cat "$lib"; } > "$work/$name"
+
+if [ -n "${REXX_TEST_MARIADB:-}" ]; then
+  if [ -f "$script.server" ]; then
+    # shellcheck source=/dev/null
+    source "$server_tool"
+    start_private_mariadb "$work/server" 2> "$work/server.log" || { cat "$work/server.log"; exit 1; }
+    export DABREL_TEST_SERVER_CONTROL=$server_tool
+  fi
+  if [ -n "${DABREL_TEST_NO_SERVER:-}" ] || [ -z "${DABREL_TEST_CLIENT_CNF:-}" ]; then
+    echo "SKIPPED: no private MariaDB server (tools/run-tests.sh starts one)"
+    exit 77
+  fi
+  database=dabrel_$(basename "$work" | tr -c 'A-Za-z0-9\n' '_')
+  if ! mariadb --defaults-file="$DABREL_TEST_CLIENT_CNF" -e "CREATE DATABASE \`$database\`"; then
+    echo "cannot create the test database $database"
+    database=
+    exit 1
+  fi
+  export DABREL_TEST_DATABASE=$database
+fi
 
 args='{script}'
 [ -f "$script.args" ] && args=$(cat "$script.args")
@@ -61,7 +110,7 @@ if [ "$status" != "$expected_status" ]; then
 fi
 for stream in out err; do
   if [ -f "$script.$stream" ]; then
-    if ! diff -u "$script.$stream" <(normalise $stream.txt) > diff.txt; then
+    if ! diff -u <(rewrite "$script.$stream") <(normalise $stream.txt) > diff.txt; then
       echo "standard $stream differs from $name.$stream:"; cat diff.txt
       fail=1
     fi

@@ -1,0 +1,248 @@
+// Catalog functions (tables, columns, databases of the server) and the last
+// generated AUTO_INCREMENT value.
+#include "my.h"
+
+#include "../common/rxpack/trace.h"
+#include "../common/rxpack/variables.h"
+#include "../general/build.h"
+
+#include <charconv>
+#include <span>
+
+namespace {
+
+// Which SHOW statement, and the variable names its rows are delivered under:
+// first the names given to result columns, then the constants of every row.
+struct CatalogKind {
+  const char* label;
+  std::span<const char* const> names;
+  // The name index of result column i, or -1 when it is not delivered.
+  int (*nameOfColumn)(unsigned i);
+};
+
+constexpr const char* kTableNames[] = {"TABLE_NAME", "TABLE_CATALOG", "TABLE_OWNER", "TABLE_TYPE",
+                                       "TABLE_DESCRIPTION"};
+constexpr const char* kColumnNames[] = {"COLUMN_NAME",   "COLUMN_TYPE", "COLUMN_NULLABLE", "COLUMN_DESCRIPTION",
+                                        "TABLE_CATALOG", "TABLE_OWNER", "TABLE_NAME",      "COLUMN_SIZE",
+                                        "COLUMN_PRECISION", "COLUMN_SCALE"};
+constexpr const char* kDataSourceNames[] = {"DSN_NAME", "DSN_DESCRIPTION"};
+
+enum ColumnName { kColumnName, kColumnType, kColumnNullable, kColumnDescription, kColumnTableCatalog,
+                  kColumnTableOwner, kColumnTableName, kColumnSize, kColumnPrecision, kColumnScale };
+static_assert(std::size(kColumnNames) == kColumnScale + 1);
+
+constexpr CatalogKind kTables{"tables", kTableNames, [](unsigned) { return 0; }};
+constexpr CatalogKind kDataSources{"data sources", kDataSourceNames, [](unsigned) { return 0; }};
+constexpr CatalogKind kColumns{"columns", kColumnNames, [](unsigned i) {
+                                 // SHOW COLUMNS: Field, Type, Null, Key, Default, Extra
+                                 constexpr int kByColumn[] = {kColumnName, kColumnType, kColumnNullable, -1, -1,
+                                                              kColumnDescription};
+                                 return i < std::size(kByColumn) ? kByColumn[i] : -1;
+                               }};
+
+// A column type text such as "decimal(10,2)" or "int(11) unsigned", split into
+// the type name and the precision and scale texts ("0" when absent).
+struct TypeText {
+  std::string_view name;
+  std::string_view precision = "0";
+  std::string_view scale = "0";
+};
+
+TypeText ParseTypeText(std::string_view text) {
+  TypeText parsed;
+  if (text == "date") {
+    parsed.name = text;
+    parsed.precision = "10";
+    return parsed;
+  }
+  enum { kName, kPrecision, kScale, kNone } part = kName;
+  std::size_t start = 0;
+  parsed.name = text;
+  auto close = [&](std::size_t end) {
+    std::string_view piece = text.substr(start, end - start);
+    if (part == kName) parsed.name = piece;
+    else if (part == kPrecision) parsed.precision = piece;
+    else if (part == kScale) parsed.scale = piece;
+  };
+  for (std::size_t i = 0; i < text.size() && part != kNone; ++i) {
+    char c = text[i];
+    if (c == '(' && part == kName) {
+      close(i);
+      part = kPrecision;
+      start = i + 1;
+    } else if (c == ',') {
+      close(i);
+      part = kScale;
+      start = i + 1;
+    } else if (c == ')') {
+      close(i);
+      part = kNone;
+    }
+  }
+  if (part != kNone) close(text.size());
+  return parsed;
+}
+
+// The leading decimal digits of a text as a number; 0 when there are none.
+int LeadingNumber(std::string_view text) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() ? value : 0;
+}
+
+// Delivers the next row of a catalog result as row n under the composed names.
+// 0 delivered, 1 no more rows, -16 a variable could not be set, -26 no result.
+int FetchInfoRow(PackageState* state, const MyConnection& connection, MyStatement& statement, std::uint64_t n,
+                 const CatalogKind& kind, std::string_view table) {
+  if (TracingInternal(state))
+    TraceInternal(state, "FetchInfoRow", "%p,%s,%llu,%s", static_cast<void*>(&statement),
+                  statement.names.stem().c_str(), static_cast<unsigned long long>(n), kind.label);
+  MYSQL_RES* result = statement.result.get();
+  if (!result) return SetIntError(state, kMySource, __LINE__, errors::kNotExecuted, statement.name.c_str());
+  MYSQL_ROW row = mysql_fetch_row(result);
+  if (!row) return 1;
+  const unsigned long* lengths = mysql_fetch_lengths(result);
+  StemNames& names = statement.names;
+  auto set = [&](int index, std::string_view value) {
+    std::string& name = names.Numbered(static_cast<std::size_t>(index), n);
+    return SetRexxVariable(state, name.data(), name.size(), value.data(), value.size()) == 0;
+  };
+
+  TypeText type;
+  const unsigned count = mysql_num_fields(result);
+  for (unsigned i = 0; i < count; ++i) {
+    const int index = kind.nameOfColumn(i);
+    if (index < 0) continue;
+    std::string_view value = ColumnValue(state, row, lengths, i);
+    if (&kind == &kColumns && index == kColumnType && row[i]) {
+      type = ParseTypeText(value);
+      value = type.name;
+    } else if (&kind == &kColumns && index == kColumnNullable) {
+      value = row[i] && value == "YES" ? "1" : "0";
+    }
+    if (!set(index, value)) return SetIntError(state, kMySource, __LINE__, errors::kCannotSetVariable);
+  }
+
+  bool ok = true;
+  if (&kind == &kTables) {
+    ok = set(1, connection.database) && set(2, "") && set(3, "TABLE") && set(4, "");
+  } else if (&kind == &kColumns) {
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, LeadingNumber(type.precision) + LeadingNumber(type.scale)).ptr;
+    ok = set(kColumnTableCatalog, connection.database) && set(kColumnTableOwner, "") &&
+         set(kColumnTableName, table) &&
+         set(kColumnSize, std::string_view(digits, static_cast<std::size_t>(end - digits))) &&
+         set(kColumnPrecision, type.precision) && set(kColumnScale, type.scale);
+  } else {
+    ok = set(1, "");
+  }
+  if (!ok) return SetIntError(state, kMySource, __LINE__, errors::kCannotSetVariable);
+  return 0;
+}
+
+// Runs a SHOW statement through the current connection's DEFAULT statement and
+// delivers its rows under the stem of argument 1 (or the default stem).
+// makeText(handle) gives the statement text once the connection is known.
+template <class MakeText>
+APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, MakeText makeText, std::string_view table) {
+  PackageState* state = call.state;
+  ClearErrors(state);
+  std::string stem;
+  if (call.Present(0)) {
+    if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
+  } else {
+    stem = std::string(kBuild.prefix) + ".";
+  }
+  MyConnection* connection = CurrentConnection(state);
+  if (!connection) return call.Error(errors::kNoCurrentConnection);
+  int status = 0;
+  MyStatement* statement = DefaultStatement(state, *connection, &status);
+  if (!statement) return call.Number(status);
+  MYSQL* handle = connection->handle.get();
+  const std::string text = makeText(handle);
+  if (SaveSqlStatement(state, statement->sql, text.data(), text.size()) != 0) return call.Number(-10);
+  if (int status = ExecuteStatement(state, handle, *statement)) return call.Number(status);
+  if (int status = DefineExpressions(state, *statement)) return call.Number(status);
+
+  statement->names.Compose(stem, kind.names.size(), [&kind](std::size_t i) { return std::string_view(kind.names[i]); });
+  std::uint64_t rows = 0;
+  int fetched = 0;
+  while ((fetched = FetchInfoRow(state, *connection, *statement, rows + 1, kind, table)) == 0) ++rows;
+  if (fetched < 0) return call.Number(fetched);
+  if (int status = SetRowCountVar(state, *statement, rows)) return call.Number(status);
+  statement->HoldResult(nullptr);
+  SetRowCount(state, rows);
+  return call.Number(0);
+}
+
+// text as the body of a single-quoted string literal, escaped by the client
+// library for the connection's character set and SQL mode.
+std::string QuotedLiteral(MYSQL* handle, std::string_view text) {
+  std::string escaped(2 * text.size() + 1, '\0');
+  unsigned long length = mysql_real_escape_string(handle, escaped.data(), text.data(), text.size());
+  if (length == static_cast<unsigned long>(-1)) length = 0;
+  escaped.resize(length);
+  return "'" + escaped + "'";
+}
+
+// A table name as backquoted identifiers, one per part between periods, with
+// backquotes inside a part doubled: `db`.`table`.
+std::string QuotedTableName(std::string_view name) {
+  std::string quoted = "`";
+  for (char c : name) {
+    if (c == '.') {
+      quoted += "`.`";
+    } else {
+      if (c == '`') quoted += '`';
+      quoted += c;
+    }
+  }
+  quoted += '`';
+  return quoted;
+}
+
+}  // namespace
+
+// SQLTABLES([stem], [catalog], [owner], [pattern], [type])
+APIRET APIENTRY MyTablesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  FrameRules rules{.minimum = 0, .maximum = 5, .clear = ClearOrder::kNever};
+  return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
+    const std::string_view pattern = call.Text(3);
+    const bool filtered = call.Present(3);
+    return RunCatalogQuery(
+        call, kTables,
+        [&](MYSQL* handle) {
+          return filtered ? "SHOW TABLES LIKE " + QuotedLiteral(handle, pattern) : std::string("SHOW TABLES");
+        },
+        {});
+  });
+}
+
+// SQLCOLUMNS([stem], [catalog], [owner], table [, pattern])
+APIRET APIENTRY MyColumnsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  FrameRules rules{.minimum = 4, .maximum = 5, .clear = ClearOrder::kNever};
+  return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
+    if (!call.Present(3)) return 1;  // the table name is required
+    const std::string_view table = call.Text(3);
+    return RunCatalogQuery(
+        call, kColumns, [&](MYSQL*) { return "SHOW COLUMNS FROM " + QuotedTableName(table); }, table);
+  });
+}
+
+// SQLDATASOURCES([stem])
+APIRET APIENTRY MyDataSourcesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  FrameRules rules{.minimum = 0, .maximum = 1, .clear = ClearOrder::kNever};
+  return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
+    return RunCatalogQuery(call, kDataSources, [](MYSQL*) { return std::string("SHOW DATABASES"); }, {});
+  });
+}
+
+// MYGETINSERTID(...)
+APIRET APIENTRY MyGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 0}, [](const SqlCall& call) -> APIRET {
+    MyConnection* connection = CurrentConnection(call.state);
+    if (!connection) return call.Error(errors::kNoCurrentConnection);
+    const auto id = static_cast<long long>(mysql_insert_id(connection->handle.get()));
+    return static_cast<APIRET>(RxReturnLongLong(call.state, call.result, id));
+  });
+}

@@ -1,0 +1,235 @@
+// Connections and transactions: connect, disconnect, select the current
+// connection, commit and roll back; the back-end's error reporting.
+#include "my.h"
+
+#include "../common/rxpack/trace.h"
+#include "../general/settings.h"
+#include "../general/build.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+
+namespace {
+
+constexpr std::string_view kWarningPrefix = "Warning:";
+
+// An argument copied into a NUL-terminated string, or none when absent.
+std::optional<std::string> CopyArgument(const SqlCall& call, ULONG i) {
+  if (!call.Present(i)) return std::nullopt;
+  return std::string(call.Text(i));
+}
+
+const char* CString(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
+
+// Opens a server connection named name and installs its settings. 0 with *out
+// set, -10 when memory runs out, -1 when the server cannot be reached, or the
+// status of a failed settings installation (the connection is then closed and
+// its record freed).
+int OpenConnection(PackageState* state, const std::string& name, const std::optional<std::string>& host,
+                   const std::optional<std::string>& database, const std::optional<std::string>& user,
+                   const std::optional<std::string>& password, MyConnection** out) {
+  TraceInternal(state, "OpenConnection", "%s,%s,%s,%s", name.c_str(), host ? host->c_str() : "",
+                database ? database->c_str() : "", user ? user->c_str() : "");
+  TraceInternal(state, "AllocConnection", "%s", name.c_str());
+  std::unique_ptr<MyConnection> connection(new (std::nothrow) MyConnection);
+  if (!connection) return SetIntError(state, kMySource, __LINE__, errors::kOutOfMemory);
+  connection->name = name;
+  connection->handle.reset(mysql_init(nullptr));
+  if (!connection->handle) return SetIntError(state, kMySource, __LINE__, errors::kOutOfMemory);
+  MYSQL* handle = connection->handle.get();
+  if (!mysql_real_connect(handle, CString(host), CString(user), CString(password), CString(database), 0, nullptr, 0))
+    return SetDbError(state, handle, nullptr);
+  if (int status = InstallConnectionSettings(state, connection.get())) {
+    connection->settings = ll_free(state, connection->settings);
+    return status;
+  }
+  if (database) connection->database = *database;
+  TraceInternal(state, "OpenConnection leaving", "%p", static_cast<void*>(connection.get()));
+  *out = connection.release();
+  return 0;
+}
+
+// The connection registered under a name in identifier form: 0 with *out
+// set, or -21 after internal error 21.
+int LookUpConnection(const SqlCall& call, const std::string& name, MyConnection** out) {
+  DbConnection* found = FindConnection(*call.data().environment, name);
+  if (!found) return SetIntError(call.state, kMySource, __LINE__, errors::kConnectionNotOpen, name.c_str());
+  *out = static_cast<MyConnection*>(found);
+  return 0;
+}
+
+// COMMIT or ROLLBACK on the current connection.
+APIRET EndTransaction(const SqlCall& call, std::string_view text) {
+  PackageState* state = call.state;
+  if (!call.data().environment) return call.Error(errors::kNoConnections);
+  MyConnection* connection = CurrentConnection(state);
+  if (!connection) return call.Error(errors::kNoCurrentConnection);
+  MYSQL* handle = connection->handle.get();
+  if (mysql_real_query(handle, text.data(), text.size()) == 0) return call.Number(0);
+  if (IsServerWarning(mysql_error(handle))) return call.Number(SetDbWarning(state, handle));
+  return call.Number(SetDbError(state, handle, nullptr));
+}
+
+}  // namespace
+
+MyConnection* CurrentConnection(PackageState* state) noexcept {
+  DbEnvironment* env = Data(state).environment.get();
+  return env ? static_cast<MyConnection*>(env->current) : nullptr;
+}
+
+int SetDbError(PackageState* state, MYSQL* handle, const MyStatement* statement, std::source_location where) {
+  TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, static_cast<int>(where.line()),
+                static_cast<const void*>(statement), static_cast<void*>(handle));
+  const char* message = mysql_error(handle);
+  SetSQLCA(state, -1, "ZZZZZ", message ? message : "", statement ? statement->sql.view() : std::string_view());
+  return -1;
+}
+
+int SetDbWarning(PackageState* state, MYSQL* handle, std::source_location where) {
+  TraceInternal(state, "SetDbWarning", "%s,%d,%p,%p", kMySource, static_cast<int>(where.line()), nullptr,
+                static_cast<void*>(handle));
+  const char* message = mysql_error(handle);
+  SetSQLCA(state, 1, "ZZZZZ", message ? message : "", "");
+  return 1;
+}
+
+bool IsServerWarning(const char* message) noexcept {
+  return message && std::strlen(message) > kWarningPrefix.size() &&
+         std::strncmp(message, kWarningPrefix.data(), kWarningPrefix.size()) == 0;
+}
+
+int ReleaseStatement(PackageState* state, MyStatement* statement) noexcept {
+  TraceInternal(state, "ReleaseStatement", "%p", static_cast<void*>(statement));
+  delete statement;  // the result and the saved text go with the record
+  return 0;
+}
+
+int ReleaseConnection(PackageState* state, DbConnection* record) noexcept {
+  TraceInternal(state, "ReleaseConnection", "%p", static_cast<void*>(record));
+  auto* connection = static_cast<MyConnection*>(record);
+  DbEnvironment& env = *Data(state).environment;
+  RegistryRemove(connection);
+  --env.connectionCount;
+  for (unsigned bucket = 0; bucket < kStatementBuckets && connection->statementCount != 0; ++bucket) {
+    for (RegistryNode* node = RegistryFirst(bucket, env.statements); node;) {
+      RegistryNode* next = RegistryNext(node);
+      auto* statement = static_cast<MyStatement*>(node);
+      if (statement->connection == connection) {
+        RegistryRemove(statement);
+        ReleaseStatement(state, statement);
+        --connection->statementCount;
+      }
+      node = next;
+    }
+  }
+  connection->settings = ll_free(state, connection->settings);
+  if (MyStatement* statement = connection->Default()) {
+    connection->defaultStatement = nullptr;
+    ReleaseStatement(state, statement);
+  }
+  delete connection;  // closes the client connection; no COMMIT is sent
+  return 0;
+}
+
+// SQLCONNECT([name], [user], [password], [database], [host])
+APIRET APIENTRY MyConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  FrameRules rules{.minimum = 0, .maximum = 5, .hiddenArg = 3};
+  return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
+    PackageState* state = call.state;
+    PackageData& data = call.data();
+    if (!data.environment && !AllocateDbEnvironment(state)) return call.Error(errors::kOutOfMemoryRegistry);
+    std::optional<std::string> user, password, database, host;
+    try {
+      user = CopyArgument(call, 1);
+      password = CopyArgument(call, 2);
+      database = CopyArgument(call, 3);
+      if (call.argc == 5) host = CopyArgument(call, 4);
+    } catch (const std::bad_alloc&) {
+      return call.Error(errors::kOutOfMemoryRegistry);
+    }
+    std::string connectionName;
+    if (call.Present(0)) {
+      if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), connectionName))
+        return call.Number(status);
+    } else {
+      connectionName = kBuild.prefix;
+    }
+    DbEnvironment& env = *data.environment;
+    if (FindConnection(env, connectionName)) return call.Error(errors::kConnectionExists, connectionName.c_str());
+
+    MyConnection* connection = nullptr;
+    int status = OpenConnection(state, connectionName, host, database, user, password, &connection);
+    if (password) std::fill(password->begin(), password->end(), '\0');
+    if (status != 0) return call.Number(status);
+    ++env.connectionCount;
+    env.current = connection;
+    RegistryInsert(connection, env.connections, kConnectionBuckets);
+
+    static constexpr std::string_view kNoAutoCommit = "SET AUTOCOMMIT=0";
+    MYSQL* handle = connection->handle.get();
+    if (mysql_real_query(handle, kNoAutoCommit.data(), kNoAutoCommit.size()) == 0)
+      data.autoCommit = 0;
+    else
+      SetDbError(state, handle, nullptr);
+    return call.Number(0);
+  });
+}
+
+// SQLDISCONNECT([name])
+APIRET APIENTRY MyDisconnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 1}, [](const SqlCall& call) -> APIRET {
+    PackageState* state = call.state;
+    PackageData& data = call.data();
+    if (!data.environment) return call.Number(0);
+    DbEnvironment& env = *data.environment;
+    MyConnection* connection = nullptr;
+    if (call.Present(0)) {
+      std::string checked;
+      if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), checked)) return call.Number(status);
+      if (int status = LookUpConnection(call, checked, &connection)) return call.Number(status);
+    } else {
+      connection = CurrentConnection(state);
+      if (!connection) return call.Error(errors::kNoCurrentConnection);
+    }
+    if (env.current == connection) env.current = nullptr;
+    int status = ReleaseConnection(state, connection);
+    if (env.connectionCount == 0) data.environment.reset();
+    return call.Number(status);
+  });
+}
+
+// SQLDEFAULT([name])
+APIRET APIENTRY MyDefaultFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 1}, [](const SqlCall& call) -> APIRET {
+    PackageState* state = call.state;
+    PackageData& data = call.data();
+    if (!call.Present(0)) {
+      MyConnection* current = CurrentConnection(state);
+      return static_cast<APIRET>(RxReturnStringCopy(state, call.result, current ? current->name.c_str() : ""));
+    }
+    std::string checked;
+    if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), checked)) return call.Number(status);
+    if (!data.environment) return call.Error(errors::kNoConnections);
+    MyConnection* connection = nullptr;
+    if (int status = LookUpConnection(call, checked, &connection)) return call.Number(status);
+    data.environment->current = connection;
+    MYSQL* handle = connection->handle.get();
+    if (mysql_select_db(handle, connection->database.c_str()) != 0)
+      return call.Number(SetDbError(state, handle, connection->Default()));
+    return call.Number(0);
+  });
+}
+
+// SQLCOMMIT([ignored])
+APIRET APIENTRY MyCommitFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 1},
+                        [](const SqlCall& call) { return EndTransaction(call, "COMMIT"); });
+}
+
+// SQLROLLBACK([ignored])
+APIRET APIENTRY MyRollbackFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 1},
+                        [](const SqlCall& call) { return EndTransaction(call, "ROLLBACK"); });
+}

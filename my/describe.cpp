@@ -1,0 +1,97 @@
+// Describing the result columns of a named statement.
+#include "my.h"
+
+#include "../common/rxpack/trace.h"
+#include "../common/rxpack/variables.h"
+#include "../general/build.h"
+
+#include <charconv>
+
+namespace {
+
+constexpr std::string_view kUnknownType = "UNKNOWN";
+
+// The name of the first datatype row with the field's type code.
+std::string_view TypeName(enum_field_types type) {
+  for (const DatatypeRow& row : kBuild.backend.datatypes)
+    if (row.code == static_cast<int>(type)) return row.name;
+  return kUnknownType;
+}
+
+// Sets "STEM.COLUMN.attribute.index+1" for every describe attribute of column
+// index. 0 set, 1 index out of range, -16 a variable could not be set.
+int GetColumn(PackageState* state, MyStatement& statement, std::size_t index) {
+  if (TracingInternal(state))
+    TraceInternal(state, "GetColumn", "%p,%d,%s", static_cast<void*>(&statement), static_cast<int>(index),
+                  statement.names.stem().c_str());
+  if (index >= statement.columns.size()) return 1;
+  const MYSQL_FIELD* field = statement.columns[index];
+  char numbers[3][24];
+  auto decimal = [&numbers](int slot, unsigned long value) {
+    auto end = std::to_chars(numbers[slot], numbers[slot] + sizeof numbers[slot], value).ptr;
+    return std::string_view(numbers[slot], static_cast<std::size_t>(end - numbers[slot]));
+  };
+  const std::string_view width = decimal(0, field->length);
+  const std::string_view scale = decimal(1, field->decimals);
+  const std::string_view values[] = {
+      {field->name, field->name_length},
+      TypeName(field->type),
+      width,
+      width,
+      scale,
+      (field->flags & NOT_NULL_FLAG) ? "0" : "1",
+      (field->flags & PRI_KEY_FLAG) ? "1" : "0",
+      (field->flags & BLOB_FLAG) ? "1" : "0",
+  };
+  static_assert(std::size(values) == 8, "one value per describe attribute");
+  StemNames& names = statement.names;
+  for (std::size_t j = 0; j < names.size() && j < std::size(values); ++j) {
+    std::string& name = names.Numbered(j, index + 1);
+    if (SetRexxVariable(state, name.data(), name.size(), values[j].data(), values[j].size()) != 0) return -16;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// SQLDESCRIBE(name [, stem])
+APIRET APIENTRY MyDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
+    PackageState* state = call.state;
+    MyConnection* connection = CurrentConnection(state);
+    if (!connection) return call.Error(errors::kNoCurrentConnection);
+    MyStatement* statement = nullptr;
+    if (int status = GetStatement(call, 0, &statement)) return call.Number(status);
+    std::string stem;
+    if (call.Present(1)) {
+      if (int status = CheckIdentifier(state, call.Arg(1), IdentifierLimit(), stem)) return call.Number(status);
+    } else {
+      stem = statement->name;
+    }
+    // A statement that holds rows is described as it stands: its text is not
+    // sent again, so the rows stay where fetching left them.
+    if (!statement->result) {
+      if (int status = ExecuteStatement(state, connection->handle.get(), *statement)) return call.Number(status);
+      if (!statement->result) return call.Error(errors::kNotQuery, statement->name.c_str());
+    }
+    MYSQL_RES* rows = statement->result.get();
+    const unsigned count = mysql_num_fields(rows);
+    statement->columns.clear();
+    mysql_field_seek(rows, 0);
+    for (unsigned i = 0; i < count; ++i) statement->columns.push_back(mysql_fetch_field(rows));
+
+    const auto& attributes = kBuild.backend.describeAttributes;
+    statement->names.Compose(stem + ".COLUMN", attributes.size(),
+                             [&attributes](std::size_t j) { return std::string_view(attributes[j]); });
+    for (std::size_t i = 0; i < count; ++i)
+      if (int status = GetColumn(state, *statement, i); status < 0) return call.Number(status);
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+    for (std::size_t j = 0; j < attributes.size(); ++j) {
+      std::string& variable = statement->names.Numbered(j, 0);
+      if (SetRexxVariable(state, variable.data(), variable.size(), digits, static_cast<std::size_t>(end - digits)) != 0)
+        return call.Number(-16);
+    }
+    return call.Number(static_cast<long>(count));
+  });
+}

@@ -1,0 +1,171 @@
+// The MySQL back-end: its connection and statement records, the owners of the
+// client library's handles, and the machinery its functions share.
+#pragma once
+
+#include "../general/frame.h"
+#include "../general/registry.h"
+
+#include <mysql.h>
+
+#include <cstdint>
+#include <memory>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Source name of this back-end in detailed internal error messages.
+inline constexpr const char* kMySource = "my/my";
+
+struct ClientCloser {
+  void operator()(MYSQL* handle) const noexcept { mysql_close(handle); }
+};
+// A client connection; mysql_close releases it, also when connecting failed.
+using ClientHandle = std::unique_ptr<MYSQL, ClientCloser>;
+
+struct ResultFreer {
+  void operator()(MYSQL_RES* result) const noexcept { mysql_free_result(result); }
+};
+// A result stored on the client with mysql_store_result.
+using StoredResult = std::unique_ptr<MYSQL_RES, ResultFreer>;
+
+// Variable names "STEM.NAME." for a list of names, composed once per result.
+// Each row only cuts a buffer back to its prefix and appends the row number,
+// so delivering rows allocates nothing once the buffers have grown.
+class StemNames {
+ public:
+  static constexpr std::size_t kRowNumberDigits = 20;  // of the largest 64-bit row number
+
+  // Composes the prefixes; nameOf(i) gives the i-th name.
+  template <class NameOf>
+  void Compose(std::string_view stem, std::size_t count, NameOf nameOf) {
+    if (names_.size() < count) names_.resize(count);
+    if (prefixLengths_.size() < count) prefixLengths_.resize(count);
+    count_ = count;
+    stem_.assign(stem);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string_view name = nameOf(i);
+      std::string& s = names_[i];
+      s.assign(stem).append(1, '.').append(name).append(1, '.');
+      prefixLengths_[i] = s.size();
+      s.reserve(s.size() + kRowNumberDigits);
+    }
+  }
+  std::size_t size() const noexcept { return count_; }
+  const std::string& stem() const noexcept { return stem_; }
+  // "STEM.NAME.n" for name i.
+  std::string& Numbered(std::size_t i, std::uint64_t n);
+  // "STEM.NAME" for name i.
+  std::string& Plain(std::size_t i);
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<std::size_t> prefixLengths_;
+  std::size_t count_ = 0;
+  std::string stem_;
+};
+
+struct MyStatement;
+
+struct MyConnection : DbConnection {
+  ClientHandle handle;
+  std::string database;  // the database argument of the connect call; empty when absent
+
+  MyStatement* Default() const noexcept;
+};
+
+struct MyStatement : DbStatement {
+  StoredResult result;                // the rows of the last execution, or none
+  std::vector<MYSQL_FIELD*> columns;  // the result's field descriptions; valid while it is held
+  StemNames names;                    // the variable names rows are delivered under
+
+  MyConnection* Connection() const noexcept { return static_cast<MyConnection*>(connection); }
+  // Takes over a new result (or none), dropping the old one and its columns.
+  void HoldResult(MYSQL_RES* fresh) noexcept {
+    columns.clear();
+    result.reset(fresh);
+  }
+};
+
+inline MyStatement* MyConnection::Default() const noexcept { return static_cast<MyStatement*>(defaultStatement); }
+
+// The current connection, or nullptr when none is current or none is open.
+MyConnection* CurrentConnection(PackageState* state) noexcept;
+
+// Records the last failure of the handle in the status stem (SQLCODE -1,
+// SQLSTATE "ZZZZZ", the library's message, the statement's text). Returns -1.
+int SetDbError(PackageState* state, MYSQL* handle, const MyStatement* statement,
+               std::source_location where = std::source_location::current());
+// Records a server warning (SQLCODE 1). Returns 1.
+int SetDbWarning(PackageState* state, MYSQL* handle, std::source_location where = std::source_location::current());
+// True when a failed COMMIT or ROLLBACK only warned: the message goes on after "Warning:".
+bool IsServerWarning(const char* message) noexcept;
+
+// Releases a statement with its result and text. The caller removes a named
+// statement from the registry first. Returns 0.
+int ReleaseStatement(PackageState* state, MyStatement* statement) noexcept;
+// Removes a connection from the registry and releases it with its statements,
+// settings and client handle. Returns 0.
+int ReleaseConnection(PackageState* state, DbConnection* connection) noexcept;
+
+// The connection's DEFAULT statement, created when absent; nullptr with -10 in
+// *status after internal error 10.
+MyStatement* DefaultStatement(PackageState* state, MyConnection& connection, int* status) noexcept;
+// Looks up the statement named by argument i: 0 with *out set, or the negative
+// status of internal error 22, 23, 24 or of the identifier check.
+int GetStatement(const SqlCall& call, ULONG i, MyStatement** out);
+
+// Sends text on the handle; 0 or -1 after SetDbError with the statement.
+int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, std::string_view text);
+// Sends the statement's saved text on the handle and stores its result in the
+// statement, replacing what it held. 0, or -1 after SetDbError (a failed send
+// leaves the old result in place).
+int ExecuteStatement(PackageState* state, MYSQL* handle, MyStatement& statement);
+// Fills the statement's column table from its result, upper-casing the column
+// names in place. 0, or -26 when it holds no result.
+int DefineExpressions(PackageState* state, MyStatement& statement);
+// Composes the statement's row variable names "STEM.COLUMN." from its column table.
+void ComposeRowNames(MyStatement& statement, std::string_view stem);
+// Delivers the next row under the composed names, numbered n (n 0: unnumbered).
+// 0 delivered, 1 no more rows, -16 a variable could not be set, -26 no result.
+int FetchRow(PackageState* state, MyStatement& statement, std::uint64_t n);
+// Sets "STEM.NAME.0" to count for each composed name: 0, or -16.
+int SetRowCountVar(PackageState* state, MyStatement& statement, std::uint64_t count);
+// The value of a column: NULL gives the NULLSTRINGOUT text.
+std::string_view ColumnValue(PackageState* state, const MYSQL_ROW row, const unsigned long* lengths, std::size_t i);
+
+// The script-visible functions.
+// SQLCONNECT([name], [user], [password], [database], [host])
+APIRET APIENTRY MyConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLDISCONNECT([name])
+APIRET APIENTRY MyDisconnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLDEFAULT([name])
+APIRET APIENTRY MyDefaultFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLCOMMIT([ignored])
+APIRET APIENTRY MyCommitFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLROLLBACK([ignored])
+APIRET APIENTRY MyRollbackFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLCOMMAND([stem,] text)
+APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLPREPARE(name, text)
+APIRET APIENTRY MyPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLDISPOSE(name)
+APIRET APIENTRY MyDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLEXECUTE(name [, ignored...])
+APIRET APIENTRY MyExecuteFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLOPEN(name [, ignored...])
+APIRET APIENTRY MyOpenFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLCLOSE(name)
+APIRET APIENTRY MyCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLFETCH(name [, rows])
+APIRET APIENTRY MyFetchFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLDESCRIBE(name [, stem])
+APIRET APIENTRY MyDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLDATASOURCES([stem])
+APIRET APIENTRY MyDataSourcesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLTABLES([stem], [catalog], [owner], [pattern], [type])
+APIRET APIENTRY MyTablesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLCOLUMNS([stem], [catalog], [owner], table [, pattern])
+APIRET APIENTRY MyColumnsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// MYGETINSERTID(...)
+APIRET APIENTRY MyGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);

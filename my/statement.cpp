@@ -1,0 +1,329 @@
+// Statements: immediate execution with the rows delivered into a stem, and
+// named statements whose stored results are fetched one row or a batch at a
+// time.
+#include "my.h"
+
+#include "../common/rxpack/trace.h"
+#include "../common/rxpack/variables.h"
+#include "../general/build.h"
+
+#include <charconv>
+#include <new>
+
+namespace {
+
+// Appends n in decimal.
+void AppendNumber(std::string& s, std::uint64_t n) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  s.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+// The default stem: the prefix and a period, so its variables read SQL..NAME.1.
+std::string DefaultStem() { return std::string(kBuild.prefix) + "."; }
+
+// After a statement without result columns: with AUTOCOMMIT on, COMMIT. A
+// failure shows in the status stem and changes no result.
+void CommitIfAutomatic(PackageState* state, MYSQL* handle, const MyStatement& statement) {
+  if (Data(state).autoCommit != 1) return;
+  SendText(state, handle, &statement, "COMMIT");
+}
+
+// SQLOPEN and SQLEXECUTE; open refuses statements without result columns.
+APIRET OpenOrExecute(const SqlCall& call, bool open) {
+  PackageState* state = call.state;
+  MyStatement* statement = nullptr;
+  if (int status = GetStatement(call, 0, &statement)) return call.Number(status);
+  if (!call.data().environment) return call.Error(errors::kNoConnections);
+  MyConnection* connection = CurrentConnection(state);
+  if (!connection) return call.Error(errors::kNoCurrentConnection);
+  MYSQL* handle = connection->handle.get();
+  if (int status = ExecuteStatement(state, handle, *statement)) return call.Number(status);
+  if (statement->result) {
+    SetRowCount(state, mysql_num_rows(statement->result.get()));
+    return call.Number(0);
+  }
+  if (open) return call.Error(errors::kNotQuery, statement->name.c_str());
+  std::uint64_t changed = mysql_affected_rows(handle);
+  CommitIfAutomatic(state, handle, *statement);
+  SetRowCount(state, changed);
+  return call.Number(0);
+}
+
+}  // namespace
+
+std::string& StemNames::Numbered(std::size_t i, std::uint64_t n) {
+  std::string& s = names_[i];
+  s.resize(prefixLengths_[i]);
+  AppendNumber(s, n);
+  return s;
+}
+
+std::string& StemNames::Plain(std::size_t i) {
+  std::string& s = names_[i];
+  s.resize(prefixLengths_[i] - 1);
+  return s;
+}
+
+MyStatement* DefaultStatement(PackageState* state, MyConnection& connection, int* status) noexcept {
+  *status = 0;
+  if (MyStatement* statement = connection.Default()) return statement;
+  TraceInternal(state, "OpenStatement", "%s,%p,%p", "DEFAULT", static_cast<void*>(&connection),
+                static_cast<void*>(&connection.defaultStatement));
+  TraceInternal(state, "AllocateStatement", "%s,%p", "DEFAULT", static_cast<void*>(&connection));
+  auto* statement = new (std::nothrow) MyStatement;
+  if (!statement) {
+    *status = SetIntError(state, kMySource, __LINE__, errors::kOutOfMemory);
+    return nullptr;
+  }
+  statement->connection = &connection;
+  statement->name = "DEFAULT";
+  connection.defaultStatement = statement;
+  return statement;
+}
+
+int GetStatement(const SqlCall& call, ULONG i, MyStatement** out) {
+  PackageState* state = call.state;
+  std::string_view text = call.Text(i);
+  TraceInternal(state, "GetStatement", "%d,%.*s", static_cast<int>(text.size()), static_cast<int>(text.size()),
+                text.data());
+  DbEnvironment* env = call.data().environment.get();
+  if (!env) return SetIntError(state, kMySource, __LINE__, errors::kNoConnections);
+  if (!call.Present(i)) return SetIntError(state, kMySource, __LINE__, errors::kStatementNameMissing);
+  thread_local std::string name;  // reused: fetching row by row looks a name up on every call
+  if (int status = CheckIdentifier(state, call.Arg(i), IdentifierLimit(), name)) return status;
+  DbStatement* found = FindStatement(*env, name);
+  if (!found) return SetIntError(state, kMySource, __LINE__, errors::kNoSuchStatement, name.c_str());
+  *out = static_cast<MyStatement*>(found);
+  return 0;
+}
+
+int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, std::string_view text) {
+  if (mysql_real_query(handle, text.data(), text.size()) != 0) return SetDbError(state, handle, statement);
+  return 0;
+}
+
+int ExecuteStatement(PackageState* state, MYSQL* handle, MyStatement& statement) {
+  if (int status = SendText(state, handle, &statement, statement.sql.view())) return status;
+  statement.HoldResult(mysql_store_result(handle));
+  if (!statement.result && mysql_field_count(handle) != 0) return SetDbError(state, handle, &statement);
+  return 0;
+}
+
+int DefineExpressions(PackageState* state, MyStatement& statement) {
+  TraceInternal(state, "DefineExpressions", "%p", static_cast<void*>(&statement));
+  MYSQL_RES* result = statement.result.get();
+  if (!result) return SetIntError(state, kMySource, __LINE__, errors::kNotExecuted, statement.name.c_str());
+  unsigned count = mysql_num_fields(result);
+  statement.columns.clear();
+  mysql_field_seek(result, 0);
+  for (unsigned i = 0; i < count; ++i) {
+    MYSQL_FIELD* field = mysql_fetch_field(result);
+    if (!field) break;
+    UppercaseInPlace(field->name);
+    statement.columns.push_back(field);
+  }
+  return 0;
+}
+
+void ComposeRowNames(MyStatement& statement, std::string_view stem) {
+  statement.names.Compose(stem, statement.columns.size(), [&statement](std::size_t i) {
+    const MYSQL_FIELD* field = statement.columns[i];
+    return std::string_view(field->name, field->name_length);
+  });
+}
+
+std::string_view ColumnValue(PackageState* state, const MYSQL_ROW row, const unsigned long* lengths, std::size_t i) {
+  if (!row[i]) return Data(state).nullStringOut;
+  return {row[i], lengths[i]};
+}
+
+int FetchRow(PackageState* state, MyStatement& statement, std::uint64_t n) {
+  if (TracingInternal(state))
+    TraceInternal(state, "FetchRow", "%p,%s,%llu", static_cast<void*>(&statement), statement.names.stem().c_str(),
+                  static_cast<unsigned long long>(n));
+  MYSQL_RES* result = statement.result.get();
+  if (!result) return SetIntError(state, kMySource, __LINE__, errors::kNotExecuted, statement.name.c_str());
+  MYSQL_ROW row = mysql_fetch_row(result);
+  if (!row) return 1;
+  const unsigned long* lengths = mysql_fetch_lengths(result);
+  StemNames& names = statement.names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string& name = n ? names.Numbered(i, n) : names.Plain(i);
+    std::string_view value = ColumnValue(state, row, lengths, i);
+    if (SetRexxVariable(state, name.data(), name.size(), value.data(), value.size()) != 0)
+      return SetIntError(state, kMySource, __LINE__, errors::kCannotSetVariable);
+  }
+  return 0;
+}
+
+int SetRowCountVar(PackageState* state, MyStatement& statement, std::uint64_t count) {
+  TraceInternal(state, "SetRowCountVar", "%p,%s,%llu", static_cast<void*>(&statement), statement.names.stem().c_str(),
+                static_cast<unsigned long long>(count));
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+  const std::size_t length = static_cast<std::size_t>(end - digits);
+  StemNames& names = statement.names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string& name = names.Numbered(i, 0);
+    if (SetRexxVariable(state, name.data(), name.size(), digits, length) != 0) return -16;
+  }
+  return 0;
+}
+
+// SQLCOMMAND([stem,] text)
+APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
+    PackageState* state = call.state;
+    MyConnection* connection = CurrentConnection(state);
+    if (!connection) return call.Error(errors::kNoCurrentConnection);
+    std::string stem;
+    if (call.argc == 2 && call.Present(0)) {
+      if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
+    } else {
+      stem = DefaultStem();
+    }
+    int status = 0;
+    MyStatement* statement = DefaultStatement(state, *connection, &status);
+    if (!statement) return call.Number(status);
+    std::string_view text = call.Text(call.argc == 1 ? 0 : 1);
+    if (SaveSqlStatement(state, statement->sql, text.data(), text.size()) != 0) return call.Number(-10);
+    MYSQL* handle = connection->handle.get();
+    if (int status = ExecuteStatement(state, handle, *statement)) return call.Number(status);
+
+    if (!statement->result) {
+      SetRowCount(state, mysql_affected_rows(handle));
+      CommitIfAutomatic(state, handle, *statement);
+      return call.Number(0);
+    }
+    DefineExpressions(state, *statement);
+    ComposeRowNames(*statement, stem);
+    const std::uint64_t limit = static_cast<std::uint64_t>(call.data().rowLimit);
+    std::uint64_t rows = 0;
+    int fetched = 0;
+    while (limit == 0 || rows < limit) {
+      fetched = FetchRow(state, *statement, rows + 1);
+      if (fetched != 0) break;
+      ++rows;
+    }
+    if (fetched < 0) return call.Number(fetched);
+    if (int status = SetRowCountVar(state, *statement, rows)) return call.Number(status);
+    statement->HoldResult(nullptr);
+    SetRowCount(state, rows);
+    return call.Number(0);
+  });
+}
+
+// SQLPREPARE(name, text)
+APIRET APIENTRY MyPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 2, .maximum = 2}, [](const SqlCall& call) -> APIRET {
+    PackageState* state = call.state;
+    MyConnection* connection = CurrentConnection(state);
+    if (!connection) return call.Error(errors::kNoCurrentConnection);
+    if (!call.Present(0)) return call.Error(errors::kPrepareNameMissing);
+    std::string statementName;
+    if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), statementName))
+      return call.Number(status);
+    DbEnvironment& env = *call.data().environment;
+    auto* statement = static_cast<MyStatement*>(FindStatement(env, statementName));
+    if (statement && statement->connection != connection) {
+      RegistryRemove(statement);
+      --statement->connection->statementCount;
+      ReleaseStatement(state, statement);
+      statement = nullptr;
+    }
+    if (statement) {
+      // Prepared again: the rows of the old text go, so that what the name
+      // holds always belongs to its text.
+      statement->HoldResult(nullptr);
+    } else {
+      TraceInternal(state, "OpenStatement", "%s,%p,%p", statementName.c_str(), static_cast<void*>(connection),
+                    static_cast<void*>(&statement));
+      TraceInternal(state, "AllocateStatement", "%s,%p", statementName.c_str(), static_cast<void*>(connection));
+      statement = new (std::nothrow) MyStatement;
+      if (!statement) return call.Error(errors::kOutOfMemory);
+      statement->connection = connection;
+      statement->name = std::move(statementName);
+      RegistryInsert(statement, env.statements, kStatementBuckets);
+      ++connection->statementCount;
+    }
+    std::string_view text = call.Text(1);
+    if (SaveSqlStatement(state, statement->sql, text.data(), text.size()) != 0) return call.Number(-10);
+    statement->columns.clear();
+    return call.Number(0);
+  });
+}
+
+// SQLDISPOSE(name)
+APIRET APIENTRY MyDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
+    MyStatement* statement = nullptr;
+    if (int status = GetStatement(call, 0, &statement)) return call.Number(status);
+    RegistryRemove(statement);
+    --statement->connection->statementCount;
+    return call.Number(ReleaseStatement(call.state, statement));
+  });
+}
+
+// SQLEXECUTE(name [, ignored...])
+APIRET APIENTRY MyExecuteFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 0},
+                        [](const SqlCall& call) { return OpenOrExecute(call, false); });
+}
+
+// SQLOPEN(name [, ignored...])
+APIRET APIENTRY MyOpenFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 0},
+                        [](const SqlCall& call) { return OpenOrExecute(call, true); });
+}
+
+// SQLCLOSE(name)
+APIRET APIENTRY MyCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
+    MyStatement* statement = nullptr;
+    if (int status = GetStatement(call, 0, &statement)) return call.Number(status);
+    statement->HoldResult(nullptr);
+    return call.Number(0);
+  });
+}
+
+// SQLFETCH(name [, rows])
+APIRET APIENTRY MyFetchFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
+    PackageState* state = call.state;
+    auto answer = [&call](long long value) {
+      return static_cast<APIRET>(RxReturnLongLong(call.state, call.result, value));
+    };
+    MyStatement* statement = nullptr;
+    if (int status = GetStatement(call, 0, &statement)) return answer(status);
+    if (!statement->result)
+      return answer(SetIntError(state, kMySource, __LINE__, errors::kNotExecuted, statement->name.c_str()));
+    const bool batch = call.Present(1);
+    std::int64_t count = 0;
+    if (batch && RxArgToLongLong(state, call.Arg(1), &count) != 0)
+      return answer(SetIntError(state, kMySource, __LINE__, errors::kBadRowCount));
+    DefineExpressions(state, *statement);
+    ComposeRowNames(*statement, statement->name);
+
+    if (!batch) {
+      int fetched = FetchRow(state, *statement, 0);
+      if (fetched < 0) return answer(fetched);
+      const int delivered = fetched == 0 ? 1 : 0;
+      SetRowCount(state, static_cast<std::uint64_t>(delivered));
+      return answer(delivered);
+    }
+    // A count of 0 or below asks for every remaining row.
+    const std::uint64_t limit = static_cast<std::uint64_t>(count);
+    std::uint64_t rows = 0;
+    int fetched = 0;
+    while (limit == 0 || rows < limit) {
+      fetched = FetchRow(state, *statement, rows + 1);
+      if (fetched != 0) break;
+      ++rows;
+    }
+    if (fetched < 0) return answer(fetched);
+    if (int status = SetRowCountVar(state, *statement, rows)) return answer(status);
+    SetRowCount(state, rows);
+    return answer(static_cast<long long>(rows));
+  });
+}

@@ -1,0 +1,94 @@
+/* Catalog functions and the insert id; patterns and table names can only
+   act as a pattern and name a table. */
+options NOEXT_COMMANDS_AS_FUNCS
+user = value('DABREL_TEST_USER',,'ENVIRONMENT')
+password = value('DABREL_TEST_PASSWORD',,'ENVIRONMENT')
+db = value('DABREL_TEST_DATABASE',,'ENVIRONMENT')
+
+call check 'tables without connection', SQLTABLES(), -25
+call check 'insert id without connection', MYGETINSERTID(), -25
+call check 'connect', SQLCONNECT(, user, password, db), 0
+call check 'insert id at first', MYGETINSERTID(), 0
+names = 'a ab b a_b axb' "it's" 'we``ird'
+do i = 1 to words(names)
+  name = word(names, i)
+  call check 'create' name, SQLCOMMAND('create table `'name'` (n int)'), 0
+end
+
+call check 'all tables', SQLTABLES(), 0
+call check 'table names', SQL..TABLE_NAME.1 SQL..TABLE_NAME.2 SQL..TABLE_NAME.7 SQLCA.ROWCOUNT, 'a a_b we`ird 7'
+call check 'constants', SQL..TABLE_CATALOG.1 SQL..TABLE_TYPE.1 '['SQL..TABLE_OWNER.1 SQL..TABLE_DESCRIPTION.1']',,
+  db 'TABLE [ ]'
+call check 'counts', SQL..TABLE_NAME.0 SQL..TABLE_CATALOG.0 SQL..TABLE_OWNER.0 SQL..TABLE_TYPE.0,
+  SQL..TABLE_DESCRIPTION.0, '7 7 7 7 7'
+
+/* The pattern: a LIKE pattern and nothing else. */
+patterns = 'a%' || '09'x || 'a\_b' || '09'x || "it's" || '09'x || "x' or 1=1 or '" || '09'x || 'a\' ||,
+  '09'x || "%'; show databases; --"
+expected = 'a a_b ab axb' || '09'x || 'a_b' || '09'x || "it's" || '09'x || '' || '09'x || '' || '09'x || ''
+do i = 1 to 6
+  parse var patterns pattern '09'x patterns
+  parse var expected want '09'x expected
+  call check 'pattern' pattern, SQLTABLES('t', , , pattern) list(), '0' want
+end
+call check 'text sent', SQLCA.SQLTEXT, "SHOW TABLES LIKE '%\'; show databases; --'"
+call check 'six arguments', incorrect("SQLTABLES(1, 2, 3, 4, 5, 6)"), 40
+
+/* Columns: the type text split into name, precision and scale. */
+call check 'mytab', SQLCOMMAND('create table MyTab (id int(11) unsigned not null auto_increment primary key,',
+  'price decimal(10,2), born date, seen datetime null, name varchar(20) not null)'), 0
+call check 'columns', SQLCOLUMNS('c', , , 'MyTab'), 0
+call check 'rows', c.column_name.0 SQLCA.ROWCOUNT, '5 5'
+do i = 1 to 5
+  row.i = c.column_name.i c.column_type.i c.column_precision.i c.column_scale.i c.column_size.i c.column_nullable.i
+end
+call check 'id', row.1 c.column_description.1, 'id int 11 0 11 0 auto_increment'
+call check 'decimal', row.2 '['c.column_description.2']', 'price decimal 10 2 12 1 []'
+call check 'date', row.3, 'born date 10 0 10 1'
+call check 'datetime', row.4, 'seen datetime 0 0 0 1'
+call check 'varchar', row.5, 'name varchar 20 0 20 0'
+call check 'table as given', c.table_name.1 c.table_catalog.5 '['c.table_owner.1']', 'MyTab' db '[]'
+names = 'COLUMN_NAME COLUMN_TYPE COLUMN_NULLABLE COLUMN_DESCRIPTION TABLE_CATALOG TABLE_OWNER TABLE_NAME',
+  'COLUMN_SIZE COLUMN_PRECISION COLUMN_SCALE'
+counts = ''
+do i = 1 to words(names); n = word(names, i); counts = counts c.n.0; end
+call check 'ten counts', counts, ' 5 5 5 5 5 5 5 5 5 5'
+call check 'database.table', SQLCOLUMNS('q', , , db'.MyTab') q.column_name.0, '0 5'
+call check 'backquote in name', SQLCOLUMNS('q', , , 'we`ird') q.column_name.1, '0 n'
+call check 'backquote cannot end the name', SQLCOLUMNS('q', , , 'MyTab` FROM `'db), -1
+call check 'period cannot hide', SQLCOLUMNS('q', , , 'MyTab`.`x'), -1
+call check 'no such table', SQLCOLUMNS(, , , 'nosuch'), -1
+call check 'server complaint', pos("doesn't exist", SQLCA.SQLERRM) > 0, 1
+call check 'text', SQLCA.SQLTEXT, 'SHOW COLUMNS FROM `nosuch`'
+call check 'stem only', incorrect("SQLCOLUMNS('c')"), 40
+call check 'empty table name', incorrect("SQLCOLUMNS('c', , , '')"), 40
+
+/* Databases of the server. */
+call check 'data sources', SQLDATASOURCES('d'), 0
+found = 0
+do i = 1 to d.dsn_name.0
+  if d.dsn_name.i == db then found = 1
+end
+call check 'own database listed', found '['d.dsn_description.1']' (d.dsn_description.0 = d.dsn_name.0), '1 [] 1'
+call check 'two arguments', incorrect("SQLDATASOURCES('d', 'e')"), 40
+
+/* The insert id. */
+call check 'auto table', SQLCOMMAND('create table auto (id bigint auto_increment primary key, v int)'), 0
+call check 'first insert', SQLCOMMAND('insert into auto (v) values (1)') MYGETINSERTID(), '0 1'
+call check 'big id', SQLCOMMAND('insert into auto values (5000000000, 2)') SQLCOMMAND('insert into auto (v) values (3), (4)'),
+  MYGETINSERTID('x', 'y'), '0 0 5000000001'
+call check 'done', SQLDISCONNECT(), 0
+exit 0
+
+/* The table names of stem T in one line. */
+list: procedure expose t.
+  text = ''
+  do i = 1 to t.table_name.0; text = text t.table_name.i; end
+  return strip(text)
+
+incorrect: procedure
+  signal on syntax name refused
+  interpret 'x =' arg(1)
+  return 'accepted'
+refused:
+  return rc

@@ -1,0 +1,103 @@
+/* Connections: names, arguments, the current connection and what connecting resets. */
+options NOEXT_COMMANDS_AS_FUNCS
+user = value('DABREL_TEST_USER',,'ENVIRONMENT')
+password = value('DABREL_TEST_PASSWORD',,'ENVIRONMENT')
+db = value('DABREL_TEST_DATABASE',,'ENVIRONMENT')
+host = value('DABREL_TEST_HOST',,'ENVIRONMENT')
+
+call check 'disconnect before any connection', SQLDISCONNECT(), 0
+call check 'commit without connections', SQLCOMMIT(), -22
+call check 'default without connections', SQLDEFAULT(), ''
+
+/* The default name; the client library's defaults for absent arguments
+   (the socket of MYSQL_UNIX_PORT, the current system user) apply. */
+rc = SQLCONNECT()
+call check 'default name taken', SQLDEFAULT(), 'SQL'
+call check 'second default name', SQLCONNECT(), -20
+call check 'its message', SQLCA.INTERRM, 'DABREL-20: connection already open with name "SQL".'
+call check 'drop default', SQLDISCONNECT('SQL'), 0
+
+/* Four arguments: no host, so the socket; five: the host over TCP. */
+call check 'autocommit on', SQLVARIABLE('AUTOCOMMIT', 1), 0
+call check 'four arguments', SQLCONNECT('mine', user, password, db), 0
+call check 'connect resets autocommit', SQLVARIABLE('AUTOCOMMIT'), 0
+call check 'server autocommit off', SQLCOMMAND('a', 'select @@autocommit as v, current_user() as u, database() as d'), 0
+call check 'session autocommit', a.v.1, 0
+call check 'user over the socket', a.u.1, user'@localhost'
+call check 'database selected', a.d.1, db
+call check 'five arguments', SQLCONNECT(' other', user, password, db, host), 0
+call check 'user over tcp', SQLCOMMAND('a', 'select current_user() as u') a.u.1, '0' user'@'host
+call check 'new one is current', SQLDEFAULT(), 'OTHER'
+call check 'dbmsname', SQLGETINFO(, 'DBMSNAME'), 'mySQL'
+call SQLCOMMAND 'v', 'select version() as version'
+call check 'dbmsversion', SQLGETINFO('mine', 'DBMSVERSION'), v.version.1
+call check 'describecolumns', SQLGETINFO(, 'DESCRIBECOLUMNS'), 'NAME TYPE SIZE PRECISION SCALE NULLABLE PRIMARYKEY BLOB'
+call check 'supportstransactions', SQLGETINFO(, 'SUPPORTSTRANSACTIONS'), 1
+
+/* Names are case-insensitive and cut to 30 characters. */
+call check 'select by name', SQLDEFAULT('MINE'), 0
+call check 'current by name', SQLDEFAULT(), 'MINE'
+long = copies('n', 30)
+call check 'long name', SQLCONNECT(long'tail', user, password, db), 0
+call check 'cut to 30', SQLDEFAULT(), translate(long)
+call check 'same 30 characters', SQLCONNECT(long'other', user, password, db), -20
+call check 'found by its first 30', SQLDISCONNECT(long'xyz'), 0
+call check 'unknown name', SQLDEFAULT('nosuch'), -21
+call check 'unknown message', SQLCA.INTERRM, 'DABREL-21: connection "NOSUCH" is not open.'
+call check 'empty name means none', SQLDISCONNECT(''), -25
+call check 'back to one', SQLDEFAULT('other'), 0
+
+/* A wrong password: -1 with the server's message; nothing is registered. */
+call check 'wrong password', SQLCONNECT('bad', user, 'wrong'password, db), -1
+call check 'server message', left(SQLCA.SQLERRM, 24), 'Access denied for user '"'"
+call check 'sqlcode', SQLCA.SQLCODE SQLCA.SQLSTATE SQLCA.INTCODE, '-1 ZZZZZ -1'
+call check 'not registered', SQLDEFAULT('bad'), -21
+call check 'current unchanged', SQLDEFAULT(), 'OTHER'
+
+/* A connection without a database: re-selecting the empty name is refused,
+   and the connection is current all the same. */
+call check 'no database', SQLCONNECT('nodb', user, password), 0
+call check 'elsewhere', SQLDEFAULT('mine'), 0
+call check 'select empty database', SQLDEFAULT('nodb'), -1
+call check 'refusal message', SQLCA.SQLERRM <> '', 1
+call check 'current after refusal', SQLDEFAULT(), 'NODB'
+call check 'use a database', SQLCOMMAND('use' db), 0
+call check 'disconnect by name', SQLDISCONNECT('nodb'), 0
+
+/* Disconnecting the current connection leaves none current. */
+call check 'current again', SQLDEFAULT('other'), 0
+call check 'disconnect current', SQLDISCONNECT(), 0
+call check 'none current', SQLDEFAULT(), ''
+call check 'commit needs a current one', SQLCOMMIT(), -25
+call check 'command needs a current one', SQLCOMMAND('select 1'), -25
+call check 'disconnect none current', SQLDISCONNECT(), -25
+call check 'close the last', SQLDISCONNECT('mine'), 0
+call check 'registry gone', SQLDEFAULT('mine'), -22
+
+/* Incorrect calls. */
+call check 'six arguments', incorrect("SQLCONNECT('a', 'b', 'c', 'd', 'e', 'f')"), 40
+call check 'disconnect two', incorrect("SQLDISCONNECT('a', 'b')"), 40
+call check 'commit two', incorrect("SQLCOMMIT('a', 'b')"), 40
+call check 'rollback two', incorrect("SQLROLLBACK('a', 'b')"), 40
+
+/* The password never reaches a trace line. */
+call SQLVARIABLE 'DEBUGFILE', 'trace.txt'
+call SQLVARIABLE 'DEBUG', 7
+call check 'traced connect', SQLCONNECT('traced', user, password, db), 0
+call check 'traced failure', SQLCONNECT('traced2', user, password'x', db), -1
+call SQLVARIABLE 'DEBUG', 0
+call SQLVARIABLE 'DEBUGFILE', 'stderr'
+trace = charin('trace.txt', 1, chars('trace.txt'))
+call check 'connect traced', pos('++ Call SQLCONNECT', trace) > 0, 1
+call check 'argument shown empty', pos('++   3: ""', trace) > 0, 1
+call check 'password absent', pos(password, trace), 0
+call check 'commit ignores its argument', SQLCOMMIT('anything'), 0
+call check 'rollback', SQLROLLBACK(), 0
+exit 0
+
+incorrect: procedure
+  signal on syntax name refused
+  interpret 'x =' arg(1)
+  return 'accepted'
+refused:
+  return rc

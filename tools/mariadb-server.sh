@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# A private MariaDB server for the MySQL tests: its own data folder, socket and
+# loopback port, a test database and a user with a password.
+#
+# Sourced (by tools/run-tests.sh and tests/run-rexx-test.sh):
+#   start_private_mariadb DIR   creates DIR, starts the server, exports
+#                               MYSQL_UNIX_PORT, MYSQL_TCP_PORT, DABREL_TEST_USER,
+#                               DABREL_TEST_PASSWORD, DABREL_TEST_DATABASE,
+#                               DABREL_TEST_HOST, DABREL_TEST_CLIENT_CNF and
+#                               DABREL_TEST_SERVER_DIR. Without a server program
+#                               it says so loudly, exports DABREL_TEST_NO_SERVER=1
+#                               and returns 0, so that the MySQL tests report
+#                               themselves as skipped.
+#   stop_private_mariadb        shuts down the server started by this shell.
+# Run as a command, for tests that take a server down under a connection:
+#   mariadb-server.sh kill DIR     kills the server of DIR at once (SIGKILL)
+#   mariadb-server.sh restart DIR  starts it again on the same socket and port
+
+_mariadb_program() {
+  local name=$1 dir
+  command -v "$name" 2>/dev/null && return 0
+  for dir in /usr/sbin /usr/libexec /usr/local/sbin; do
+    [ -x "$dir/$name" ] && { echo "$dir/$name"; return 0; }
+  done
+  return 1
+}
+
+# A loopback port nobody listens on.
+_mariadb_free_port() {
+  local port tries
+  for tries in $(seq 1 100); do
+    port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "$port"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Starts mariadbd on the data folder of DIR with the settings in DIR/server.env
+# and waits until it answers; 0 when it does.
+_mariadb_launch() {
+  local dir=$1
+  # shellcheck source=/dev/null
+  source "$dir/server.env"
+  local user_option=()
+  [ "$(id -u)" -eq 0 ] && user_option=(--user=root)
+  "$SERVER_PROGRAM" --no-defaults "${user_option[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" \
+    --socket="$SERVER_SOCKET" --port="$SERVER_PORT" --bind-address=127.0.0.1 --pid-file="$dir/mariadbd.pid" \
+    --log-error="$dir/error.log" --innodb-buffer-pool-size=32M --skip-name-resolve \
+    </dev/null >>"$dir/server.out" 2>&1 &
+  echo $! >"$dir/server.pid"
+  disown $! 2>/dev/null  # killing it on purpose is no news for the shell
+  local i
+  for i in $(seq 1 150); do
+    if "$SERVER_ADMIN" --no-defaults -S "$SERVER_SOCKET" -uroot --connect-timeout=1 ping >/dev/null 2>&1; then
+      return 0
+    fi
+    kill -0 "$(cat "$dir/server.pid")" 2>/dev/null || break
+    sleep 0.2
+  done
+  echo "mariadb-server.sh: the server in $dir did not start; see $dir/error.log" >&2
+  tail -n 20 "$dir/error.log" >&2 2>/dev/null
+  return 1
+}
+
+start_private_mariadb() {
+  local dir=$1
+  local server install admin client
+  server=$(_mariadb_program mariadbd) || server=$(_mariadb_program mysqld) || server=
+  install=$(_mariadb_program mariadb-install-db) || install=
+  admin=$(_mariadb_program mariadb-admin) || admin=
+  client=$(_mariadb_program mariadb) || client=
+  if [ -z "$server" ] || [ -z "$install" ] || [ -z "$admin" ] || [ -z "$client" ]; then
+    {
+      echo "******************************************************************"
+      echo "*** MariaDB server programs not found (mariadbd, mariadb-install-db,"
+      echo "*** mariadb-admin, mariadb): the MySQL tests will be SKIPPED."
+      echo "*** Install them with tools/install-packages.sh."
+      echo "******************************************************************"
+    } >&2
+    export DABREL_TEST_NO_SERVER=1
+    return 0
+  fi
+
+  rm -rf "$dir"
+  # A temporary folder of its own: servers set up side by side in one shared
+  # folder trip over each other's temporary tables.
+  mkdir -p "$dir/data" "$dir/tmp" || return 1
+  dir=$(cd "$dir" && pwd)
+  # A socket path must stay below the kernel's 108 bytes.
+  local socket="$dir/mariadbd.sock"
+  if [ ${#socket} -gt 100 ]; then
+    socket=$(mktemp -d "${TMPDIR:-/tmp}/mariadb.XXXXXX")/mariadbd.sock
+  fi
+  local port
+  port=$(_mariadb_free_port) || { echo "mariadb-server.sh: no free port" >&2; return 1; }
+
+  local user_option=()
+  [ "$(id -u)" -eq 0 ] && user_option=(--user=root)
+  if ! TMPDIR="$dir/tmp" "$install" --no-defaults "${user_option[@]}" --datadir="$dir/data" \
+       --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1; then
+    echo "mariadb-server.sh: mariadb-install-db failed; see $dir/install.log" >&2
+    head -n 12 "$dir/install.log" >&2
+    return 1
+  fi
+  cat >"$dir/server.env" <<EOF
+SERVER_PROGRAM='$server'
+SERVER_ADMIN='$admin'
+SERVER_SOCKET='$socket'
+SERVER_PORT='$port'
+EOF
+  _mariadb_launch "$dir" || return 1
+
+  local password
+  password="pw-$RANDOM$RANDOM'q\"x"
+  local sql_password=${password//\\/\\\\}
+  sql_password=${sql_password//\'/\\\'}
+  "$client" --no-defaults -S "$socket" -uroot <<EOF || { echo "mariadb-server.sh: set-up failed" >&2; return 1; }
+DELETE FROM mysql.global_priv WHERE User = '';
+FLUSH PRIVILEGES;
+CREATE DATABASE dabrel_test;
+CREATE USER 'dabrel'@'localhost' IDENTIFIED BY '$sql_password';
+CREATE USER 'dabrel'@'127.0.0.1' IDENTIFIED BY '$sql_password';
+GRANT ALL ON \`dabrel\\_%\`.* TO 'dabrel'@'localhost';
+GRANT ALL ON \`dabrel\\_%\`.* TO 'dabrel'@'127.0.0.1';
+EOF
+  # Client settings for the test runner's own set-up statements.
+  cat >"$dir/client.cnf" <<EOF
+[client]
+user=dabrel
+password="${password//\"/\\\"}"
+socket=$socket
+EOF
+  chmod 600 "$dir/client.cnf"
+
+  _DABREL_PRIVATE_MARIADB_DIR=$dir
+  export MYSQL_UNIX_PORT=$socket
+  export MYSQL_TCP_PORT=$port
+  export DABREL_TEST_USER=dabrel
+  export DABREL_TEST_PASSWORD=$password
+  export DABREL_TEST_DATABASE=dabrel_test
+  export DABREL_TEST_HOST=127.0.0.1
+  export DABREL_TEST_CLIENT_CNF=$dir/client.cnf
+  export DABREL_TEST_SERVER_DIR=$dir
+  unset DABREL_TEST_NO_SERVER
+  echo "Private MariaDB server: socket $socket, port $port, data in $dir" >&2
+  return 0
+}
+
+# Stops the server of DIR: politely first, then by force.
+_mariadb_stop_dir() {
+  local dir=$1
+  [ -f "$dir/server.env" ] || return 0
+  # shellcheck source=/dev/null
+  source "$dir/server.env"
+  local pid
+  pid=$(cat "$dir/server.pid" 2>/dev/null) || pid=
+  "$SERVER_ADMIN" --no-defaults -S "$SERVER_SOCKET" -uroot --connect-timeout=2 shutdown >/dev/null 2>&1
+  if [ -n "$pid" ]; then
+    local i
+    for i in $(seq 1 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  case "$SERVER_SOCKET" in
+    "$dir"/*) ;;
+    *) rm -rf "$(dirname "$SERVER_SOCKET")" || true ;;
+  esac
+  return 0
+}
+
+stop_private_mariadb() {
+  [ -n "${_DABREL_PRIVATE_MARIADB_DIR:-}" ] || return 0
+  _mariadb_stop_dir "$_DABREL_PRIVATE_MARIADB_DIR"
+  _DABREL_PRIVATE_MARIADB_DIR=
+  return 0
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  case "${1:-}" in
+    kill)
+      pid=$(cat "$2/server.pid") && kill -9 "$pid" || exit 1
+      while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+      ;;
+    restart) _mariadb_launch "$2" || exit 1 ;;
+    *) echo "usage: $0 kill|restart DIR" >&2; exit 2 ;;
+  esac
+fi
