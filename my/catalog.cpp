@@ -40,56 +40,6 @@ constexpr CatalogKind kColumns{"columns", kColumnNames, [](unsigned i) {
                                  return i < std::size(kByColumn) ? kByColumn[i] : -1;
                                }};
 
-// A column type text such as "decimal(10,2)" or "int(11) unsigned", split into
-// the type name and the precision and scale texts ("0" when absent).
-struct TypeText {
-  std::string_view name;
-  std::string_view precision = "0";
-  std::string_view scale = "0";
-};
-
-TypeText ParseTypeText(std::string_view text) {
-  TypeText parsed;
-  if (text == "date") {
-    parsed.name = text;
-    parsed.precision = "10";
-    return parsed;
-  }
-  enum { kName, kPrecision, kScale, kNone } part = kName;
-  std::size_t start = 0;
-  parsed.name = text;
-  auto close = [&](std::size_t end) {
-    std::string_view piece = text.substr(start, end - start);
-    if (part == kName) parsed.name = piece;
-    else if (part == kPrecision) parsed.precision = piece;
-    else if (part == kScale) parsed.scale = piece;
-  };
-  for (std::size_t i = 0; i < text.size() && part != kNone; ++i) {
-    char c = text[i];
-    if (c == '(' && part == kName) {
-      close(i);
-      part = kPrecision;
-      start = i + 1;
-    } else if (c == ',') {
-      close(i);
-      part = kScale;
-      start = i + 1;
-    } else if (c == ')') {
-      close(i);
-      part = kNone;
-    }
-  }
-  if (part != kNone) close(text.size());
-  return parsed;
-}
-
-// The leading decimal digits of a text as a number; 0 when there are none.
-int LeadingNumber(std::string_view text) {
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() ? value : 0;
-}
-
 // Delivers the next row of a catalog result as row n under the composed names.
 // 0 delivered, 1 no more rows, -16 a variable could not be set, -26 no result.
 int FetchInfoRow(PackageState* state, const MyConnection& connection, MyStatement& statement, std::uint64_t n,
@@ -202,6 +152,53 @@ std::string QuotedTableName(std::string_view name) {
 }
 
 }  // namespace
+
+TypeText ParseTypeText(std::string_view text) {
+  TypeText parsed;
+  if (text == "date") {
+    parsed.name = text;
+    parsed.precision = "10";
+    return parsed;
+  }
+  enum { kName, kPrecision, kScale, kNone } part = kName;
+  std::size_t start = 0;
+  parsed.name = text;
+  auto close = [&](std::size_t end) {
+    std::string_view piece = text.substr(start, end - start);
+    if (part == kName) parsed.name = piece;
+    else if (part == kPrecision) parsed.precision = piece;
+    else if (part == kScale) parsed.scale = piece;
+  };
+  for (std::size_t i = 0; i < text.size() && part != kNone; ++i) {
+    char c = text[i];
+    if (c == '(' && part == kName) {
+      close(i);
+      part = kPrecision;
+      start = i + 1;
+    } else if (c == ',') {
+      close(i);
+      part = kScale;
+      start = i + 1;
+    } else if (c == ')') {
+      close(i);
+      part = kNone;
+    }
+  }
+  if (part != kNone) close(text.size());
+  return parsed;
+}
+
+long long LeadingNumber(std::string_view text) {
+  constexpr long long kCap = 1'000'000'000'000LL;  // beyond any real width; keeps sums in range
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    if (value > kCap) return kCap;
+  }
+  return value;
+}
+
 
 // SQLTABLES([stem], [catalog], [owner], [pattern], [type])
 APIRET APIENTRY MyTablesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {

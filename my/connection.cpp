@@ -79,16 +79,16 @@ MyConnection* CurrentConnection(PackageState* state) noexcept {
   return env ? static_cast<MyConnection*>(env->current) : nullptr;
 }
 
-int SetDbError(PackageState* state, MYSQL* handle, const MyStatement* statement, std::source_location where) {
-  TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, static_cast<int>(where.line()),
+int SetDbError(PackageState* state, MYSQL* handle, const MyStatement* statement, int line) {
+  TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, line,
                 static_cast<const void*>(statement), static_cast<void*>(handle));
   const char* message = mysql_error(handle);
   SetSQLCA(state, -1, "ZZZZZ", message ? message : "", statement ? statement->sql.view() : std::string_view());
   return -1;
 }
 
-int SetDbWarning(PackageState* state, MYSQL* handle, std::source_location where) {
-  TraceInternal(state, "SetDbWarning", "%s,%d,%p,%p", kMySource, static_cast<int>(where.line()), nullptr,
+int SetDbWarning(PackageState* state, MYSQL* handle, int line) {
+  TraceInternal(state, "SetDbWarning", "%s,%d,%p,%p", kMySource, line, nullptr,
                 static_cast<void*>(handle));
   const char* message = mysql_error(handle);
   SetSQLCA(state, 1, "ZZZZZ", message ? message : "", "");

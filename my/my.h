@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,9 +94,9 @@ MyConnection* CurrentConnection(PackageState* state) noexcept;
 // Records the last failure of the handle in the status stem (SQLCODE -1,
 // SQLSTATE "ZZZZZ", the library's message, the statement's text). Returns -1.
 int SetDbError(PackageState* state, MYSQL* handle, const MyStatement* statement,
-               std::source_location where = std::source_location::current());
+               int line = __builtin_LINE());
 // Records a server warning (SQLCODE 1). Returns 1.
-int SetDbWarning(PackageState* state, MYSQL* handle, std::source_location where = std::source_location::current());
+int SetDbWarning(PackageState* state, MYSQL* handle, int line = __builtin_LINE());
 // True when a failed COMMIT or ROLLBACK only warned: the message goes on after "Warning:".
 bool IsServerWarning(const char* message) noexcept;
 
@@ -169,3 +168,16 @@ APIRET APIENTRY MyTablesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ que
 APIRET APIENTRY MyColumnsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 // MYGETINSERTID(...)
 APIRET APIENTRY MyGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+
+// A column type text such as "decimal(10,2)" or "int(11) unsigned", split into
+// the type name and the precision and scale texts ("0" when absent); the views
+// point into the text.
+struct TypeText {
+  std::string_view name;
+  std::string_view precision = "0";
+  std::string_view scale = "0";
+};
+TypeText ParseTypeText(std::string_view text);
+// The leading decimal digits of a text as a number (0 when there are none),
+// capped far above any real column width.
+long long LeadingNumber(std::string_view text);
