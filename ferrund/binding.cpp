@@ -64,6 +64,14 @@ constexpr std::array<InterpreterKind, 2> kInterpreters = {{
 
 using ProcedureTable = std::array<void*, kApiCount>;
 
+// The fuzzing build runs under AddressSanitizer, which refuses RTLD_DEEPBIND;
+// what it checks is the tracing, not the interposition.
+#ifdef FERRUND_NO_DEEPBIND
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL;
+#else
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
+#endif
+
 // Written only by LoadInterpreter, under loadMutex, before boundKind is
 // published; read-only afterwards.
 std::array<ProcedureTable, kInterpreters.size()> procedures{};
@@ -100,7 +108,7 @@ void* OpenModule(const Module& module, const char* foundWord) noexcept {
                "FindInterpreter()", module.name);
   const char* error = "";
   for (const char* file : module.files) {
-    if (void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND)) {
+    if (void* handle = dlopen(file, kOpenFlags)) {
       if (Tracing()) {
         if (foundWord != nullptr)
           TraceWrite("found %s\n", foundWord);
