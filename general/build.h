@@ -27,6 +27,8 @@ struct FunctionRow {
   NameForm form = NameForm::kPrefixed;
 };
 
+struct SettingRow;
+
 struct DatatypeRow {
   const char* name;
   int code;
@@ -44,6 +46,9 @@ struct Backend {
   std::span<const char* const> describeAttributes;
   std::span<const DatatypeRow> datatypes;
   std::span<const FunctionRow> functions;  // the whole function table, in order
+  std::span<const SettingRow> settings;    // package settings of this back-end only
+  // Called after SQLVARIABLE changed one of the back-end's own settings.
+  void (*settingChanged)(PackageState* state, int number) noexcept;
   OptionParser parseOption;
   int (*supportsThreads)() noexcept;                          // SUPPORTSTHREADS
   const char* (*dbmsVersion)(const DbConnection* connection) noexcept;  // DBMSVERSION

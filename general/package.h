@@ -32,6 +32,8 @@ struct PackageData {
   int supportsDmlRowcount = 0;
   int supportsSqlGetData = 0;
   int supportsThreads = 0;
+  int busyTimeout = 0;
+  int connectTimeout = 0;
   std::string nullStringOut;
   std::string nullStringIn;
   std::string debugFile;

@@ -5,6 +5,7 @@
 #include "frame.h"
 
 #include <climits>
+#include <span>
 #include <cstring>
 
 const SettingRow kPackageSettings[13] = {
@@ -134,6 +135,12 @@ void* GetSqlVariableValue(PackageState* state, int number, const DbConnection* c
     case kSupportsThreads:
       TraceStep(state, "SetSupportsThreads", connection);
       return SetInt(data.supportsThreads, backend.supportsThreads());
+    case kBusyTimeout:
+      TraceStep(state, "SetBusyTimeout", connection);
+      return SetInt(data.busyTimeout, 0);
+    case kConnectTimeout:
+      TraceStep(state, "SetConnectTimeout", connection);
+      return SetInt(data.connectTimeout, 0);
     default:
       TraceInternal(state, "GetSqlVariableValue: Unknown type:", "%d", number);
       return nullptr;
@@ -197,8 +204,8 @@ void ReleaseValue(SqlVariable* node) {
 
 // Installs rows into a list: the first row becomes the head, the others follow
 // it in reverse order. value gives each row's value.
-template <std::size_t N, class Value>
-int InstallRows(PackageState* state, const SettingRow (&rows)[N], SqlVariable*& head, Value value) {
+template <class Value>
+int InstallRows(PackageState* state, std::span<const SettingRow> rows, SqlVariable*& head, Value value) {
   for (const SettingRow& row : rows) {
     int status = 0;
     void* v = value(row);
@@ -239,8 +246,9 @@ SqlVariable* ll_free(PackageState* state, SqlVariable* head) noexcept {
 int InstallPackageSettings(PackageState* state) {
   SqlVariable*& head = Data(state).settings;
   try {
-    return InstallRows(state, kPackageSettings, head,
-                       [state](const SettingRow& row) { return GetSqlVariableValue(state, row.number, nullptr); });
+    auto value = [state](const SettingRow& row) { return GetSqlVariableValue(state, row.number, nullptr); };
+    if (int status = InstallRows(state, kPackageSettings, head, value)) return status;
+    return InstallRows(state, kBuild.backend.settings, head, value);
   } catch (const std::bad_alloc&) {
     return SetIntError(state, kCoreSource, __LINE__, errors::kOutOfMemory);
   }
@@ -339,6 +347,8 @@ APIRET ChangeSetting(const SqlCall& call, SqlVariable& node) {
       uint32_t number = 0;
       if (RxArgToUInt(call.state, value, &number) != 0 || number > INT_MAX) return call.Error(errors::kNotInteger);
       *static_cast<int*>(node.value) = static_cast<int>(number);
+      if (node.number > kSupportsThreads && kBuild.backend.settingChanged)
+        kBuild.backend.settingChanged(call.state, node.number);
       break;
     }
     case kSettingBoolean: {

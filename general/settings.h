@@ -44,6 +44,8 @@ enum SettingNumber : int {
   kSupportsDmlRowcount = 18,
   kSupportsPlacemarkers = 19,
   kSupportsThreads = 20,
+  kBusyTimeout = 21,     // SQLite: milliseconds a connection waits on a locked database
+  kConnectTimeout = 22,  // MySQL: seconds a new connection waits for the server
 };
 
 struct DatatypeEntry {

@@ -51,6 +51,10 @@ const char* ServerVersion(const DbConnection* connection) noexcept {
   return version ? version : "";
 }
 
+constexpr SettingRow kSettings[] = {
+    {"CONNECTTIMEOUT", kConnectTimeout, kSettingInteger, 1, kStorageStatic},
+};
+
 int SupportsThreads() noexcept { return mysql_thread_safe() ? 1 : 0; }
 
 void EndThread() noexcept {
@@ -71,6 +75,8 @@ extern const Backend kMySqlBackend{
     .describeAttributes = kDescribeAttributeNames,
     .datatypes = kDatatypeTable,
     .functions = kFunctions,
+    .settings = kSettings,
+    .settingChanged = nullptr,  // CONNECTTIMEOUT is read by each new connection
     .parseOption = RxGetopt,
     .supportsThreads = SupportsThreads,
     .dbmsVersion = ServerVersion,

@@ -39,6 +39,9 @@ int OpenConnection(PackageState* state, const std::string& name, const std::opti
   connection->handle.reset(mysql_init(nullptr));
   if (!connection->handle) return SetIntError(state, kMySource, __LINE__, errors::kOutOfMemory);
   MYSQL* handle = connection->handle.get();
+  // 0 leaves the client library's own default
+  if (unsigned seconds = static_cast<unsigned>(Data(state).connectTimeout))
+    mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
   if (!mysql_real_connect(handle, CString(host), CString(user), CString(password), CString(database), 0, nullptr, 0))
     return SetDbError(state, handle, nullptr);
   if (int status = InstallConnectionSettings(state, connection.get())) {

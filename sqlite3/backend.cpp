@@ -40,7 +40,20 @@ constexpr FunctionRow kFunctions[] = {
 };
 static_assert(std::size(kFunctions) == 22, "the package has 22 functions");
 
+constexpr SettingRow kSettings[] = {
+    {"BUSYTIMEOUT", kBusyTimeout, kSettingInteger, 1, kStorageStatic},
+};
+
 int SupportsThreads() noexcept { return 1; }
+
+// A new BUSYTIMEOUT applies to the connections already open too.
+void SettingChanged(PackageState* state, int number) noexcept {
+  DbEnvironment* env = Data(state).environment.get();
+  if (number != kBusyTimeout || !env) return;
+  for (unsigned bucket = 0; bucket < kConnectionBuckets; ++bucket)
+    for (RegistryNode* node = RegistryFirst(bucket, env->connections); node; node = RegistryNext(node))
+      sqlite3_busy_timeout(Lite(static_cast<DbConnection*>(node))->db.get(), Data(state).busyTimeout);
+}
 
 const char* EngineVersion(const DbConnection*) noexcept { return sqlite3_libversion(); }
 
@@ -58,6 +71,8 @@ extern const Backend kSqliteBackend{
     .describeAttributes = kDescribeAttributeNames,
     .datatypes = kDatatypeTable,
     .functions = kFunctions,
+    .settings = kSettings,
+    .settingChanged = SettingChanged,
     .parseOption = PlatformGetopt,
     .supportsThreads = SupportsThreads,
     .dbmsVersion = EngineVersion,

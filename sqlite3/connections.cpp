@@ -28,6 +28,7 @@ int OpenConnection(PackageState* state, const std::string& name, const std::stri
     SetDbError(state, nullptr, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     return -1;
   }
+  sqlite3_busy_timeout(db, Data(state).busyTimeout);
   if (int status = InstallConnectionSettings(state, connection.get())) {
     connection->settings = ll_free(state, connection->settings);
     return status;
