@@ -10,10 +10,14 @@
 #   SCRIPT.stdin     what standard input holds (default: nothing)
 #   SCRIPT.env       lines NAME=VALUE put into the program's environment
 #   SCRIPT.status    the expected exit status (default 0)
-#   SCRIPT.out/.err  the expected standard output / error, after thread ids and
-#                    locations are replaced by N and PTR
+#   SCRIPT.out/.err  the expected standard output / error, after thread ids,
+#                    locations and source lines are replaced by N, PTR and N, and
+#                    the program's path by its name
 # With VALGRIND set, the program runs under memcheck, which fails the test on an
 # invalid access or a definite leak.
+# The script finds in REXX_TEST_PROGRAM the command (shell-quoted, memcheck
+# included) that runs the program again, for tests of its command line, and in
+# REXX_TEST_EXE the program itself.
 set -uo pipefail
 
 exe=$(realpath "$1")
@@ -36,13 +40,18 @@ expected_status=0
 
 runner=()
 if [ -n "${VALGRIND:-}" ]; then
-  runner=(valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite
-          --suppressions="$here/valgrind.supp")
+  runner=(valgrind -q --vgdb=no --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite
+          --suppressions="$(realpath "$here/valgrind.supp")")
 fi
+REXX_TEST_PROGRAM=$(printf '%q ' "${runner[@]}" "$exe")
+REXX_TEST_EXE=$exe
+export REXX_TEST_PROGRAM REXX_TEST_EXE
 
 normalise() {
-  sed -E -e 's/from thread [0-9]+/from thread N/g' -e 's/0x[0-9a-f]+/PTR/g' -e 's/\(nil\)/PTR/g' \
-         -e 's/Addr: -?[0-9]+/Addr: N/g' "$1"
+  sed -E -e "s|$exe|$(basename "$exe")|g" \
+         -e 's/from thread [0-9]+/from thread N/g' -e 's/0x[0-9a-f]+/PTR/g' -e 's/\(nil\)/PTR/g' \
+         -e 's/Addr: -?[0-9]+/Addr: N/g' \
+         -e 's#((common/rxpack|general/dabrel|sqlite3/sqlite3|my/my)[-,:])[0-9]+#\1N#g' "$1"
 }
 
 if [ -f "$script.env" ]; then
