@@ -24,6 +24,7 @@ APIRET APIENTRY UnitBody(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
 }  // namespace
 
 PackageState* FreshState() {
+  if (PackageState* old = GetThreadPackageState()) old->runFlags = 0;
   DestroyThreadPackageState();
   PackageState* state = CreateThreadPackageState(kPackageDataType);
   state->traceFileName = "stderr";
