@@ -139,3 +139,23 @@ TEST(RexxVariables, Stems) {
     EXPECT_EQ(RxStemToNumbers(state, {static_cast<ULONG>(numbers.size()), const_cast<char*>(numbers.data())}, &values), -1);
   });
 }
+
+TEST(RexxVariables, PackageConstants) {
+  InScript([](PackageState* state) {
+    const RxPackageConstant table[] = {
+        {"COUNT", 0, -3, nullptr, 0, 0},
+        {"NAME", 1, 0, "text", 0, 0},
+        {"RATE", 2, 0, nullptr, 0.5, 0},
+        {"MARK", 3, 0, nullptr, 0, 'x'},
+        {nullptr, 0, 0, nullptr, 0, 0},
+    };
+    EXPECT_EQ(SetPackageConstants(state, table, "db", 0), 0);
+    EXPECT_EQ(ScriptVariable("!DB.!COUNT") + "|" + ScriptVariable("!DB.!NAME") + "|" + ScriptVariable("!DB.!RATE") +
+                  "|" + ScriptVariable("!DB.!MARK"),
+              "-3|text|0.500000|x");
+    EXPECT_EQ(RxSetConstantPrefix(state, "#"), 0);
+    EXPECT_EQ(SetPackageConstants(state, table, "db", 1), 0);  // the names under "!" go
+    EXPECT_EQ(ScriptVariable("!DB.!COUNT"), "<unset>");
+    EXPECT_EQ(ScriptVariable("#DB.#COUNT"), "-3");
+  });
+}
