@@ -12,7 +12,8 @@
 #   SCRIPT.status    the expected exit status (default 0)
 #   SCRIPT.out/.err  the expected standard output / error, after thread ids,
 #                    locations and source lines are replaced by N, PTR and N, and
-#                    the program's path by its name
+#                    the program's path by its name; SCRIPT.PROGRAM.out/.err,
+#                    when present, hold what one program of several is to write
 # With VALGRIND set, the program runs under memcheck, which fails the test on an
 # invalid access or a definite leak.
 # The script finds in REXX_TEST_PROGRAM the command (shell-quoted, memcheck
@@ -69,9 +70,11 @@ if [ "$status" != "$expected_status" ]; then
   fail=1
 fi
 for stream in out err; do
-  if [ -f "$script.$stream" ]; then
-    if ! diff -u "$script.$stream" <(normalise $stream.txt) > diff.txt; then
-      echo "standard $stream differs from $name.$stream:"; cat diff.txt
+  expected=$script.$stream
+  [ -f "$script.$(basename "$exe").$stream" ] && expected=$script.$(basename "$exe").$stream
+  if [ -f "$expected" ]; then
+    if ! diff -u "$expected" <(normalise $stream.txt) > diff.txt; then
+      echo "standard $stream differs from $(basename "$expected"):"; cat diff.txt
       fail=1
     fi
   fi

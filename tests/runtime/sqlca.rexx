@@ -49,4 +49,18 @@ do flags = 2 to 8 by 6
   call check 'flags' flags': plain message', LITECA.INTERRM, 'DABREL-11: unknown variable "NOSUCH".'
 end
 call check 'flags off', LITEVARIABLE('DEBUG', 0), 0
+
+/* A call with a wrong argument count clears the stem before it is refused. */
+call LITEVARIABLE 'nosuch'
+signal on syntax
+call LITEGETINFO 'x'
+syntax:
+signal off syntax
+call check 'refused call', rc, 40
+call check 'cleared before the refusal', LITECA.INTCODE'|'LITECA.INTERRM, '0|'
+
+/* Unloading leaves the stem alone. */
+call LITEVARIABLE 'nosuch'
+call check 'drop', LITEDROPFUNCS(), 0
+call check 'untouched by the unload', LITECA.INTCODE, -11
 exit 0
