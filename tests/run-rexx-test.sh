@@ -4,7 +4,8 @@
 #   run-rexx-test.sh EXE SCRIPT
 #
 # The script runs in a fresh folder of its own, as a copy followed by the
-# check routines of tests/lib/check.rexx. Files beside it shape the run:
+# check routines of tests/lib/check.rexx; a script that makes no check fails
+# (it may not have run at all). Files beside it shape the run:
 #   SCRIPT.args      the command line after the program name; {script} stands for the
 #                    script's name (default: {script})
 #   SCRIPT.stdin     what standard input holds (default: nothing)
@@ -79,6 +80,10 @@ for stream in out err; do
     fi
   fi
 done
+if [ ! -s checks.log ]; then
+  echo "the script made no check"
+  fail=1
+fi
 if [ $fail -ne 0 ] || grep -q '^not ok' out.txt; then
   echo "--- standard output"; cat out.txt
   echo "--- standard error"; cat err.txt
