@@ -61,7 +61,10 @@ int RxGetopt(GetoptState& state, int argc, char* const argv[], const char* optio
 int PlatformGetopt(GetoptState& state, int argc, char* const argv[], const char* options) {
   const std::string inOrder = std::string("+") + options;
   ::opterr = state.opterr;
-  ::optind = state.optind;
+  // The C library keeps its place inside a word between calls; optind 0 makes
+  // it forget an earlier parse (of other words) and start at word 1.
+  ::optind = state.started ? state.optind : 0;
+  state.started = true;
   int letter = ::getopt(argc, argv, inOrder.c_str());
   state.optind = ::optind;
   state.optarg = ::optarg;

@@ -7,6 +7,7 @@ struct GetoptState {
   int opterr = 1;                  // complain on standard error
   const char* optarg = nullptr;    // argument of the last option
   const char* position = nullptr;  // inside the word being scanned
+  bool started = false;            // the C library's parser has begun this parse
 };
 
 // Both parsers return the next option letter, '?' for a letter that is not in

@@ -4,7 +4,8 @@
 #   run-rexx-test.sh EXE SCRIPT [PREFIX]
 #
 # The script runs in a fresh folder of its own, as a copy followed by the
-# check routines of tests/lib/check.rexx. Scripts are written with the function
+# check routines of tests/lib/check.rexx; a script that makes no check fails
+# (it may not have run at all). Scripts are written with the function
 # prefix SQL; with another PREFIX (MY) the copy and the expected output name
 # the functions, the status stem, the default stem and the default connection
 # with that prefix instead (MYGETINSERTID keeps its name). Files beside it
@@ -14,8 +15,10 @@
 #   SCRIPT.stdin     what standard input holds (default: nothing)
 #   SCRIPT.env       lines NAME=VALUE put into the program's environment
 #   SCRIPT.status    the expected exit status (default 0)
-#   SCRIPT.out/.err  the expected standard output / error, after thread ids and
-#                    locations are replaced by N and PTR
+#   SCRIPT.out/.err  the expected standard output / error, after thread ids,
+#                    locations and source lines are replaced by N, PTR and N, and
+#                    the program's path by its name; SCRIPT.PROGRAM.out/.err,
+#                    when present, hold what one program of several is to write
 #   SCRIPT.server    present: the script gets a private MariaDB server of its own,
 #                    which it may kill and restart (DABREL_TEST_SERVER_CONTROL
 #                    kill|restart DABREL_TEST_SERVER_DIR)
@@ -24,6 +27,9 @@
 # With REXX_TEST_MARIADB set, the script needs the private MariaDB server of
 # tools/mariadb-server.sh: it gets a fresh database of its own, named in
 # DABREL_TEST_DATABASE, and without a server the test ends as skipped (77).
+# The script finds in REXX_TEST_PROGRAM the command (shell-quoted, memcheck
+# included) that runs the program again, for tests of its command line, and in
+# REXX_TEST_EXE the program itself.
 set -uo pipefail
 
 exe=$(realpath "$1")
@@ -85,13 +91,18 @@ expected_status=0
 
 runner=()
 if [ -n "${VALGRIND:-}" ]; then
-  runner=(valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite
+  runner=(valgrind -q --vgdb=no --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite
           --suppressions="$here/valgrind.supp")
 fi
+REXX_TEST_PROGRAM=$(printf '%q ' "${runner[@]}" "$exe")
+REXX_TEST_EXE=$exe
+export REXX_TEST_PROGRAM REXX_TEST_EXE
 
 normalise() {
-  sed -E -e 's/from thread [0-9]+/from thread N/g' -e 's/0x[0-9a-f]+/PTR/g' -e 's/\(nil\)/PTR/g' \
-         -e 's/Addr: -?[0-9]+/Addr: N/g' "$1"
+  sed -E -e "s|$exe|$(basename "$exe")|g" \
+         -e 's/from thread [0-9]+/from thread N/g' -e 's/0x[0-9a-f]+/PTR/g' -e 's/\(nil\)/PTR/g' \
+         -e 's/Addr: -?[0-9]+/Addr: N/g' \
+         -e 's#((common/rxpack|general/dabrel|sqlite3/sqlite3|my/my)[-,:])[0-9]+#\1N#g' "$1"
 }
 
 if [ -f "$script.env" ]; then
@@ -109,13 +120,19 @@ if [ "$status" != "$expected_status" ]; then
   fail=1
 fi
 for stream in out err; do
-  if [ -f "$script.$stream" ]; then
-    if ! diff -u <(rewrite "$script.$stream") <(normalise $stream.txt) > diff.txt; then
-      echo "standard $stream differs from $name.$stream:"; cat diff.txt
+  expected=$script.$stream
+  [ -f "$script.$(basename "$exe").$stream" ] && expected=$script.$(basename "$exe").$stream
+  if [ -f "$expected" ]; then
+    if ! diff -u <(rewrite "$expected") <(normalise $stream.txt) > diff.txt; then
+      echo "standard $stream differs from $(basename "$expected"):"; cat diff.txt
       fail=1
     fi
   fi
 done
+if [ ! -s checks.log ]; then
+  echo "the script made no check"
+  fail=1
+fi
 if [ $fail -ne 0 ] || grep -q '^not ok' out.txt; then
   echo "--- standard output"; cat out.txt
   echo "--- standard error"; cat err.txt

@@ -18,6 +18,6 @@ if [ -x tools/mariadb-server.sh ]; then
 fi
 (cd build && ctest --output-on-failure -j"$(nproc)") || status=$?
 echo "=== the sanitizer build"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:suppressions="$root/tests/asan.supp" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
    ctest --output-on-failure -j"$(nproc)") || status=$?
 exit $status

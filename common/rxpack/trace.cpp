@@ -66,7 +66,7 @@ PackageState* EnterRxFunction(PackageState* state, const char* name, ULONG count
       std::size_t length = args[i].strptr ? std::min<std::size_t>(args[i].strlength, kArgumentEchoLimit) : 0;
       if (i + 1 == hiddenArg) length = 0;
       std::fprintf(out, "++ %3ld: \"", static_cast<long>(i + 1));
-      std::fwrite(args[i].strptr, 1, length, out);
+      if (length) std::fwrite(args[i].strptr, 1, length, out);
       std::fputs("\"\n", out);
     }
     std::fflush(out);

@@ -1,0 +1,188 @@
+/* The front-end's command line: usage text and option complaints, -u, finding
+   the script, its argument string, standard input, the trace options,
+   DABREL_DEBUG and the exit status. Every case runs the program again. */
+options NOEXT_COMMANDS_AS_FUNCS
+trace off
+nl = '0a'x
+prog = value('REXX_TEST_PROGRAM', , 'ENVIRONMENT')
+exe = value('REXX_TEST_EXE', , 'ENVIRONMENT')
+name = substr(exe, lastpos('/', exe) + 1)
+/* What differs between the builds: function prefix, back-end name and the
+   option parser's word for a letter it does not know. */
+select
+  when name = 'sorvik' then parse value 'LITE SQLite3 invalid option' with prefix backend complaint
+  when name = 'dabrel' then parse value 'SQL MySQL illegal option' with prefix backend complaint
+  when name = 'tamvor' then parse value 'MY MySQL illegal option' with prefix backend complaint
+end
+usage = nl'Version:' name '2.5 6 Sep 2006 OS/2' backend || nl || nl ||,
+        'Usage:   'name '[-h]'nl'         'name '[-idvDu] [REXX-script-name] [arguments...]'nl || nl
+
+call writeFile 'args.rexx', 'parse arg words'nl,
+  || 'say arg() arg(1, "E") length(words)"["words"]"' prefix'VARIABLE("DEBUG")'nl
+call writeFile 'readin.rexx', 'say "read:" linein()'nl
+call writeFile 'hello.txt', 'hello'nl
+
+/* Usage text and option complaints: exit status 0, nothing run. */
+call run ''
+call expect 'no script', 0, '', usage
+call run '-h args.rexx'
+call expect '-h', 0, '', usage
+call run "'-?'"
+call expect '-?', 0, '', usage
+call run '-x args.rexx'
+call expect 'unknown letter', 0, '', exe': 'complaint" -- 'x'"nl || usage
+call run '-dx args.rexx'
+call expect 'unknown letter after a known one', 0, '', exe': 'complaint" -- 'x'"nl || usage
+call run '-f'
+call expect 'missing argument', 0, '', exe": option requires an argument -- 'f'"nl || usage
+
+/* -u withdraws the functions (none of them registered in that process) and
+   ends at once; later options and the script are not read. */
+rows = 'CONNECT DISCONNECT DEFAULT COMMIT ROLLBACK COMMAND PREPARE DISPOSE EXECUTE OPEN',
+       'CLOSE FETCH GETDATA VARIABLE GETINFO DESCRIBE DATASOURCES TABLES COLUMNS DROPFUNCS',
+       'LOADFUNCS GETINSERTID'
+call run '-u nosuch.rexx'
+call check '-u: status', status, 0
+call check '-u: standard output', out, ''
+call checkDeregistered '-u', 1
+call run '-D -u'
+call check '-D -u: trace line', word(line.1, 1) word(line.1, 2) word(line.1, 3) word(line.1, 4),,
+           '>>>> Call DeregisterRxFunctions(1) from'
+call checkDeregistered '-D -u', 2
+call run '-u -D'
+call checkDeregistered '-u -D', 1
+
+/* Finding the script. */
+call run 'nosuch.rexx'
+call expect 'unreadable script', 1, '', 'Could not read file: nosuch.rexx'nl
+call run 'args.rexx'
+call expect 'bare name from its folder', 0, '0 0 0[] 0'nl, ''
+address system 'mkdir sub'
+call writeFile 'sub/demo.rexx', 'say "demo ran"'nl
+call run 'demo.rexx', 'cd sub &&'
+call expect 'bare name from another folder', 0, 'demo ran'nl, ''
+
+/* The argument string: the words after the script name joined by single
+   blanks; options after the script name belong to the script. */
+call run '-dv args.rexx a "b c"'
+call expect 'flags and words', 0, '1 1 5[a b c] 3'nl
+call run 'args.rexx -x -d'
+call expect 'options after the script name', 0, '1 1 5[-x -d] 0'nl, ''
+call run '-d -- args.rexx -v'
+call expect 'options end at --', 0, '1 1 2[-v] 1'nl
+
+/* The script from standard input, in a file of its owner's only, removed
+   afterwards also when the script fails. */
+call writeFile 'stdin-ok', 'parse source . . me'nl"'stat -c %a' me"nl,
+  || "address system 'ls -A tmp1' with output stem l."nl'say l.0 (pos(l.1, me) > 0)'nl'exit 3'nl
+address system 'mkdir tmp1 tmp2'
+call run '-i < stdin-ok', 'TMPDIR=tmp1'
+call expect 'standard input', 3, '600'nl'1 1'nl, ''
+call check 'standard input: file removed', listing('tmp1'), ''
+call writeFile 'stdin-bad', 'x = "a" + 1'nl
+call run '-i < stdin-bad', 'TMPDIR=tmp2'
+call check 'failing standard input: status', status, 256 - 41
+call check 'failing standard input: file removed', listing('tmp2'), ''
+/* (memcheck itself cannot start without a temporary folder) */
+call run '-i < stdin-ok', 'TMPDIR=nodir', exe
+call expect 'no temporary file', 1, '', 'Could not create temporary file for stdin'nl
+call run '-i readin.rexx < hello.txt'
+call expect '-i with a script name', 0, 'read: hello'nl, ''
+
+/* Trace destinations. */
+call run '-f trace.log -v args.rexx'
+call expect '-f file', 0, '0 0 0[] 2'nl, ''
+call check '-f file: trace', linein('trace.log') '|' left(linein('trace.log'), 28), '++ | ++ Call dabrel() from thread'
+call run '-ftrace2.log -v args.rexx'
+call expect '-f with the name attached', 0, '0 0 0[] 2'nl, ''
+call check '-f with the name attached: trace', linein('trace2.log'), '++'
+call run '-f nodir/t.log -v args.rexx'
+call expect '-f in a missing folder', 0, '0 0 0[] 2'nl, 'ERROR: Could not open trace file: nodir/t.log for writing'nl
+
+/* DABREL_DEBUG is ORed into the flags of the options; a value without
+   leading digits adds nothing. */
+call run '-d args.rexx', 'DABREL_DEBUG=6'
+call expect 'DABREL_DEBUG 6 with -d', 0, '0 0 0[] 7'nl
+call run '-d args.rexx', 'DABREL_DEBUG=abc'
+call expect 'DABREL_DEBUG not a number', 0, '0 0 0[] 1'nl
+call run 'args.rexx', 'DABREL_DEBUG=8x'
+call expect 'DABREL_DEBUG leading digits', 0, '0 0 0[] 8'nl, ''
+
+/* The exit status: the script's return code as an unsigned 16-bit number cut
+   to 8 bits; a script that dies of a REXX error ends with 256 minus the error
+   number, never with 0. */
+exits = 'exit 300~44' ||,
+        '|exit -1~255' ||,
+        '|exit 7~7' ||,
+        '|nop~0' ||,
+        '|x = "a" + 1~215' ||,
+        '|call' prefix'VARIABLE~216' ||,
+        '|options NOEXT_COMMANDS_AS_FUNCS; x = nosuch()~213' ||,
+        '|signal on syntax; x =' prefix'VARIABLE(); exit 1; syntax: exit 9~9'
+do i = 1 while exits \= ''
+  parse var exits source '~' expected '|' exits
+  call writeFile 'exit'i'.rexx', source || nl
+  call run 'exit'i'.rexx'
+  call check 'exit status of "'source'"', status, expected
+end
+exit 0
+
+/* Runs the program (or the command given third) with a command line; the
+   shell command text before goes first. Sets status, out and err (the lines joined, each ending with a line
+   end) and line. (the lines of standard error). */
+run:
+  parse arg commandLine, before, program
+  if program = '' then program = prog
+  drop line. outLine.
+  address system before program commandLine with output stem outLine. error stem line.
+  status = rc
+  out = ''
+  do j = 1 to outLine.0
+    out = out || outLine.j || nl
+  end
+  err = ''
+  do j = 1 to line.0
+    err = err || line.j || nl
+  end
+  return
+
+expect:
+  parse arg label, wantStatus, wantOut, wantErr
+  call check label': status', status, wantStatus
+  call check label': standard output', out, wantOut
+  if arg(4, 'E') then call check label': standard error', err, wantErr
+  return
+
+/* The lines of standard error from first on report every function of the
+   table, in table order, as not registered. */
+checkDeregistered:
+  parse arg label, first
+  last = 0
+  found = ''
+  do j = first to line.0
+    parse var line.j 'Deregistering...' (prefix) function ' - ' code
+    if prefix = 'MY' | prefix = 'SQL' then if function = 'GETINSERTID' then function = '?'
+    if function = '?' then parse var line.j 'Deregistering...MY' function ' - ' code
+    at = wordpos(function, rows)
+    call check label': line' j, line.j, 'Deregistering...'prefix || function '- 30'
+    if at <= last then call check label': table order', function, 'after' word(rows, last)
+    last = at
+    found = found function
+  end
+  call check label': core functions', wordpos('GETDATA', found) > 0 & wordpos('VARIABLE', found) > 0 &,
+             wordpos('GETINFO', found) > 0 & wordpos('DROPFUNCS', found) > 0 & wordpos('LOADFUNCS', found) > 0, 1
+  return
+
+listing:
+  drop entry.
+  address system 'ls -A' arg(1) with output stem entry.
+  names = ''
+  do j = 1 to entry.0
+    names = names entry.j
+  end
+  return strip(names)
+
+writeFile:
+  call charout arg(1), arg(2)
+  call charout arg(1)
+  return

@@ -1,0 +1,52 @@
+/* The MySQL builds' settings and limits: names and strings of at most 30
+   characters, their defaults and VERSION text, and information requests
+   without a connection. Runs under both prefixes. */
+options NOEXT_COMMANDS_AS_FUNCS
+if RxFuncQuery('SQLVARIABLE') = 0 then parse value 'SQL dabrel' with prefix program
+else parse value 'MY tamvor' with prefix program
+stem = prefix'CA.'
+
+defaults = 'DEBUG=0|DEBUGFILE=stderr|ROWLIMIT=0|LONGLIMIT=32768|SAVESQL=1|AUTOCOMMIT=0|IGNORETRUNCATE=0' ||,
+           '|NULLSTRINGIN=|NULLSTRINGOUT=|STANDARDPLACEMARKERS=0|SUPPORTSDMLROWCOUNT=1|SUPPORTSPLACEMARKERS=0' ||,
+           '|VERSION='program '2.5 6 Sep 2006 OS/2 MySQL'
+do while defaults \= ''
+  parse var defaults name '=' value '|' defaults
+  call check name 'at start', fn('VARIABLE', name), value
+end
+call check 'placemarkers settable', fn('VARIABLE', 'STANDARDPLACEMARKERS', 'yes'),
+           fn('VARIABLE', 'STANDARDPLACEMARKERS'), '0 1'
+call check 'supports placemarkers fixed', fn('VARIABLE', 'SUPPORTSPLACEMARKERS', 1), -12
+
+/* Strings hold 30 characters; the trace file name still 255. */
+long = copies('y', 30)
+call check '30 characters', fn('VARIABLE', 'NULLSTRINGOUT', long) fn('VARIABLE', 'NULLSTRINGOUT'), 0 long
+call check '31 characters', fn('VARIABLE', 'NULLSTRINGIN', long'y'), -6
+call check 'limit named', value(stem'INTERRM'), 'DABREL-06: identifier is too long; max length is 30'
+call check 'intcode', value(stem'INTCODE'), -6
+call check 'debugfile', fn('VARIABLE', 'DEBUGFILE', copies('f', 256)), -6
+call check 'debugfile limit named', value(stem'INTERRM'), 'DABREL-06: identifier is too long; max length is 255'
+call check 'integer out of range', fn('VARIABLE', 'ROWLIMIT', 99999999999) fn('VARIABLE', 'ROWLIMIT'), '-7 0'
+
+/* Names are cut to 30 characters after the identifier check. */
+call check 'normalised', fn('VARIABLE', '  rowLimit'), 0
+call check '300 characters', fn('VARIABLE', copies('ab', 150)), -11
+call check '300 characters: cut', value(stem'INTERRM'), 'DABREL-11: unknown variable "'left(copies('AB', 15), 30)'".'
+call check 'trailing blank kept', fn('VARIABLE', 'rowlimit '), -11
+call check 'connection fact', fn('VARIABLE', 'DBMSNAME'), -11
+
+/* Without a connection. */
+call check 'getinfo', fn('GETINFO', , 'DBMSVERSION') value(stem'INTERRM'), '-22 DABREL-22: no connections open.'
+call check 'getinfo of a named connection', fn('GETINFO', 'c1', 'DBMSNAME'), -22
+call check 'getinfo without a name', fn('GETINFO', , , 's'), -51
+call check 'cleared after success', fn('VARIABLE', 'ROWLIMIT') value(stem'INTCODE') '['value(stem'INTERRM')']', '0 0 []'
+exit 0
+
+/* Calls the build's function named by the first argument with the others;
+   the status stems are those of the caller. */
+fn: procedure expose prefix SQLCA. MYCA.
+  call = prefix || arg(1)'('
+  do i = 2 to arg()
+    if i > 2 then call = call','
+    if arg(i, 'E') then call = call'arg('i')'
+  end
+  interpret 'return' call')'

@@ -1,0 +1,99 @@
+// The identifier check and the registry's hash, buckets and chains.
+#include "registry.h"
+
+#include "interpreter.h"
+#include "package.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+
+TEST(CheckIdentifier, Normalises) {
+  PackageState* state = FreshState();
+  struct Case {
+    std::string text;
+    std::size_t size;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"  x1", 256, "X1"},
+      {"x 1", 256, "X 1"},
+      {"x1 ", 256, "X1 "},
+      {"\t\n\r\f\vMixed_case9", 256, "MIXED_CASE9"},
+      {"   ", 256, ""},
+      {"caf\xe9", 256, "CAF\xe9"},
+      {std::string(300, 'q'), 256, std::string(255, 'Q')},
+      {"  " + std::string(300, 'q'), 31, std::string(30, 'Q')},
+      {"ab", 2, "A"},
+      {std::string("a\0b", 3), 256, std::string("A\0B", 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.text + "\"");
+    std::string out = "old";
+    EXPECT_EQ(CheckIdentifier(state, c.text.size(), c.text.data(), c.size, out), 0);
+    EXPECT_EQ(out, c.name);
+  }
+}
+
+TEST(CheckIdentifier, RefusesAnEmptyName) {
+  PackageState* state = FreshState();
+  RunScript("call UNITBODY", [&] {
+    std::string out;
+    EXPECT_EQ(CheckIdentifier(state, 0, "x", 256, out), -51);
+    EXPECT_EQ(ScriptVariable("LITECA.INTERRM"), "DABREL-51: zero length identifier");
+    EXPECT_EQ(ScriptVariable("LITECA.INTCODE"), "-51");
+    EXPECT_EQ(CheckIdentifier(state, RXSTRING{5, nullptr}, 256, out), -51);
+  });
+}
+
+TEST(Registry, HashAndBuckets) {
+  static_assert(kConnectionBuckets == 17 && kStatementBuckets == 253);
+  static_assert(std::size(DbEnvironment{}.connections) == 17 && std::size(DbEnvironment{}.statements) == 253);
+  struct Case {
+    std::string name;
+    unsigned connections, statements;
+  };
+  const Case cases[] = {{"", 0, 0},     {"A", 14, 65},  {"AB", 6, 8}, {"C1", 12, 250}, {"S1", 9, 45},
+                        {"\x80", 9, 128}, {"\xff\xfe\xfd", 12, 21}, {"DEFAULT", 7, 206}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RegistryHash(c.name, kConnectionBuckets), c.connections);
+    EXPECT_EQ(RegistryHash(c.name, kStatementBuckets), c.statements);
+  }
+}
+
+TEST(Registry, ChainsInsertAtTheHead) {
+  // C1, AH and AY share connection bucket 12.
+  DbEnvironment env;
+  DbConnection c1, ah, ay, other;
+  c1.name = "C1";
+  ah.name = "AH";
+  ay.name = "AY";
+  other.name = "A";
+  RegistryNode** bucket = &env.connections[12];
+  RegistryInsert(&c1, env.connections, kConnectionBuckets);
+  RegistryInsert(&ah, env.connections, kConnectionBuckets);
+  RegistryInsert(&ay, env.connections, kConnectionBuckets);
+  RegistryInsert(&other, env.connections, kConnectionBuckets);
+  EXPECT_EQ(RegistryFirst(12, env.connections), &ay);
+  EXPECT_EQ(RegistryNext(&ay), &ah);
+  EXPECT_EQ(RegistryNext(&ah), &c1);
+  EXPECT_EQ(RegistryNext(&c1), nullptr);
+  EXPECT_EQ(RegistryFirst(14, env.connections), &other);
+  EXPECT_EQ(FindConnection(env, "AH"), &ah);
+  EXPECT_EQ(FindConnection(env, "ah"), nullptr);
+  EXPECT_EQ(FindConnection(env, "C2"), nullptr);
+
+  RegistryRemove(&ah);  // the middle
+  EXPECT_EQ(FindConnection(env, "AH"), nullptr);
+  EXPECT_EQ(FindConnection(env, "AY"), &ay);
+  EXPECT_EQ(FindConnection(env, "C1"), &c1);
+  EXPECT_EQ(RegistryNext(&ay), &c1);
+  RegistryRemove(&ay);  // the head
+  EXPECT_EQ(*bucket, &c1);
+  EXPECT_EQ(FindConnection(env, "C1"), &c1);
+  RegistryRemove(&c1);
+  EXPECT_EQ(*bucket, nullptr);
+  EXPECT_EQ(FindConnection(env, "A"), &other);
+}

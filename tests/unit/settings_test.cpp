@@ -1,0 +1,114 @@
+// Settings lists: the order rows are installed in, the values of both scopes,
+// and what ll_free releases and traces.
+#include "settings.h"
+
+#include "interpreter.h"
+#include "package.h"
+#include "rxpack/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace {
+
+std::string Names(const SqlVariable* head) {
+  std::string names;
+  for (const SqlVariable* node = head; node; node = node->next) names += (names.empty() ? "" : " ") + node->name;
+  return names;
+}
+
+PackageState* InitialisedState() {
+  PackageState* state = FreshState();
+  EXPECT_EQ(InitDabrel(state), 0);
+  return state;
+}
+
+}  // namespace
+
+TEST(Settings, PackageRowsFirstThenTheRestReversed) {
+  PackageState* state = InitialisedState();
+  const SqlVariable* head = Data(state).settings;
+  EXPECT_EQ(Names(head),
+            "DEBUG VERSION SUPPORTSPLACEMARKERS SUPPORTSDMLROWCOUNT STANDARDPLACEMARKERS NULLSTRINGOUT NULLSTRINGIN "
+            "IGNORETRUNCATE AUTOCOMMIT SAVESQL LONGLIMIT ROWLIMIT DEBUGFILE");
+  EXPECT_EQ(head->value, nullptr);  // DEBUG stands for the run flags
+  const SqlVariable* version = FindSqlVariable(state, Data(state).settings, "VERSION");
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->settable, 0);
+  EXPECT_EQ(version->type, kSettingString);
+  EXPECT_EQ(version->storage, kStorageStatic);
+  EXPECT_EQ(*static_cast<const std::string*>(version->value), "sorvik 2.5 6 Sep 2006 OS/2 SQLite3");
+  EXPECT_EQ(FindSqlVariable(state, Data(state).settings, "version"), nullptr);
+}
+
+TEST(Settings, ConnectionValuesAndRelease) {
+  PackageState* state = InitialisedState();
+  DbConnection connection;
+  ASSERT_EQ(InstallConnectionSettings(state, &connection), 0);
+  EXPECT_EQ(Names(connection.settings),
+            "SUPPORTSTRANSACTIONS DBMSVERSION DBMSNAME DATATYPES DESCRIBECOLUMNS SUPPORTSTHREADS SUPPORTSSQLGETDATA");
+  auto value = [&](const char* name) { return FindSqlVariable(state, connection.settings, name); };
+  EXPECT_EQ(*static_cast<const int*>(value("SUPPORTSTRANSACTIONS")->value), 1);
+  EXPECT_EQ(*static_cast<const int*>(value("SUPPORTSSQLGETDATA")->value), 0);
+  EXPECT_EQ(*static_cast<const int*>(value("SUPPORTSTHREADS")->value), 1);
+  EXPECT_EQ(*static_cast<const std::string*>(value("DBMSNAME")->value), "SQLite3");
+  EXPECT_EQ(*static_cast<const std::string*>(value("DBMSVERSION")->value), sqlite3_libversion());
+  EXPECT_EQ(*static_cast<const StringList*>(value("DESCRIBECOLUMNS")->value),
+            (StringList{"CID", "NAME", "TYPE", "NOTNULL", "DFLT_VALUE", "PK"}));
+  std::string datatypes;
+  for (const DatatypeEntry& entry : *static_cast<const DatatypeList*>(value("DATATYPES")->value)) {
+    datatypes += entry.name + "=" + std::to_string(entry.code) + ",";
+  }
+  EXPECT_EQ(datatypes,
+            "INTEGER PRIMARY KEY=0,INTEGER=0,INT=0,FLOAT=0,NUMERIC=0,CHARACTER=0,CHAR=0,TEXT=0,VARCHAR=0,BOOLEAN=0,"
+            "BLOB=0,CLOB=0,TIMESTAMP=0,DATETIME=0,");
+  EXPECT_EQ(value("DATATYPES")->storage, kStorageDynamic);
+  EXPECT_EQ(value("DBMSNAME")->storage, kStorageStatic);
+
+  TraceCapture trace(state);
+  state->runFlags = kRunTraceInternal;
+  EXPECT_EQ(ll_free(state, connection.settings), nullptr);
+  EXPECT_EQ(trace.Take(),
+            ">>>> Call ll_free() from thread N\n"
+            ">>>> Call ll_free: freeing STATIC:(SUPPORTSTRANSACTIONS) from thread N\n"
+            ">>>> Call ll_free: freeing STATIC:(DBMSVERSION) from thread N\n"
+            ">>>> Call ll_free: freeing STATIC:(DBMSNAME) from thread N\n"
+            ">>>> Call ll_free: freeing DYNAMIC:(DATATYPES) from thread N\n"
+            ">>>> Call ll_free: freeing DYNAMIC:(DESCRIBECOLUMNS) from thread N\n"
+            ">>>> Call ll_free: freeing STATIC:(SUPPORTSTHREADS) from thread N\n"
+            ">>>> Call ll_free: freeing STATIC:(SUPPORTSSQLGETDATA) from thread N\n");
+  connection.settings = nullptr;
+  EXPECT_EQ(ll_free(state, nullptr), nullptr);
+  EXPECT_EQ(trace.Take(), ">>>> Call ll_free() from thread N\n");
+}
+
+TEST(Settings, LookupTraceAndUnknownNumbers) {
+  PackageState* state = InitialisedState();
+  TraceCapture trace(state);
+  state->runFlags = kRunTraceInternal;
+  EXPECT_EQ(GetSqlVariableValue(state, 0, nullptr), nullptr);
+  EXPECT_EQ(GetSqlVariableValue(state, kDebug, nullptr), nullptr);
+  EXPECT_EQ(GetSqlVariableValue(state, 21, nullptr), nullptr);
+  int* rowLimit = static_cast<int*>(GetSqlVariableValue(state, kRowLimit, nullptr));
+  ASSERT_NE(rowLimit, nullptr);
+  EXPECT_EQ(rowLimit, &Data(state).rowLimit);
+  EXPECT_EQ(trace.Take(),
+            ">>>> Call GetSqlVariableValue(0,PTR) from thread N\n"
+            ">>>> Call GetSqlVariableValue: Unknown type:(0) from thread N\n"
+            ">>>> Call GetSqlVariableValue(10,PTR) from thread N\n"
+            ">>>> Call GetSqlVariableValue: Unknown type:(10) from thread N\n"
+            ">>>> Call GetSqlVariableValue(21,PTR) from thread N\n"
+            ">>>> Call GetSqlVariableValue: Unknown type:(21) from thread N\n"
+            ">>>> Call GetSqlVariableValue(12,PTR) from thread N\n"
+            ">>>> Call SetRowLimit(PTR) from thread N\n");
+}
+
+TEST(Settings, TerminationReleasesTheList) {
+  PackageState* state = InitialisedState();
+  EXPECT_EQ(TerminateDabrel(state), 0);
+  EXPECT_EQ(Data(state).settings, nullptr);
+  EXPECT_EQ(TerminateDabrel(state), 0);  // again: nothing left to release
+}

@@ -1,0 +1,79 @@
+// Saving statement texts and telling queries from other statements.
+#include "sqltext.h"
+
+#include "interpreter.h"
+#include "rxpack/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(SaveSqlStatement, BufferGrowsOnlyWhenNeeded) {
+  PackageState* state = FreshState();
+  RunScript("call UNITBODY", [&] {
+    SavedText saved;
+    EXPECT_EQ(SaveSqlStatement(state, saved, "0123456789", 10), 0);
+    const char* buffer = saved.text.get();
+    EXPECT_EQ(saved.capacity, 11);
+    EXPECT_EQ(ScriptVariable("LITECA.SQLTEXT"), "0123456789");
+    EXPECT_EQ(SaveSqlStatement(state, saved, "abc", 3), 0);
+    EXPECT_EQ(saved.text.get(), buffer);
+    EXPECT_EQ(saved.length, 3);
+    EXPECT_EQ(saved.capacity, 11);
+    EXPECT_STREQ(saved.text.get(), "abc");
+    EXPECT_EQ(ScriptVariable("LITECA.SQLTEXT"), "abc");
+    EXPECT_EQ(SaveSqlStatement(state, saved, "9876543210", 10), 0);
+    EXPECT_EQ(saved.text.get(), buffer);
+    EXPECT_EQ(saved.capacity, 11);
+
+    EXPECT_EQ(SaveSqlStatement(state, saved, "0123456789A", 11), 0);
+    EXPECT_EQ(saved.capacity, 12);
+    EXPECT_EQ(saved.view(), "0123456789A");
+
+    EXPECT_EQ(SaveSqlStatement(state, saved, nullptr, 0), 0);
+    EXPECT_EQ(saved.length, 0);
+    EXPECT_EQ(saved.capacity, 12);
+    EXPECT_STREQ(saved.text.get(), "");
+    EXPECT_EQ(ScriptVariable("LITECA.SQLTEXT"), "");
+
+    SavedText fresh;
+    EXPECT_EQ(SaveSqlStatement(state, fresh, nullptr, 0), 0);
+    EXPECT_EQ(fresh.capacity, 1);
+    EXPECT_STREQ(fresh.text.get(), "");
+  });
+}
+
+TEST(SaveSqlStatement, TraceLines) {
+  PackageState* state = FreshState();
+  RunScript("call UNITBODY", [&] {
+    SavedText saved;
+    SaveSqlStatement(state, saved, "select 1", 8);
+    TraceCapture trace(state);
+    state->runFlags = kRunTraceInternal;
+    SaveSqlStatement(state, saved, "drop", 4);
+    EXPECT_EQ(trace.Take(),
+              ">>>> Call SaveSqlStatement(In: Saved: Length 8 Buffer Size: 9 New: \"drop\" 4) from thread N\n"
+              ">>>> Call SetRexxVariable(\"LITECA.SQLTEXT\",14,\"drop\",4) from thread N\n"
+              ">>>> Call SaveSqlStatement(Out: Saved: \"drop\" 4 Buffer Size: 9) from thread N\n");
+  });
+}
+
+TEST(SelectStatement, Cases) {
+  PackageState* state = FreshState();
+  struct Case {
+    std::string text;
+    int select;
+  };
+  const Case cases[] = {
+      {"select * from t", 1}, {"  select * from t", 1}, {"\t\nSeLeCt 1", 1}, {"SELECTX", 1}, {"SELECT", 1},
+      {"SELEC", 0},           {"  SELEC", 0},           {"(select 1)", 0},   {"/* c */ select 1", 0},
+      {"-- c\nselect 1", 0},  {"insert into t", 0},     {"", 0},             {"      ", 0},
+      {"with x as (select 1) select 1", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.text + "\"");
+    EXPECT_EQ(SelectStatement(state, c.text.data(), c.text.size()), c.select);
+  }
+  const std::string longer = "select 1";
+  EXPECT_EQ(SelectStatement(state, longer.data(), 5), 0);  // only the given length counts
+}

@@ -1,0 +1,161 @@
+// REXX variables through the variable pool of a running script.
+#include "rxpack/variables.h"
+
+#include "interpreter.h"
+#include "rxpack/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+// Runs body inside a script that has set a few variables first.
+void InScript(const std::function<void(PackageState*)>& body) {
+  PackageState* state = FreshState();
+  RunScript("empty = ''; row.3 = 'third'; n.0 = 2; n.1 = 'one'; n.2 = 'two'; z.0 = 0;"
+            "call value copies('S', 1000)'.7', 'long'; call UNITBODY",
+            [&] { body(state); });
+}
+
+}  // namespace
+
+TEST(RexxVariables, SetUppercasesTheCallersName) {
+  InScript([](PackageState* state) {
+    char name[] = "row.1";
+    EXPECT_EQ(SetRexxVariable(state, name, 5, "v1", 2), 0);
+    EXPECT_STREQ(name, "ROW.1");
+    EXPECT_EQ(ScriptVariable("ROW.1"), "v1");
+    std::string longName = std::string(1000, 'l') + ".1";
+    EXPECT_EQ(SetRexxVariable(state, longName.data(), longName.size(), "x", 1), 0);
+    EXPECT_EQ(ScriptVariable(std::string(1000, 'L') + ".1"), "x");
+    char bad[] = "a b";
+    EXPECT_EQ(SetRexxVariable(state, bad, 3, "v", 1), 1);
+  });
+}
+
+TEST(RexxVariables, Get) {
+  InScript([](PackageState* state) {
+    RXSTRING out{};
+    EXPECT_EQ(GetRexxVariable(state, "nosuch", &out, -1), nullptr);
+    ASSERT_EQ(GetRexxVariable(state, "empty", &out, -1), &out);
+    EXPECT_EQ(out.strlength, 0u);
+    ASSERT_NE(out.strptr, nullptr);
+    EXPECT_EQ(out.strptr[0], '\0');
+    state->release(state, out.strptr);
+    ASSERT_EQ(GetRexxVariable(state, "row.", &out, 3), &out);
+    EXPECT_STREQ(out.strptr, "third");
+    state->release(state, out.strptr);
+    // A composed name has no fixed bound.
+    ASSERT_EQ(GetRexxVariable(state, (std::string(1000, 's') + ".").c_str(), &out, 7), &out);
+    EXPECT_STREQ(out.strptr, "long");
+    state->release(state, out.strptr);
+  });
+}
+
+TEST(RexxVariables, GetNumber) {
+  InScript([](PackageState* state) {
+    struct Case {
+      std::string text;
+      std::optional<int> number;
+    };
+    const Case cases[] = {
+        {"-12", -12},       {"+7", 7},          {"", 0},          {"0", 0},     {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},       {"2147483648", {}}, {"-2147483649", {}}, {"99999999999", {}},
+        {"4294967296", {}}, {"1-2", {}},        {"abc", {}},      {" 1", {}},   {"1.5", {}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE("\"" + c.text + "\"");
+      SetScriptVariable("NUMBER", c.text);
+      int out = 42;
+      int* got = GetRexxVariableNumber(state, "number", &out, -1);
+      if (c.number) {
+        EXPECT_EQ(got, &out);
+        EXPECT_EQ(out, *c.number);
+      } else {
+        EXPECT_EQ(got, nullptr);
+        EXPECT_EQ(out, 42);
+      }
+    }
+    int out = 42;
+    EXPECT_EQ(GetRexxVariableNumber(state, "nosuch", &out, -1), nullptr);
+    EXPECT_EQ(GetRexxVariableNumber(state, "n.", &out, 0), &out);
+    EXPECT_EQ(out, 2);
+  });
+}
+
+TEST(RexxVariables, Drop) {
+  InScript([](PackageState* state) {
+    char name[] = "row.3";
+    EXPECT_EQ(DropRexxVariable(state, name, 5), 0);
+    EXPECT_EQ(ScriptVariable("ROW.3"), "<unset>");
+    char missing[] = "nosuch";
+    EXPECT_EQ(DropRexxVariable(state, missing, 6), 1);
+  });
+}
+
+TEST(RexxVariables, DebugLines) {
+  InScript([](PackageState* state) {
+    TraceCapture trace(state);
+    state->runFlags = kRunTraceVariables;
+    char name[] = "x";
+    SetRexxVariable(state, name, 1, "1", 1);
+    char bad[] = "a b";
+    SetRexxVariable(state, bad, 3, "v", 1);
+    char missing[] = "nosuch";
+    DropRexxVariable(state, missing, 6);
+    std::string longName = std::string(200, 'n');
+    const std::string longValue(200, 'v');
+    SetRexxVariable(state, longName.data(), longName.size(), longValue.data(), longValue.size());
+    DropRexxVariable(state, longName.data(), longName.size());
+    const std::string n149(149, 'N'), v149(149, 'v'), n49(49, 'N');
+    EXPECT_EQ(trace.Take(),
+              "*DEBUG* Setting variable \"X\" to \"1\".\n"
+              "*DEBUG* NOError Setting variable \"X\" to \"1\". OK.\n"
+              "*DEBUG* Setting variable \"A B\" to \"v\".\n"
+              "*DEBUG* Error Setting variable \"A B\" to \"v\". Invalid variable name.\n"
+              "*DEBUG* Dropping variable \"NOSUCH\".\n"
+              "*DEBUG* Error Dropping variable \"NOSUCH\". Unknown error with RexxVariablePool().\n"
+              "*DEBUG* Setting variable \"" + n149 + "\" to \"" + v149 + "\".\n"
+              "*DEBUG* NOError Setting variable \"" + n149 + "\" to \"" + v149 + "\". OK.\n"
+              "*DEBUG* Dropping variable \"" + n49 + "\".\n");
+  });
+}
+
+TEST(RexxVariables, Stems) {
+  InScript([](PackageState* state) {
+    char** strings = nullptr;
+    const std::string noDot = "n", numbers = "n.", zero = "z.", missing = "nosuch.";
+    EXPECT_EQ(RxStemToStrings(state, {static_cast<ULONG>(noDot.size()), const_cast<char*>(noDot.data())}, &strings), -1);
+    EXPECT_EQ(RxStemToStrings(state, {static_cast<ULONG>(zero.size()), const_cast<char*>(zero.data())}, &strings), 0);
+    EXPECT_EQ(strings, nullptr);
+    EXPECT_EQ(RxStemToStrings(state, {static_cast<ULONG>(missing.size()), const_cast<char*>(missing.data())}, &strings), -1);
+    ASSERT_EQ(RxStemToStrings(state, {static_cast<ULONG>(numbers.size()), const_cast<char*>(numbers.data())}, &strings), 2);
+    EXPECT_STREQ(strings[0], "one");
+    EXPECT_STREQ(strings[1], "two");
+    RxFreeStrings(state, strings);
+    int* values = nullptr;
+    EXPECT_EQ(RxStemToNumbers(state, {static_cast<ULONG>(numbers.size()), const_cast<char*>(numbers.data())}, &values), -1);
+  });
+}
+
+TEST(RexxVariables, PackageConstants) {
+  InScript([](PackageState* state) {
+    const RxPackageConstant table[] = {
+        {"COUNT", 0, -3, nullptr, 0, 0},
+        {"NAME", 1, 0, "text", 0, 0},
+        {"RATE", 2, 0, nullptr, 0.5, 0},
+        {"MARK", 3, 0, nullptr, 0, 'x'},
+        {nullptr, 0, 0, nullptr, 0, 0},
+    };
+    EXPECT_EQ(SetPackageConstants(state, table, "db", 0), 0);
+    EXPECT_EQ(ScriptVariable("!DB.!COUNT") + "|" + ScriptVariable("!DB.!NAME") + "|" + ScriptVariable("!DB.!RATE") +
+                  "|" + ScriptVariable("!DB.!MARK"),
+              "-3|text|0.500000|x");
+    EXPECT_EQ(RxSetConstantPrefix(state, "#"), 0);
+    EXPECT_EQ(SetPackageConstants(state, table, "db", 1), 0);  // the names under "!" go
+    EXPECT_EQ(ScriptVariable("!DB.!COUNT"), "<unset>");
+    EXPECT_EQ(ScriptVariable("#DB.#COUNT"), "-3");
+  });
+}
