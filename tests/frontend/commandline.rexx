@@ -154,23 +154,18 @@ expect:
   return
 
 /* The lines of standard error from first on report every function of the
-   table, in table order, as not registered. */
+   table, in table order, as not registered; the insert-id function of the
+   MySQL builds is MYGETINSERTID under either prefix. */
 checkDeregistered:
   parse arg label, first
-  last = 0
-  found = ''
-  do j = first to line.0
-    parse var line.j 'Deregistering...' (prefix) function ' - ' code
-    if prefix = 'MY' | prefix = 'SQL' then if function = 'GETINSERTID' then function = '?'
-    if function = '?' then parse var line.j 'Deregistering...MY' function ' - ' code
-    at = wordpos(function, rows)
-    call check label': line' j, line.j, 'Deregistering...'prefix || function '- 30'
-    if at <= last then call check label': table order', function, 'after' word(rows, last)
-    last = at
-    found = found function
+  j = first
+  do r = 1 to words(rows)
+    function = prefix || word(rows, r)
+    if word(rows, r) = 'GETINSERTID' & prefix \= 'LITE' then function = 'MYGETINSERTID'
+    call check label': row' r, line.j, 'Deregistering...'function '- 30'
+    j = j + 1
   end
-  call check label': core functions', wordpos('GETDATA', found) > 0 & wordpos('VARIABLE', found) > 0 &,
-             wordpos('GETINFO', found) > 0 & wordpos('DROPFUNCS', found) > 0 & wordpos('LOADFUNCS', found) > 0, 1
+  call check label': nothing more', line.0, j - 1
   return
 
 listing:
