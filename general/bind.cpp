@@ -8,6 +8,8 @@
 #include "settings.h"
 #include "status.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -68,6 +70,13 @@ int ReadFileValue(PackageState* state, BindEntry& entry, const std::string& path
       if (file) std::fclose(file);
     }
   } closer{file};
+  // A folder opens for reading here but has no bytes to read; its end
+  // position is no size to allocate for.
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return fail(errors::kFileRead);
+  }
   if (std::fseek(file, 0, SEEK_END) != 0) return fail(errors::kFileSeek);
   long size = std::ftell(file);
   if (size < 0) return fail(errors::kFileSeek);
