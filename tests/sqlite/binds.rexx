@@ -34,6 +34,16 @@ call check 'hello', LITEEXECUTE('one', 'TEXT', 'hello'), 0
 call check 'hi', LITEEXECUTE('one', 'TEXT', 'hi'), 0
 call check 'hi stored', Row("select a, length(a) as t from v where a like 'h%' order by rowid desc", 'a t'), 'hi|2'
 
+/* A conversion that fails part way leaves the values bound before in place. */
+call check 'prepare pair', LITEPREPARE('pair', 'select ? as v, ? as w'), 0
+call check 'open pair', LITEOPEN('pair', 'TEXT', 'a', 'TEXT', 'b'), 0
+call check 'fails at the second', LITEOPEN('pair', 'TEXT', copies('x', 1000), 'BAD', 'y'), -64
+call check 'first values fetched', LITEFETCH('pair') pair.v pair.w, '1 a b'
+call check 'prepare pair again', LITEPREPARE('pair', 'select ? as v, ? as w'), 0
+call check 'open pair again', LITEOPEN('pair', 'TEXT', 'a', 'TEXT', 'b'), 0
+call check 'fewer values', LITEOPEN('pair', 'TEXT', copies('y', 1000)), -61
+call check 'first values still', LITEFETCH('pair') pair.v pair.w, '1 a b'
+
 /* Two stems: datatypes and values. */
 types.0 = 2; types.1 = 'TEXT'; types.2 = 'INT'
 vals.0 = 2; vals.1 = 'from stems'; vals.2 = 42
