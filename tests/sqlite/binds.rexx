@@ -99,6 +99,11 @@ call check 'slots text', LITECA.INTERRM, 'DABREL-61: 514 bind values passed. At 
 types.0 = 257; vals.0 = 257
 call check 'stems beyond the slots', LITEEXECUTE('ins', 'TYPES.', 'VALS.'), -61
 call check 'stem slots text', LITECA.INTERRM, 'DABREL-61: 514 bind values passed. At most 512 can be bound'
+types.0 = 6000; vals.0 = 6009
+call check 'large counts differ', LITEEXECUTE('ins', 'TYPES.', 'VALS.'), -88
+types.0 = 99999; vals.0 = '99999 rows'
+call check 'large counts', LITEEXECUTE('ins', 'TYPES.', 'VALS.'), -61
+call check 'large counts text', LITECA.INTERRM, 'DABREL-61: 199998 bind values passed. At most 512 can be bound'
 
 /* Named placemarkers: names exactly as the statement has them. */
 call check 'named form', LITEVARIABLE('STANDARDPLACEMARKERS', 0), 0
