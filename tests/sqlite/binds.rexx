@@ -94,6 +94,9 @@ call check 'none of them stored', Row("select count(*) as t from v where b in ('
 call check 'prepare 129', LITEPREPARE('wide', 'select' Placemarkers(129)), 0
 call check 'at most 128 pairs looked at', interpretCall('LITEOPEN', 'wide', 129), -61
 call check '128 text', LITECA.INTERRM, 'DABREL-61: 128 bind variables passed. 129 expected.'
+call check 'as many strings as slots', interpretCall('LITEEXECUTE', 'ins', 256), -61
+call check 'slots full text', LITECA.INTERRM, 'DABREL-61: 128 bind variables passed. 2 expected.'
+call check 'prepared again after 512', LITEPREPARE('ins', 'insert into v values(?, ?)'), 0
 call check 'more strings than slots', interpretCall('LITEEXECUTE', 'ins', 257), -61
 call check 'slots text', LITECA.INTERRM, 'DABREL-61: 514 bind values passed. At most 512 can be bound'
 types.0 = 257; vals.0 = 257
@@ -130,6 +133,13 @@ call check 'stems stored', Rows("select a, b from v where b in ('n2', 'n3') orde
 call check 'dot with too many', LITEEXECUTE('named', '.', 'NAMES.', 'VALS.', 'X.'), -1
 call check 'no message', LITECA.INTCODE LITECA.SQLCODE, '0 0'
 call check 'dot without stem', LITEEXECUTE('named', '.', 'PAIRS'), -63
+call check 'prepare last slot', LITEPREPARE('last', 'select ?255 as x, :a as y'), 0
+call check 'placemarker in the last slot', LITEOPEN('last', ':a', 'v'), -61
+call check 'last slot text', LITECA.INTERRM, 'DABREL-61: 1 bind variables passed. 256 expected.'
+call check 'prepare first beyond', LITEPREPARE('beyond', 'select ?256 as x, :a as y'), 0
+call check 'placemarker just beyond', LITEOPEN('beyond', ':a', 'v'), -63
+call check 'just beyond text', LITECA.INTERRM,,
+  'DABREL-63: substitution variable ":a" at bind pair 1 is placemarker 257; at most 256 can be bound.'
 call check 'prepare beyond', LITEPREPARE('beyond', 'select ?300 as x, :a as y'), 0
 call check 'placemarker beyond the slots', LITEOPEN('beyond', ':a', 'v'), -63
 call check 'beyond text', LITECA.INTERRM,,
