@@ -162,9 +162,11 @@ call check 'lock connections closed', LITEDISCONNECT('l1') LITEDISCONNECT('l2'),
 
 /* One name across connections: preparing it on b releases a's. */
 call check 'x on a', LITEDEFAULT('a') LITEPREPARE('x', 'select a from t order by a'), '0 0'
-call check 'x on b', LITEDEFAULT('b') LITEPREPARE('x', 'select a from t order by a'), '0 0'
+call check 'x on b', LITEDEFAULT('b') LITEPREPARE('x', 'select a from t order by a'),
+  LITEPREPARE('ovb', 'select abs(-9223372036854775807 - 1) as v'), '0 0 0'
 call check 'x reads b', LITEDEFAULT('a') LITEFETCH('x') x.a, '0 1 10'
 call check 'fetch while none is current', LITEDISCONNECT('a') LITEDEFAULT() LITEFETCH('x') x.a, '0  1 20'
+call check 'step error while none is current', LITEFETCH('ovb') LITECA.SQLERRM, '-1 integer overflow'
 call check 'x on a again', LITECONNECT('a', , , 'a.db') LITEPREPARE('x', 'select a from t order by a'), '0 0'
 call check 'b released its x', LITEDISCONNECT('b') LITEFETCH('x') x.a, '0 1 1'
 call check 'last one', LITEDISCONNECT() LITEFETCH('x'), '0 -22'
