@@ -12,8 +12,8 @@ calls = "LITEPREPARE('s1')|LITEPREPARE('s1', 'x', 'y')|LITEOPEN()|LITEEXECUTE()|
   || "LITEFETCH('s1', 1, 2)|LITECLOSE()|LITECLOSE('a', 'b')|LITEDISPOSE()|LITEDISPOSE('a', 'b')|",
   || "LITEDESCRIBE()|LITEDESCRIBE('a', 'b', 'c')"
 do while calls \== ''
-  parse var calls call '|' calls
-  call check call, Call40(call), 'SYNTAX 40'
+  parse var calls callText '|' calls
+  call check callText, Call40(callText), 'SYNTAX 40'
 end
 
 /* Names. */
