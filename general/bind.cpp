@@ -8,7 +8,11 @@
 #include "settings.h"
 #include "status.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -21,9 +25,22 @@ bool EndsWithStop(const RXSTRING& arg) {
   return arg.strptr && arg.strlength && arg.strptr[arg.strlength - 1] == '.';
 }
 
+constexpr std::size_t kCountCeiling = INT_MAX;  // larger counts are all reported as this
+
 int TooMany(PackageState* state, std::size_t count) {
-  return SetIntError(state, kCoreSource, __LINE__, errors::kTooManyBindValues, static_cast<int>(count),
-                     static_cast<int>(kArgumentSlots));
+  return SetIntError(state, kCoreSource, __LINE__, errors::kTooManyBindValues,
+                     static_cast<int>(std::min(count, kCountCeiling)), static_cast<int>(kArgumentSlots));
+}
+
+// The leading decimal digits of an element count (0 when there are none),
+// stopping at kCountCeiling.
+std::size_t LeadingCount(const std::string& text) {
+  std::size_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    n = std::min(n * 10 + static_cast<std::size_t>(c - '0'), kCountCeiling);
+  }
+  return n;
 }
 
 // Makes room for a value of length bytes in the entry.
@@ -68,6 +85,13 @@ int ReadFileValue(PackageState* state, BindEntry& entry, const std::string& path
       if (file) std::fclose(file);
     }
   } closer{file};
+  // A folder opens for reading here but has no bytes to read; its end
+  // position is no size to allocate for.
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return fail(errors::kFileRead);
+  }
   if (std::fseek(file, 0, SEEK_END) != 0) return fail(errors::kFileSeek);
   long size = std::ftell(file);
   if (size < 0) return fail(errors::kFileSeek);
@@ -136,19 +160,10 @@ int ArrayToArgv(PackageState* state, const std::string& first, const std::string
   };
   std::string text;
   if (!fetch(first, 0, text)) return SetIntError(state, kCoreSource, __LINE__, errors::kArrayCountMissing);
-  std::size_t n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9' || n > kArgumentSlots) break;
-    n = n * 10 + static_cast<std::size_t>(c - '0');
-  }
+  const std::size_t n = LeadingCount(text);
   if (second) {
     if (!fetch(*second, 0, text)) return SetIntError(state, kCoreSource, __LINE__, errors::kOutOfMemory);
-    std::size_t m = 0;
-    for (char c : text) {
-      if (c < '0' || c > '9' || m > kArgumentSlots) break;
-      m = m * 10 + static_cast<std::size_t>(c - '0');
-    }
-    if (m != n) return SetIntError(state, kCoreSource, __LINE__, errors::kArrayCountsDiffer);
+    if (LeadingCount(text) != n) return SetIntError(state, kCoreSource, __LINE__, errors::kArrayCountsDiffer);
   }
   const std::size_t total = second ? 2 * n : n;
   if (total > kArgumentSlots) return TooMany(state, total);

@@ -178,7 +178,10 @@ int ApplyBindValues(PackageState* state, LiteStatement& statement) {
       rc = sqlite3_bind_null(prepared, i + 1);
       TraceInternal(state, "ApplyBindValues", "Bound param %d to NULL", i);
     } else {
-      rc = sqlite3_bind_text(prepared, i + 1, entry->buffer.get(), static_cast<int>(entry->length), SQLITE_STATIC);
+      // The engine keeps its own copy: a later conversion that fails part way
+      // rewrites or replaces entry buffers while the statement stays prepared,
+      // and a fetch must not read them.
+      rc = sqlite3_bind_text(prepared, i + 1, entry->buffer.get(), static_cast<int>(entry->length), SQLITE_TRANSIENT);
       if (TracingInternal(state))
         TraceInternal(state, "ApplyBindValues", "Bound param %d to \"%s\" Length: %d", i, entry->buffer.get(),
                       static_cast<int>(entry->length));

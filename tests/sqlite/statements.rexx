@@ -1,0 +1,185 @@
+/* Named statements: prepare, open, execute, fetch, close, dispose, describe,
+   their states, and statements of connections that are not current. */
+options NOEXT_COMMANDS_AS_FUNCS
+call check 'fetch without environment', LITEFETCH('s1'), -22
+call check 'prepare without connection', LITEPREPARE('s1', 'select 1'), -25
+call check 'connect a', LITECONNECT('a', , , 'a.db'), 0
+call check 'create', LITECOMMAND('create table t(a integer, b text)'), 0
+call check 'fill', LITECOMMAND('insert into t values(1, ''one''), (2, ''two''), (3, ''three'')'), 0
+
+/* Argument counts. */
+calls = "LITEPREPARE('s1')|LITEPREPARE('s1', 'x', 'y')|LITEOPEN()|LITEEXECUTE()|LITEFETCH()|",
+  || "LITEFETCH('s1', 1, 2)|LITECLOSE()|LITECLOSE('a', 'b')|LITEDISPOSE()|LITEDISPOSE('a', 'b')|",
+  || "LITEDESCRIBE()|LITEDESCRIBE('a', 'b', 'c')"
+do while calls \== ''
+  parse var calls callText '|' calls
+  call check callText, Call40(callText), 'SYNTAX 40'
+end
+
+/* Names. */
+call check 'name omitted', LITEPREPARE('', 'select a from t'), -18
+call check 'name omitted text', LITECA.INTERRM, 'DABREL-18: statement name omitted or null'
+lookups = 'LITEOPEN LITEEXECUTE LITEFETCH LITECLOSE LITEDISPOSE LITEDESCRIBE'
+do idx = 1 to words(lookups)
+  func = word(lookups, idx)
+  interpret 'got =' func"('')"
+  call check func 'name omitted', got LITECA.INTERRM, '-23 DABREL-23: statement name omitted or null'
+  interpret 'got =' func"('nosuch')"
+  call check func 'unknown', got LITECA.INTERRM, '-24 DABREL-24: statement "NOSUCH" does not exist'
+end
+call check 'bad text', LITEPREPARE('bad', 'select nosuch from t'), -1
+call check 'bad text message', LITECA.SQLERRM LITECA.SQLTEXT, 'no such column: nosuch select nosuch from t'
+call check 'bad stays registered', LITEFETCH('bad'), -26
+call check 'not executed text', LITECA.INTERRM, 'DABREL-26: statement "BAD" has not been OPENed or EXECUTEd'
+
+/* One row at a time. */
+call check 'prepare', LITEPREPARE('s1', 'select a from t order by a'), 0
+call check 'open', LITEOPEN('s1'), 0
+call check 'open sets rowcount', LITECA.ROWCOUNT, 0
+call check 'fetch 1', LITEFETCH('s1') s1.a LITECA.ROWCOUNT, '1 1 1'
+call check 'fetch 2', LITEFETCH('s1') s1.a, '1 2'
+call check 'fetch 3', LITEFETCH('s1') s1.a, '1 3'
+drop s1.a
+call check 'at the end', LITEFETCH('s1') LITECA.ROWCOUNT symbol('S1.A'), '0 0 LIT'
+
+/* Batches: counts of digits only; 0 means all remaining rows. */
+call check 'prepare batch', LITEPREPARE('s2', 'select a, b from t order by a'), 0
+call check 'ten on three', LITEFETCH('s2', '10'), 3
+call check 'batch rows', s2.a.1 s2.b.1 s2.a.3 s2.b.3 s2.a.0 s2.b.0 LITECA.ROWCOUNT, '1 one 3 three 3 3 3'
+call check 'prepare again rewinds', LITEPREPARE('s2', 'select a, b from t order by a'), 0
+call check 'two', LITEFETCH('s2', 2) s2.a.1 s2.a.2 s2.a.0, '2 1 2 2'
+call check 'renumbered from 1', LITEFETCH('s2', 2) s2.a.1 s2.a.0, '1 3 1'
+call check 'all remaining', LITEPREPARE('s2', 'select a from t') LITEFETCH('s2', 0) s2.a.0, '0 3 3'
+bad = '-1|+3| 3|3 |x|1.5|99999999999'
+do while bad \== ''
+  parse var bad count '|' bad
+  call check 'count' count, LITEFETCH('s2', count), -14
+end
+call check 'count text', LITECA.INTERRM, 'DABREL-14: <num-rows> is not a valid integer.'
+call check 'no rowlimit for batches', LITEVARIABLE('ROWLIMIT', 1) LITEPREPARE('s2', 'select a from t') LITEFETCH('s2', 0), '0 0 3'
+call check 'rowlimit off', LITEVARIABLE('ROWLIMIT', 0), 0
+
+/* Non-queries run again and again; queries are only opened. */
+call check 'prepare update', LITEPREPARE('u', 'update t set b = b where a >= ?'), 0
+call check 'execute 1', LITEEXECUTE('u', 'INT', 1) LITECA.ROWCOUNT, '0 3'
+call check 'execute 3', LITEEXECUTE('u', 'INT', 3) LITECA.ROWCOUNT, '0 1'
+call check 'a bare value is unpaired', LITEEXECUTE('u', 1), -62
+call check 'open a non-query', LITEOPEN('u'), -13
+call check 'not a query text', LITECA.INTERRM, 'DABREL-13: statement "U" is not a query.'
+call check 'finalized by open', LITEEXECUTE('u', 'INT', 1), -61
+call check 'execute a query', LITEPREPARE('s3', 'select a from t') LITEEXECUTE('s3'), '0 0'
+call check 'ran nothing', LITEFETCH('s3') s3.a, '1 1'
+call check 'prepare fails', LITEPREPARE('ins', 'insert into t values(?, ?)'), 0
+call check 'constraint', LITECOMMAND('create unique index ta on t(a)'), 0
+call check 'execute fails', LITEEXECUTE('ins', 'INT', 1, 'TEXT', 'dup'), -1
+call check 'execute message', LITECA.SQLERRM, 'UNIQUE constraint failed: t.a'
+call check 'execute failure text', LITECA.SQLTEXT, 'insert into t values(?, ?)'
+call check 'gone after failure', LITEFETCH('ins'), -26
+
+/* States: close, open, fetch; values while reading. */
+call check 'close', LITECLOSE('s1'), 0
+call check 'open after close', LITEOPEN('s1'), 0
+call check 'fetch after close', LITEFETCH('s1'), -26
+call check 'close again', LITECLOSE('s1'), 0
+call check 'prepare reading', LITEPREPARE('rd', 'select a from t where a > ? order by a'), 0
+call check 'open with value', LITEOPEN('rd', 'INT', 1) LITEFETCH('rd') rd.a, '0 1 2'
+call check 'values while reading', LITEOPEN('rd', 'INT', 0), -1
+call check 'engine refuses', LITECA.SQLERRM, 'bad parameter or other API misuse'
+call check 'left without statement', LITEFETCH('rd'), -26
+call check 'prepare reading again', LITEPREPARE('rd', 'select a from t order by a'), 0
+call check 'reading', LITEFETCH('rd') rd.a, '1 1'
+call check 'open without values while reading', LITEOPEN('rd'), 0
+call check 'left where it stands', LITEFETCH('rd') rd.a, '1 2'
+call check 'step error', LITEPREPARE('ov', 'select abs(-9223372036854775807 - 1) as v') LITEFETCH('ov'), '0 -1'
+call check 'step error message', LITECA.SQLERRM LITECA.SQLTEXT, 'integer overflow select abs(-9223372036854775807 - 1) as v'
+call check 'gone after step error', LITEFETCH('ov'), -26
+call check 'rowcount of a fetch', LITEPREPARE('s4', 'select a from t') LITEFETCH('s4') LITECA.ROWCOUNT, '0 1 1'
+call check 'kept by a failing fetch', LITEPREPARE('ov', 'select abs(-9223372036854775807 - 1) as v') LITEFETCH('ov') LITECA.ROWCOUNT, '0 -1 1'
+call check 'a schema change re-prepares', LITEPREPARE('s5', 'select a from t order by a') LITECOMMAND('create table later(z)'), '0 0'
+call check 'read after the change', LITEFETCH('s5') s5.a, '1 1'
+call check 'batch step error', LITEPREPARE('ov', 'select abs(-9223372036854775807 - 1) as v') LITEFETCH('ov', 2), '0 -1'
+call check 'row variable', LITEPREPARE('bv', 'select 1 as "a b"') LITEFETCH('bv'), '0 -16'
+call check 'row variable text', LITECA.INTERRM, 'DABREL-16: unable to set REXX variable'
+call check 'batch row variable', LITEPREPARE('bv', 'select 1 as "a b"') LITEFETCH('bv', 1), '0 -16'
+call check 'batch count variable', LITEPREPARE('bv', 'select 1 as "a b" where 0') LITEFETCH('bv', 1), '0 -16'
+call check 'count variable reports nothing', LITECA.INTCODE, 0
+
+/* Dispose. */
+call check 'dispose', LITEDISPOSE('s1'), 0
+call check 'disposed', LITEFETCH('s1'), -24
+call check 'getdata', LITEGETDATA('s1', 1) LITECA.INTCODE, '0 -24'
+
+/* Describe: the rows under the describe attributes; a bare table name. */
+call check 'prepare table', LITEPREPARE('d', 'mytab'), 0
+call check 'table text', LITECA.SQLTEXT, 'PRAGMA table_info(mytab);'
+call check 'create mytab', LITECOMMAND('create table mytab(id INTEGER NOT NULL, name VARCHAR(20) default ''x'')'), 0
+call check 'nullstringout', LITEVARIABLE('NULLSTRINGOUT', '<null>'), 0
+call check 'prepare table again', LITEPREPARE('d', 'mytab'), 0
+call check 'describe', LITEDESCRIBE('d'), 2
+call check 'row 1', d.column.cid.1 d.column.name.1 d.column.type.1 d.column.notnull.1 d.column.dflt_value.1 d.column.pk.1, '0 id INTEGER 1 <null> 0'
+call check 'row 2', d.column.cid.2 d.column.name.2 d.column.type.2 d.column.notnull.2 d.column.dflt_value.2, "1 name VARCHAR(20) 0 'x'"
+call check 'counts', d.column.cid.0 d.column.name.0 d.column.type.0 d.column.notnull.0 d.column.dflt_value.0 d.column.pk.0, '2 2 2 2 2 2'
+call check 'other stem', LITEPREPARE('d', 'mytab') LITEDESCRIBE('d', 'x') x.column.name.2, '0 2 name'
+call check 'open a table description', LITEOPEN('d'), -13
+call check 'then fetch', LITEFETCH('d'), -26
+call check 'seven columns', LITEPREPARE('d7', 'select 1 as c1, 2, 3, 4, 5, 6, 7 as c7') LITEDESCRIBE('d7'), '0 1'
+call check 'six kept', d7.column.cid.1 d7.column.pk.1 d7.column.pk.0, '1 6 1'
+call check 'describe step error', LITEPREPARE('ov', 'select abs(-9223372036854775807 - 1) as v') Call40("LITEDESCRIBE('ov')"), '0 SYNTAX 40'
+call check 'describe step message', LITECA.SQLERRM, 'integer overflow'
+call check 'describe without statement', Call40("LITEDESCRIBE('ov')"), 'SYNTAX 40'
+call check 'describe variable', LITEPREPARE('d', 'mytab') LITEDESCRIBE('d', 'bad stem'), '0 1'
+call check 'describe count variable', LITEPREPARE('d', 'select 1 where 0') LITEDESCRIBE('d', 'bad stem'), '0 -16'
+
+/* A statement belongs to the connection that was current when it was
+   prepared: names are shared across connections, and a statement's errors,
+   change counts and AUTOCOMMIT's COMMIT are its own connection's. */
+call check 'connect b', LITECONNECT('b', , , 'b.db'), 0
+call check 'b table', LITECOMMAND('create table t(a integer, b text)'), 0
+call check 'b rows', LITECOMMAND('insert into t values(10, ''ten''), (20, ''twenty'')') LITECA.ROWCOUNT, '0 2'
+call check 'statements on a', LITEDEFAULT('a') LITEPREPARE('ua', 'update t set b = b'),
+  LITEPREPARE('ova', 'select abs(-9223372036854775807 - 1) as v'),
+  LITEPREPARE('rda', 'select a from t where a > ? order by a'), '0 0 0 0'
+call check 'b current', LITEDEFAULT('b'), 0
+call check 'changes of a', LITEEXECUTE('ua') LITECA.ROWCOUNT, '0 3'
+call check 'step error of a', LITEFETCH('ova') LITECA.SQLERRM, '-1 integer overflow'
+call check 'reading on a', LITEOPEN('rda', 'INT', 0) LITEFETCH('rda') rda.a, '0 1 1'
+call check 'bind error of a', LITEOPEN('rda', 'INT', 1) LITECA.SQLERRM, '-1 bad parameter or other API misuse'
+call check 'describe error of a', LITEPREPARE('ova', 'select 1') LITEDEFAULT('a'),
+  LITEPREPARE('ova', 'select abs(-9223372036854775807 - 1) as v') LITEDEFAULT('b'),
+  Call40("LITEDESCRIBE('ova')") LITECA.SQLERRM, '0 0 0 0 SYNTAX 40 integer overflow'
+call check 'transaction on a', LITEDEFAULT('a') LITECOMMAND('begin') LITEDEFAULT('b'), '0 0 0'
+call check 'autocommit', LITEVARIABLE('AUTOCOMMIT', 1), 0
+call check 'commits a', LITEEXECUTE('ua') LITECA.SQLCODE'['LITECA.SQLERRM']', '0 0[]'
+call check 'autocommit off', LITEVARIABLE('AUTOCOMMIT', 0), 0
+call check 'a has no transaction left', LITEDEFAULT('a') LITECOMMIT(), '0 -1'
+
+/* Preparing over a name finalizes the statement it replaces: a statement left
+   reading would keep its lock on the file. */
+call check 'reader', LITECONNECT('l1', , , 'lock.db') LITECOMMAND('create table k(a)'), '0 0'
+call check 'two rows', LITECOMMAND('insert into k values(1), (2)'), 0
+call check 'writer', LITECONNECT('l2', , , 'lock.db'), 0
+call check 'reading', LITEDEFAULT('l1') LITEPREPARE('held', 'select a from k') LITEFETCH('held'), '0 0 1'
+call check 'writer blocked', LITEDEFAULT('l2') LITECOMMAND('insert into k values(3)') LITECA.SQLERRM, '0 -1 database is locked'
+call check 'prepared over', LITEDEFAULT('l1') LITEPREPARE('held', 'select 1 as v'), '0 0'
+call check 'writer goes on', LITEDEFAULT('l2') LITECOMMAND('insert into k values(3)'), '0 0'
+call check 'lock connections closed', LITEDISCONNECT('l1') LITEDISCONNECT('l2'), '0 0'
+
+/* One name across connections: preparing it on b releases a's. */
+call check 'x on a', LITEDEFAULT('a') LITEPREPARE('x', 'select a from t order by a'), '0 0'
+call check 'x on b', LITEDEFAULT('b') LITEPREPARE('x', 'select a from t order by a'),
+  LITEPREPARE('ovb', 'select abs(-9223372036854775807 - 1) as v'), '0 0 0'
+call check 'x reads b', LITEDEFAULT('a') LITEFETCH('x') x.a, '0 1 10'
+call check 'fetch while none is current', LITEDISCONNECT('a') LITEDEFAULT() LITEFETCH('x') x.a, '0  1 20'
+call check 'step error while none is current', LITEFETCH('ovb') LITECA.SQLERRM, '-1 integer overflow'
+call check 'x on a again', LITECONNECT('a', , , 'a.db') LITEPREPARE('x', 'select a from t order by a'), '0 0'
+call check 'b released its x', LITEDISCONNECT('b') LITEFETCH('x') x.a, '0 1 1'
+call check 'last one', LITEDISCONNECT() LITEFETCH('x'), '0 -22'
+exit 0
+
+/* 'SYNTAX 40' when the call is refused as incorrect; else what it returned. */
+Call40:
+  signal on syntax name Call40.Refused
+  interpret 'call40.value =' arg(1)
+  return 'returned' call40.value
+Call40.Refused:
+  return 'SYNTAX' rc
