@@ -29,7 +29,8 @@
 # DABREL_TEST_DATABASE, and without a server the test ends as skipped (77).
 # The script finds in REXX_TEST_PROGRAM the command (shell-quoted, memcheck
 # included) that runs the program again, for tests of its command line, and in
-# REXX_TEST_EXE the program itself.
+# REXX_TEST_EXE the program itself. With REXX_TEST_UPDATE set, the expected
+# output files are rewritten from the run instead of compared.
 set -uo pipefail
 
 exe=$(realpath "$1")
@@ -123,6 +124,9 @@ for stream in out err; do
   expected=$script.$stream
   [ -f "$script.$(basename "$exe").$stream" ] && expected=$script.$(basename "$exe").$stream
   if [ -f "$expected" ]; then
+    # REXX_TEST_UPDATE rewrites the expected file from this run (for scripts run
+    # without a prefix), to be read over before it is committed.
+    [ -n "${REXX_TEST_UPDATE:-}" ] && [ "$prefix" = SQL ] && normalise $stream.txt > "$expected"
     if ! diff -u <(rewrite "$expected") <(normalise $stream.txt) > diff.txt; then
       echo "standard $stream differs from $(basename "$expected"):"; cat diff.txt
       fail=1

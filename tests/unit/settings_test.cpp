@@ -32,8 +32,8 @@ TEST(Settings, PackageRowsFirstThenTheRestReversed) {
   PackageState* state = InitialisedState();
   const SqlVariable* head = Data(state).settings;
   EXPECT_EQ(Names(head),
-            "DEBUG VERSION SUPPORTSPLACEMARKERS SUPPORTSDMLROWCOUNT STANDARDPLACEMARKERS NULLSTRINGOUT NULLSTRINGIN "
-            "IGNORETRUNCATE AUTOCOMMIT SAVESQL LONGLIMIT ROWLIMIT DEBUGFILE");
+            "DEBUG BUSYTIMEOUT VERSION SUPPORTSPLACEMARKERS SUPPORTSDMLROWCOUNT STANDARDPLACEMARKERS NULLSTRINGOUT "
+            "NULLSTRINGIN IGNORETRUNCATE AUTOCOMMIT SAVESQL LONGLIMIT ROWLIMIT DEBUGFILE");
   EXPECT_EQ(head->value, nullptr);  // DEBUG stands for the run flags
   const SqlVariable* version = FindSqlVariable(state, Data(state).settings, "VERSION");
   ASSERT_NE(version, nullptr);
@@ -91,7 +91,7 @@ TEST(Settings, LookupTraceAndUnknownNumbers) {
   state->runFlags = kRunTraceInternal;
   EXPECT_EQ(GetSqlVariableValue(state, 0, nullptr), nullptr);
   EXPECT_EQ(GetSqlVariableValue(state, kDebug, nullptr), nullptr);
-  EXPECT_EQ(GetSqlVariableValue(state, 21, nullptr), nullptr);
+  EXPECT_EQ(GetSqlVariableValue(state, 23, nullptr), nullptr);
   int* rowLimit = static_cast<int*>(GetSqlVariableValue(state, kRowLimit, nullptr));
   ASSERT_NE(rowLimit, nullptr);
   EXPECT_EQ(rowLimit, &Data(state).rowLimit);
@@ -100,8 +100,8 @@ TEST(Settings, LookupTraceAndUnknownNumbers) {
             ">>>> Call GetSqlVariableValue: Unknown type:(0) from thread N\n"
             ">>>> Call GetSqlVariableValue(10,PTR) from thread N\n"
             ">>>> Call GetSqlVariableValue: Unknown type:(10) from thread N\n"
-            ">>>> Call GetSqlVariableValue(21,PTR) from thread N\n"
-            ">>>> Call GetSqlVariableValue: Unknown type:(21) from thread N\n"
+            ">>>> Call GetSqlVariableValue(23,PTR) from thread N\n"
+            ">>>> Call GetSqlVariableValue: Unknown type:(23) from thread N\n"
             ">>>> Call GetSqlVariableValue(12,PTR) from thread N\n"
             ">>>> Call SetRowLimit(PTR) from thread N\n");
 }
