@@ -4,8 +4,8 @@
 #   run-rexx-test.sh EXE SCRIPT [PREFIX]
 #
 # The script runs in a fresh folder of its own, as a copy followed by the
-# check routines of tests/lib/check.rexx; a script that makes no check fails
-# (it may not have run at all). Scripts are written with the function
+# check routines of tests/lib/check.rexx; a script that makes no check and has
+# no expected output fails (it may not have run at all). Scripts are written with the function
 # prefix SQL; with another PREFIX (MY) the copy and the expected output name
 # the functions, the status stem, the default stem and the default connection
 # with that prefix instead (MYGETINSERTID keeps its name). Files beside it
@@ -133,8 +133,8 @@ for stream in out err; do
     fi
   fi
 done
-if [ ! -s checks.log ]; then
-  echo "the script made no check"
+if [ ! -s checks.log ] && ! ls "$script".*out "$script".*err >/dev/null 2>&1; then
+  echo "the script made no check and has no expected output"
   fail=1
 fi
 if [ $fail -ne 0 ] || grep -q '^not ok' out.txt; then
