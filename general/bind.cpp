@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -43,10 +44,11 @@ std::size_t LeadingCount(const std::string& text) {
   return n;
 }
 
-// Makes room for a value of length bytes in the entry.
-void PrepareBuffer(BindEntry& entry, std::size_t length) {
+// Makes room for a value of length bytes in the entry; a buffer it replaces is
+// kept with the set's retired buffers.
+void PrepareBuffer(BindSet& set, BindEntry& entry, std::size_t length) {
   if (entry.buffer && entry.capacity >= length && entry.capacity <= length + kBufferSlack) return;
-  entry.buffer.reset();
+  if (entry.buffer) set.retired.push_back(std::move(entry.buffer));
   entry.capacity = 0;
   entry.buffer = std::make_unique<char[]>(length + 1);
   entry.capacity = length;
@@ -66,14 +68,14 @@ BindEntry& Entry(BindSet& set, std::size_t slot) {
   return *set.entries[slot];
 }
 
-void CopyValue(PackageState* state, BindEntry& entry, const std::string& value) {
-  PrepareBuffer(entry, value.size());
+void CopyValue(PackageState* state, BindSet& set, BindEntry& entry, const std::string& value) {
+  PrepareBuffer(set, entry, value.size());
   if (!value.empty()) std::memcpy(entry.buffer.get(), value.data(), value.size());
   FinishValue(state, entry, value.size());
 }
 
 // Reads a whole file into the entry; 0 or -86 after internal error 86.
-int ReadFileValue(PackageState* state, BindEntry& entry, const std::string& path) {
+int ReadFileValue(PackageState* state, BindSet& set, BindEntry& entry, const std::string& path) {
   auto fail = [&](const ErrorText& error) {
     return SetIntError(state, kCoreSource, __LINE__, error, path.c_str(), std::strerror(errno));
   };
@@ -95,7 +97,7 @@ int ReadFileValue(PackageState* state, BindEntry& entry, const std::string& path
   if (std::fseek(file, 0, SEEK_END) != 0) return fail(errors::kFileSeek);
   long size = std::ftell(file);
   if (size < 0) return fail(errors::kFileSeek);
-  PrepareBuffer(entry, static_cast<std::size_t>(size));
+  PrepareBuffer(set, entry, static_cast<std::size_t>(size));
   if (std::fseek(file, 0, SEEK_SET) != 0) return fail(errors::kFileSeek);
   errno = 0;
   if (std::fread(entry.buffer.get(), 1, static_cast<std::size_t>(size), file) < static_cast<std::size_t>(size)) {
@@ -119,30 +121,64 @@ int CheckAgainstPrevious(PackageState* state, BindSet& set, int converted) {
 
 }  // namespace
 
-int ValidateDatatype(PackageState* state, const char* name, std::size_t length, DbConnection* connection) {
-  TraceInternal(state, "ValidateDatatype", "%.*s,%d,%p", static_cast<int>(length), name, static_cast<int>(length),
-                static_cast<void*>(connection));
-  if (!connection) return kInvalidDatatype;
+namespace {
+
+// The connection's DATATYPES list, or nullptr.
+const DatatypeList* ConnectionDatatypes(PackageState* state, DbConnection* connection) {
+  if (!connection) return nullptr;
   SqlVariable* node = FindSqlVariable(state, connection->settings, "DATATYPES");
-  if (!node || !node->value) return kInvalidDatatype;
-  for (const DatatypeEntry& entry : *static_cast<const DatatypeList*>(node->value)) {
+  return node ? static_cast<const DatatypeList*>(node->value) : nullptr;
+}
+
+// ValidateDatatype against a list already looked up.
+int DatatypeCode(PackageState* state, const char* name, std::size_t length, DbConnection* connection,
+                 const DatatypeList* list) {
+  if (TracingInternal(state))
+    TraceInternal(state, "ValidateDatatype", "%.*s,%d,%p", static_cast<int>(length), name, static_cast<int>(length),
+                  static_cast<void*>(connection));
+  if (!list) return kInvalidDatatype;
+  for (const DatatypeEntry& entry : *list) {
     if (entry.name.empty()) break;
     if (entry.name.size() == length && CompareNoCase(entry.name.data(), name, length) == 0) return entry.code;
   }
   return kInvalidDatatype;
 }
 
+// Empties the set's argument list for a new conversion, keeping the string
+// objects for reuse but not the room of very long values.
+void EmptyArgv(PackageState* state, BindSet& set) {
+  constexpr std::size_t kKeptCapacity = 64 * 1024;
+  TraceInternal(state, "FreeArgv", "%p,%p", set.arguments ? static_cast<void*>(&set.arguments->strings) : nullptr,
+                static_cast<void*>(set.arguments.get()));
+  if (!set.arguments) {
+    set.arguments = std::make_unique<ArgumentList>();
+    return;
+  }
+  ArgumentList& list = *set.arguments;
+  for (std::size_t i = 0; i < list.count; ++i)
+    if (list.strings[i].capacity() > kKeptCapacity) std::string().swap(list.strings[i]);
+  list.Clear();
+}
+
+std::span<const std::string> Strings(const ArgumentList& list) { return {list.strings.data(), list.count}; }
+
+}  // namespace
+
+int ValidateDatatype(PackageState* state, const char* name, std::size_t length, DbConnection* connection) {
+  return DatatypeCode(state, name, length, connection, ConnectionDatatypes(state, connection));
+}
+
 int ArgvToArgv(PackageState* state, ULONG count, const RXSTRING* args, ArgumentList& list) {
   TraceInternal(state, "ArgvToArgv", "%d,%p,%p,%p", static_cast<int>(count), static_cast<const void*>(args),
                 static_cast<void*>(&list.strings), static_cast<void*>(&list));
-  list.strings.clear();
-  list.strings.reserve(count);
+  list.Clear();
   for (ULONG i = 0; i < count; ++i) {
     const RXSTRING& arg = args[i];
-    list.strings.emplace_back(arg.strptr ? arg.strptr : "", arg.strptr ? arg.strlength : 0);
+    std::string& copy = list.Next();
+    copy.assign(arg.strptr ? arg.strptr : "", arg.strptr ? arg.strlength : 0);
     if (TracingInternal(state))
-      TraceInternal(state, "ArgvToArgv", "Arg: %d Value: %s Length: %d", static_cast<int>(i),
-                    list.strings.back().c_str(), static_cast<int>(list.strings.back().size()));
+      TraceInternal(state, "ArgvToArgv", "Arg: %d Value: %s Length: %d", static_cast<int>(i), copy.c_str(),
+                    static_cast<int>(copy.size()));
   }
   return 0;
 }
@@ -167,15 +203,14 @@ int ArrayToArgv(PackageState* state, const std::string& first, const std::string
   }
   const std::size_t total = second ? 2 * n : n;
   if (total > kArgumentSlots) return TooMany(state, total);
-  list.strings.clear();
-  list.strings.reserve(total);
+  list.Clear();
   for (std::size_t i = 1; i <= n; ++i) {
     if (TracingInternal(state) && second)
       TraceInternal(state, "ArrayToArgv", "Arg: %d Name: %s Value: %s", static_cast<int>(i), first.c_str(),
                     second->c_str());
-    if (!fetch(first, static_cast<int>(i), list.strings.emplace_back()))
+    if (!fetch(first, static_cast<int>(i), list.Next()))
       return SetIntError(state, kCoreSource, __LINE__, errors::kOutOfMemory);
-    if (second && !fetch(*second, static_cast<int>(i), list.strings.emplace_back()))
+    if (second && !fetch(*second, static_cast<int>(i), list.Next()))
       return SetIntError(state, kCoreSource, __LINE__, errors::kOutOfMemory);
   }
   return 0;
@@ -188,8 +223,9 @@ void FreeArgv(PackageState* state, std::unique_ptr<ArgumentList>& list) noexcept
 }
 
 int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings) {
-  const auto& s = strings.strings;
+  const std::span<const std::string> s = Strings(strings);
   if (s.size() % 2 != 0) return SetIntError(state, kCoreSource, __LINE__, errors::kBindNotPaired);
+  const DatatypeList* datatypes = ConnectionDatatypes(state, target.connection);
   std::size_t pair = 0;
   for (; pair < s.size() / 2 && pair < kMaxPositionalPairs; ++pair) {
     const std::string& datatype = s[2 * pair];
@@ -201,13 +237,13 @@ int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& t
     constexpr std::string_view kFilePrefix = "FILE:";
     if (std::string_view(datatype).starts_with(kFilePrefix)) {
       std::string type = datatype.substr(kFilePrefix.size());
-      if (ValidateDatatype(state, type.data(), type.size(), target.connection) == kInvalidDatatype)
+      if (DatatypeCode(state, type.data(), type.size(), target.connection, datatypes) == kInvalidDatatype)
         return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, type.c_str());
-      if (int status = ReadFileValue(state, entry, value)) return status;
+      if (int status = ReadFileValue(state, set, entry, value)) return status;
     } else {
-      if (ValidateDatatype(state, datatype.data(), datatype.size(), target.connection) == kInvalidDatatype)
+      if (DatatypeCode(state, datatype.data(), datatype.size(), target.connection, datatypes) == kInvalidDatatype)
         return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, datatype.c_str());
-      CopyValue(state, entry, value);
+      CopyValue(state, set, entry, value);
     }
   }
   if (int status = CheckAgainstPrevious(state, set, static_cast<int>(pair))) return status;
@@ -215,7 +251,7 @@ int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& t
 }
 
 int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings) {
-  const auto& s = strings.strings;
+  const std::span<const std::string> s = Strings(strings);
   TraceInternal(state, "ConvertBindByName", "%p,%d,%p", target.statement, static_cast<int>(s.size()),
                 static_cast<const void*>(&strings));
   if (s.size() % 2 != 0) return SetIntError(state, kCoreSource, __LINE__, errors::kBindNotPaired);
@@ -230,7 +266,7 @@ int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& targe
     if (static_cast<std::size_t>(index) > kBindSlots)
       return SetIntError(state, kCoreSource, __LINE__, errors::kPlacemarkerBeyondSlots, name.c_str(), pair, index,
                          static_cast<int>(kBindSlots));
-    CopyValue(state, Entry(set, static_cast<std::size_t>(index - 1)), s[i + 1]);
+    CopyValue(state, set, Entry(set, static_cast<std::size_t>(index - 1)), s[i + 1]);
   }
   if (int status = CheckAgainstPrevious(state, set, pair)) return status;
   return static_cast<int>(LeaveRxFunction(state, "ConvertBindByName", 0));
@@ -243,9 +279,11 @@ int ConvertBindValues(PackageState* state, BindSet& set, const BindTarget& targe
     set.count = 0;
     return static_cast<int>(LeaveRxFunction(state, "ConvertBindValues", 0));
   }
-  FreeArgv(state, set.arguments);
-  if (count > kArgumentSlots) return TooMany(state, count);
-  set.arguments = std::make_unique<ArgumentList>();
+  EmptyArgv(state, set);
+  if (count > kArgumentSlots) {
+    FreeArgv(state, set.arguments);
+    return TooMany(state, count);
+  }
   ArgumentList& list = *set.arguments;
 
   int status = 0;

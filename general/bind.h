@@ -26,9 +26,14 @@ struct BindEntry {
   int null = 0;                    // 1: binds as SQL NULL
 };
 
-// The strings one conversion worked on.
+// The strings one conversion worked on: the first count of strings. The string
+// objects stay for the next conversion, which reuses their storage.
 struct ArgumentList {
   std::vector<std::string> strings;
+  std::size_t count = 0;
+
+  void Clear() noexcept { count = 0; }
+  std::string& Next() { return count < strings.size() ? strings[count++] : (++count, strings.emplace_back()); }
 };
 
 // A statement's bind values.
@@ -36,6 +41,10 @@ struct BindSet {
   int count = 0;                                           // converted by the last successful conversion
   std::array<std::unique_ptr<BindEntry>, kBindSlots> entries;  // slot i: placemarker i + 1
   std::unique_ptr<ArgumentList> arguments;
+  // Buffers that a conversion replaced while the engine may still read them
+  // (values are bound without a copy); they go once the values are bound anew
+  // or the prepared statement is gone.
+  std::vector<std::unique_ptr<char[]>> retired;
 };
 
 // Looks up a named placemarker in the prepared statement: its index from 1, or

@@ -95,6 +95,7 @@ std::string DefaultStem() { return std::string(kBuild.prefix) + "."; }
 
 int PrepareSaved(PackageState* state, LiteStatement& statement) {
   statement.prepared.reset();
+  statement.binds.retired.clear();
   ++statement.preparation;
   sqlite3_stmt* prepared = nullptr;
   int rc = sqlite3_prepare_v2(Handle(statement), statement.sql.text.get(), -1, &prepared, nullptr);
@@ -132,21 +133,15 @@ int FetchRow(PackageState* state, LiteStatement& statement, const std::string& s
       name.assign(prefix).append(number);
     else
       name.assign(prefix, 0, prefix.size() - 1);
-    const char* value;
-    std::size_t length;
-    switch (sqlite3_column_type(prepared, i)) {
-      case SQLITE_NULL:
-        value = nullText.data();
-        length = nullText.size();
-        break;
-      case SQLITE_BLOB:
-        value = static_cast<const char*>(sqlite3_column_blob(prepared, i));
-        length = static_cast<std::size_t>(sqlite3_column_bytes(prepared, i));
-        break;
-      default:
-        value = reinterpret_cast<const char*>(sqlite3_column_text(prepared, i));
-        length = static_cast<std::size_t>(sqlite3_column_bytes(prepared, i));
-        break;
+    // Any value reads as its text (a blob as its bytes); only a missing text
+    // asks for the type, to tell SQL NULL from an empty blob.
+    const char* value = reinterpret_cast<const char*>(sqlite3_column_text(prepared, i));
+    std::size_t length = 0;
+    if (value) {
+      length = static_cast<std::size_t>(sqlite3_column_bytes(prepared, i));
+    } else if (sqlite3_column_type(prepared, i) == SQLITE_NULL) {
+      value = nullText.data();
+      length = nullText.size();
     }
     failed = SetRexxVariable(state, name.data(), name.size(), value ? value : "", value ? length : 0) != 0;
   }
@@ -168,21 +163,27 @@ int SetRowCountVar(PackageState* state, LiteStatement& statement, const std::str
   return 0;
 }
 
+namespace {
+
+// Binds slot i's value to placemarker i + 1, without a copy: the value stays
+// in its entry's buffer until the slot is bound anew or the statement goes.
+int BindSlot(sqlite3_stmt* prepared, const BindEntry* entry, int i) {
+  if (!entry || entry->null) return sqlite3_bind_null(prepared, i + 1);
+  return sqlite3_bind_text(prepared, i + 1, entry->buffer.get(), static_cast<int>(entry->length), SQLITE_STATIC);
+}
+
+}  // namespace
+
 int ApplyBindValues(PackageState* state, LiteStatement& statement) {
   TraceInternal(state, "ApplyBindValues", "Started: Num Bind Columns: %d", statement.binds.count);
   sqlite3_stmt* prepared = statement.prepared.get();
   for (int i = 0; i < statement.binds.count; ++i) {
     const BindEntry* entry = statement.binds.entries[static_cast<std::size_t>(i)].get();
-    int rc;
-    if (!entry || entry->null) {
-      rc = sqlite3_bind_null(prepared, i + 1);
-      TraceInternal(state, "ApplyBindValues", "Bound param %d to NULL", i);
-    } else {
-      // The engine keeps its own copy: a later conversion that fails part way
-      // rewrites or replaces entry buffers while the statement stays prepared,
-      // and a fetch must not read them.
-      rc = sqlite3_bind_text(prepared, i + 1, entry->buffer.get(), static_cast<int>(entry->length), SQLITE_TRANSIENT);
-      if (TracingInternal(state))
+    int rc = BindSlot(prepared, entry, i);
+    if (TracingInternal(state)) {
+      if (!entry || entry->null)
+        TraceInternal(state, "ApplyBindValues", "Bound param %d to NULL", i);
+      else
         TraceInternal(state, "ApplyBindValues", "Bound param %d to \"%s\" Length: %d", i, entry->buffer.get(),
                       static_cast<int>(entry->length));
     }
@@ -191,20 +192,32 @@ int ApplyBindValues(PackageState* state, LiteStatement& statement) {
       return -1;
     }
   }
+  statement.binds.retired.clear();  // the engine reads none of them any more
   return 0;
 }
 
 int BindArguments(PackageState* state, LiteStatement& statement, ULONG count, const RXSTRING* args) {
-  BindTarget target{&statement, statement.connection, statement.prepared.get(), EnginePlacemarkerIndex};
-  if (int status = ConvertBindValues(state, statement.binds, target, count, args)) {
-    FreeArgv(state, statement.binds.arguments);
+  BindSet& binds = statement.binds;
+  sqlite3_stmt* prepared = statement.prepared.get();
+  if (!prepared) binds.retired.clear();
+  BindTarget target{&statement, statement.connection, prepared, EnginePlacemarkerIndex};
+  if (int status = ConvertBindValues(state, binds, target, count, args)) {
+    FreeArgv(state, binds.arguments);
+    // A conversion that failed part way may have replaced buffers the engine
+    // still reads. A statement that is not running is bound to what the slots
+    // hold now; a running one keeps the old buffers until it is bound anew.
+    if (prepared && !sqlite3_stmt_busy(prepared)) {
+      for (int i = 0; i < binds.count; ++i) BindSlot(prepared, binds.entries[static_cast<std::size_t>(i)].get(), i);
+      binds.retired.clear();
+    }
     return status;
   }
-  int expected = statement.prepared ? sqlite3_bind_parameter_count(statement.prepared.get()) : 0;
-  if (statement.binds.count != expected) {
+  int expected = prepared ? sqlite3_bind_parameter_count(prepared) : 0;
+  if (binds.count != expected) {
     statement.prepared.reset();
+    binds.retired.clear();
     return SetIntErrorText(state, kSqliteSource, __LINE__, errors::kBindVariableCount.number,
-                           FormatText(errors::kBindVariableCount.format, statement.binds.count, expected));
+                           FormatText(errors::kBindVariableCount.format, binds.count, expected));
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "trace.h"
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
@@ -14,14 +15,28 @@ namespace {
 
 constexpr std::size_t kNumberSize = 64;
 
-// Writes a formatted number straight into the interpreter's buffer.
+struct CaseTables {
+  unsigned char upper[256];
+  unsigned char lower[256];
+  CaseTables() {
+    for (int c = 0; c < 256; ++c) {
+      upper[c] = static_cast<unsigned char>(std::toupper(c));
+      lower[c] = static_cast<unsigned char>(std::tolower(c));
+    }
+  }
+};
+
+const CaseTables& Cases() {
+  static const CaseTables tables;
+  return tables;
+}
+
+// Puts an integer's decimal text straight into the interpreter's buffer, as
+// printf's %ld, %lu and %lld would.
 template <class Value>
-int ReturnFormatted(PackageState* state, PRXSTRING result, const char* traceFormat, const char* format, Value value) {
-  if (TracingInternal(state)) TraceInternal(state, "RxReturnNumber", traceFormat, static_cast<void*>(result), value);
-  int length = std::snprintf(result->strptr, RXAUTOBUFLEN, format, value);
-  result->strlength = static_cast<ULONG>(length);
-  TraceExitValue(state, result->strptr, result->strlength);
-  return 0;
+void PutDecimal(PRXSTRING result, Value value) {
+  char* end = std::to_chars(result->strptr, result->strptr + RXAUTOBUFLEN, value).ptr;
+  result->strlength = static_cast<ULONG>(end - result->strptr);
 }
 
 // Digits with an optional sign, accumulated with a range test.
@@ -71,19 +86,22 @@ int RxReturn(PackageState* state, PRXSTRING result) noexcept {
 }
 
 int RxReturnNumber(PackageState* state, PRXSTRING result, long value) noexcept {
-  return ReturnFormatted(state, result, "%p,%ld", "%ld", value);
+  if (TracingInternal(state)) TraceInternal(state, "RxReturnNumber", "%p,%ld", static_cast<void*>(result), value);
+  PutDecimal(result, value);
+  TraceExitValue(state, result->strptr, result->strlength);
+  return 0;
 }
 
 int RxReturnUnsignedNumber(PackageState* state, PRXSTRING result, unsigned long value) noexcept {
   if (TracingInternal(state)) TraceInternal(state, "RxReturnUnsignedNumber", "%p,%lu", static_cast<void*>(result), value);
-  result->strlength = static_cast<ULONG>(std::snprintf(result->strptr, RXAUTOBUFLEN, "%lu", value));
+  PutDecimal(result, value);
   TraceExitValue(state, result->strptr, result->strlength);
   return 0;
 }
 
 int RxReturnLongLong(PackageState* state, PRXSTRING result, long long value) noexcept {
   if (TracingInternal(state)) TraceInternal(state, "RxReturnLongLong", "%p,%lld", static_cast<void*>(result), value);
-  result->strlength = static_cast<ULONG>(std::snprintf(result->strptr, RXAUTOBUFLEN, "%lld", value));
+  PutDecimal(result, value);
   TraceExitValue(state, result->strptr, result->strlength);
   return 0;
 }
@@ -173,17 +191,22 @@ int RxArgToDouble(PackageState*, const RXSTRING& arg, double* out) noexcept {
   }
 }
 
+const unsigned char* UppercaseTable() noexcept { return Cases().upper; }
+const unsigned char* LowercaseTable() noexcept { return Cases().lower; }
+
 int CompareNoCase(const char* a, const char* b, std::size_t n) noexcept {
+  const unsigned char* lower = LowercaseTable();
   for (std::size_t i = 0; i < n; ++i) {
-    int ca = std::tolower(static_cast<unsigned char>(a[i]));
-    int cb = std::tolower(static_cast<unsigned char>(b[i]));
+    int ca = lower[static_cast<unsigned char>(a[i])];
+    int cb = lower[static_cast<unsigned char>(b[i])];
     if (ca != cb) return ca - cb;
   }
   return 0;
 }
 
 char* UppercaseInPlace(char* text) noexcept {
-  for (char* p = text; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  const unsigned char* upper = UppercaseTable();
+  for (char* p = text; *p; ++p) *p = static_cast<char>(upper[static_cast<unsigned char>(*p)]);
   return text;
 }
 

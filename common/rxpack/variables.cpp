@@ -1,5 +1,6 @@
 #include "variables.h"
 
+#include "results.h"
 #include "trace.h"
 
 #include <cctype>
@@ -32,7 +33,8 @@ unsigned BlockCode(APIRET poolResult, const SHVBLOCK& block) {
 }
 
 void UppercaseBytes(char* text, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+  const unsigned char* upper = UppercaseTable();
+  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(upper[static_cast<unsigned char>(text[i])]);
 }
 
 // name, or name followed by index, upper-cased.

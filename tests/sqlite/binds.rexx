@@ -34,15 +34,25 @@ call check 'hello', LITEEXECUTE('one', 'TEXT', 'hello'), 0
 call check 'hi', LITEEXECUTE('one', 'TEXT', 'hi'), 0
 call check 'hi stored', Row("select a, length(a) as t from v where a like 'h%' order by rowid desc", 'a t'), 'hi|2'
 
-/* A conversion that fails part way leaves the values bound before in place. */
+/* A conversion that fails part way leaves the values it converted in their
+   slots, and the statement reads what the slots hold (never a buffer the
+   conversion replaced, which memcheck would see). */
 call check 'prepare pair', LITEPREPARE('pair', 'select ? as v, ? as w'), 0
 call check 'open pair', LITEOPEN('pair', 'TEXT', 'a', 'TEXT', 'b'), 0
 call check 'fails at the second', LITEOPEN('pair', 'TEXT', copies('x', 1000), 'BAD', 'y'), -64
-call check 'first values fetched', LITEFETCH('pair') pair.v pair.w, '1 a b'
+call check 'slots fetched', LITEFETCH('pair') pair.v pair.w, '1' copies('x', 1000) 'b'
 call check 'prepare pair again', LITEPREPARE('pair', 'select ? as v, ? as w'), 0
 call check 'open pair again', LITEOPEN('pair', 'TEXT', 'a', 'TEXT', 'b'), 0
 call check 'fewer values', LITEOPEN('pair', 'TEXT', copies('y', 1000)), -61
-call check 'first values still', LITEFETCH('pair') pair.v pair.w, '1 a b'
+call check 'slots still', LITEFETCH('pair') pair.v pair.w, '1' copies('y', 1000) 'b'
+
+/* A query being read keeps reading the buffers it was bound to, even when a
+   failed conversion replaced them. */
+call check 'prepare running', LITEPREPARE('running', 'select ? || x as v from (select 1 as x union all select 2)'), 0
+call check 'open running', LITEOPEN('running', 'TEXT', 'p'), 0
+call check 'first row', LITEFETCH('running') running.v, '1 p1'
+call check 'fails while running', LITEOPEN('running', 'TEXT', copies('z', 2000), 'BAD', 'y'), -64
+call check 'second row reads the old value', LITEFETCH('running') running.v, '1 p2'
 
 /* Two stems: datatypes and values. */
 types.0 = 2; types.1 = 'TEXT'; types.2 = 'INT'
