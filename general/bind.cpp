@@ -15,7 +15,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <span>
 #include <string_view>
 
 namespace {
@@ -44,14 +43,20 @@ std::size_t LeadingCount(const std::string& text) {
   return n;
 }
 
-// Makes room for a value of length bytes in the entry; a buffer it replaces is
-// kept with the set's retired buffers.
-void PrepareBuffer(BindSet& set, BindEntry& entry, std::size_t length) {
-  if (entry.buffer && entry.capacity >= length && entry.capacity <= length + kBufferSlack) return;
+
+// The buffer an entry gets when its own does not fit the value.
+[[gnu::noinline]] void ReplaceBuffer(BindSet& set, BindEntry& entry, std::size_t length) {
   if (entry.buffer) set.retired.push_back(std::move(entry.buffer));
   entry.capacity = 0;
   entry.buffer = std::make_unique<char[]>(length + 1);
   entry.capacity = length;
+}
+
+// Makes room for a value of length bytes in the entry; a buffer it replaces is
+// kept with the set's retired buffers.
+inline void PrepareBuffer(BindSet& set, BindEntry& entry, std::size_t length) {
+  if (!entry.buffer || entry.capacity < length || entry.capacity > length + kBufferSlack)
+    ReplaceBuffer(set, entry, length);
 }
 
 // Ends the value in the entry and decides whether it binds NULL: only a value
@@ -60,7 +65,7 @@ void FinishValue(PackageState* state, BindEntry& entry, std::size_t length) {
   entry.length = length;
   entry.buffer[length] = '\0';
   const std::string& nullText = Data(state).nullStringIn;
-  entry.null = length == nullText.size() && std::memcmp(entry.buffer.get(), nullText.data(), length) == 0;
+  entry.null = length == nullText.size() && (length == 0 || std::memcmp(entry.buffer.get(), nullText.data(), length) == 0);
 }
 
 BindEntry& Entry(BindSet& set, std::size_t slot) {
@@ -68,7 +73,7 @@ BindEntry& Entry(BindSet& set, std::size_t slot) {
   return *set.entries[slot];
 }
 
-void CopyValue(PackageState* state, BindSet& set, BindEntry& entry, const std::string& value) {
+void CopyValue(PackageState* state, BindSet& set, BindEntry& entry, std::string_view value) {
   PrepareBuffer(set, entry, value.size());
   if (!value.empty()) std::memcpy(entry.buffer.get(), value.data(), value.size());
   FinishValue(state, entry, value.size());
@@ -131,55 +136,75 @@ const DatatypeList* ConnectionDatatypes(PackageState* state, DbConnection* conne
 }
 
 // ValidateDatatype against a list already looked up.
-int DatatypeCode(PackageState* state, const char* name, std::size_t length, DbConnection* connection,
-                 const DatatypeList* list) {
+int DatatypeCode(PackageState* state, std::string_view name, DbConnection* connection, const DatatypeList* list) {
   if (TracingInternal(state))
-    TraceInternal(state, "ValidateDatatype", "%.*s,%d,%p", static_cast<int>(length), name, static_cast<int>(length),
-                  static_cast<void*>(connection));
+    TraceInternal(state, "ValidateDatatype", "%.*s,%d,%p", static_cast<int>(name.size()), name.data(),
+                  static_cast<int>(name.size()), static_cast<void*>(connection));
   if (!list) return kInvalidDatatype;
   for (const DatatypeEntry& entry : *list) {
     if (entry.name.empty()) break;
-    if (entry.name.size() == length && CompareNoCase(entry.name.data(), name, length) == 0) return entry.code;
+    if (entry.name.size() == name.size() && CompareNoCase(entry.name.data(), name.data(), name.size()) == 0)
+      return entry.code;
   }
   return kInvalidDatatype;
 }
 
-// Empties the set's argument list for a new conversion, keeping the string
-// objects for reuse but not the room of very long values.
+// Whether a pair's datatype is valid. A statement is converted with the same
+// datatypes over and over, so the one found valid last time for the pair is
+// remembered; the lookup's trace line is written all the same.
+bool ValidDatatype(PackageState* state, BindSet& set, std::size_t pair, std::string_view name, DbConnection* connection,
+                   const DatatypeList*& list, bool& listFound) {
+  if (!name.empty() && pair < set.validDatatypes.size() && set.validDatatypes[pair] == name) {
+    if (TracingInternal(state))
+      TraceInternal(state, "ValidateDatatype", "%.*s,%d,%p", static_cast<int>(name.size()), name.data(),
+                    static_cast<int>(name.size()), static_cast<void*>(connection));
+    return true;
+  }
+  if (!listFound) {
+    list = ConnectionDatatypes(state, connection);
+    listFound = true;
+  }
+  if (DatatypeCode(state, name, connection, list) == kInvalidDatatype) return false;
+  if (set.validDatatypes.size() <= pair) set.validDatatypes.resize(pair + 1);
+  set.validDatatypes[pair].assign(name);
+  return true;
+}
+
+// Empties the set's argument list for a new conversion, keeping its storage
+// for reuse but not the room of very long values.
 void EmptyArgv(PackageState* state, BindSet& set) {
   constexpr std::size_t kKeptCapacity = 64 * 1024;
-  TraceInternal(state, "FreeArgv", "%p,%p", set.arguments ? static_cast<void*>(&set.arguments->strings) : nullptr,
-                static_cast<void*>(set.arguments.get()));
+  if (TracingInternal(state))
+    TraceInternal(state, "FreeArgv", "%p,%p", set.arguments ? static_cast<void*>(&set.arguments->strings) : nullptr,
+                  static_cast<void*>(set.arguments.get()));
   if (!set.arguments) {
     set.arguments = std::make_unique<ArgumentList>();
     return;
   }
   ArgumentList& list = *set.arguments;
-  for (std::size_t i = 0; i < list.count; ++i)
-    if (list.strings[i].capacity() > kKeptCapacity) std::string().swap(list.strings[i]);
-  list.Clear();
+  list.strings.clear();  // views of an earlier call's arguments must not be read again
+  for (std::string& value : list.owned)
+    if (value.capacity() > kKeptCapacity) std::string().swap(value);
 }
-
-std::span<const std::string> Strings(const ArgumentList& list) { return {list.strings.data(), list.count}; }
 
 }  // namespace
 
 int ValidateDatatype(PackageState* state, const char* name, std::size_t length, DbConnection* connection) {
-  return DatatypeCode(state, name, length, connection, ConnectionDatatypes(state, connection));
+  return DatatypeCode(state, std::string_view(name, length), connection, ConnectionDatatypes(state, connection));
 }
 
 int ArgvToArgv(PackageState* state, ULONG count, const RXSTRING* args, ArgumentList& list) {
-  TraceInternal(state, "ArgvToArgv", "%d,%p,%p,%p", static_cast<int>(count), static_cast<const void*>(args),
-                static_cast<void*>(&list.strings), static_cast<void*>(&list));
-  list.Clear();
-  for (ULONG i = 0; i < count; ++i) {
-    const RXSTRING& arg = args[i];
-    std::string& copy = list.Next();
-    copy.assign(arg.strptr ? arg.strptr : "", arg.strptr ? arg.strlength : 0);
-    if (TracingInternal(state))
-      TraceInternal(state, "ArgvToArgv", "Arg: %d Value: %s Length: %d", static_cast<int>(i), copy.c_str(),
-                    static_cast<int>(copy.size()));
-  }
+  if (TracingInternal(state))
+    TraceInternal(state, "ArgvToArgv", "%d,%p,%p,%p", static_cast<int>(count), static_cast<const void*>(args),
+                  static_cast<void*>(&list.strings), static_cast<void*>(&list));
+  list.strings.resize(count);
+  for (ULONG i = 0; i < count; ++i)
+    list.strings[i] = args[i].strptr ? std::string_view(args[i].strptr, args[i].strlength) : std::string_view();
+  if (TracingInternal(state))
+    for (ULONG i = 0; i < count; ++i)
+      TraceInternalLine(state, "ArgvToArgv", "Arg: %d Value: %.*s Length: %d", static_cast<int>(i),
+                        static_cast<int>(list.strings[i].size()), list.strings[i].data(),
+                        static_cast<int>(list.strings[i].size()));
   return 0;
 }
 
@@ -203,46 +228,52 @@ int ArrayToArgv(PackageState* state, const std::string& first, const std::string
   }
   const std::size_t total = second ? 2 * n : n;
   if (total > kArgumentSlots) return TooMany(state, total);
-  list.Clear();
+  list.strings.clear();
+  if (list.owned.size() < total) list.owned.resize(total);
+  std::size_t next = 0;
   for (std::size_t i = 1; i <= n; ++i) {
     if (TracingInternal(state) && second)
       TraceInternal(state, "ArrayToArgv", "Arg: %d Name: %s Value: %s", static_cast<int>(i), first.c_str(),
                     second->c_str());
-    if (!fetch(first, static_cast<int>(i), list.Next()))
+    if (!fetch(first, static_cast<int>(i), list.owned[next++]))
       return SetIntError(state, kCoreSource, __LINE__, errors::kOutOfMemory);
-    if (second && !fetch(*second, static_cast<int>(i), list.Next()))
+    if (second && !fetch(*second, static_cast<int>(i), list.owned[next++]))
       return SetIntError(state, kCoreSource, __LINE__, errors::kOutOfMemory);
   }
+  for (std::size_t i = 0; i < total; ++i) list.strings.emplace_back(list.owned[i]);
   return 0;
 }
 
 void FreeArgv(PackageState* state, std::unique_ptr<ArgumentList>& list) noexcept {
-  TraceInternal(state, "FreeArgv", "%p,%p", list ? static_cast<void*>(&list->strings) : nullptr,
-                static_cast<void*>(list.get()));
+  if (TracingInternal(state))
+    TraceInternal(state, "FreeArgv", "%p,%p", list ? static_cast<void*>(&list->strings) : nullptr,
+                  static_cast<void*>(list.get()));
   list.reset();
 }
 
 int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings) {
-  const std::span<const std::string> s = Strings(strings);
+  const std::vector<std::string_view>& s = strings.strings;
   if (s.size() % 2 != 0) return SetIntError(state, kCoreSource, __LINE__, errors::kBindNotPaired);
-  const DatatypeList* datatypes = ConnectionDatatypes(state, target.connection);
+  const DatatypeList* datatypes = nullptr;
+  bool datatypesFound = false;
   std::size_t pair = 0;
   for (; pair < s.size() / 2 && pair < kMaxPositionalPairs; ++pair) {
-    const std::string& datatype = s[2 * pair];
-    const std::string& value = s[2 * pair + 1];
+    const std::string_view datatype = s[2 * pair];
+    const std::string_view value = s[2 * pair + 1];
     if (TracingInternal(state))
-      TraceInternal(state, "ConvertBindByStandard", "colno: %d Datatype: %s Value: %s", static_cast<int>(pair),
-                    datatype.c_str(), value.c_str());
+      TraceInternal(state, "ConvertBindByStandard", "colno: %d Datatype: %.*s Value: %.*s", static_cast<int>(pair),
+                    static_cast<int>(datatype.size()), datatype.data(), static_cast<int>(value.size()), value.data());
     BindEntry& entry = Entry(set, pair);
     constexpr std::string_view kFilePrefix = "FILE:";
-    if (std::string_view(datatype).starts_with(kFilePrefix)) {
-      std::string type = datatype.substr(kFilePrefix.size());
-      if (DatatypeCode(state, type.data(), type.size(), target.connection, datatypes) == kInvalidDatatype)
+    if (datatype.starts_with(kFilePrefix)) {
+      std::string type(datatype.substr(kFilePrefix.size()));
+      if (DatatypeCode(state, type, target.connection, ConnectionDatatypes(state, target.connection)) ==
+          kInvalidDatatype)
         return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, type.c_str());
-      if (int status = ReadFileValue(state, set, entry, value)) return status;
+      if (int status = ReadFileValue(state, set, entry, std::string(value))) return status;
     } else {
-      if (DatatypeCode(state, datatype.data(), datatype.size(), target.connection, datatypes) == kInvalidDatatype)
-        return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, datatype.c_str());
+      if (!ValidDatatype(state, set, pair, datatype, target.connection, datatypes, datatypesFound))
+        return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, std::string(datatype).c_str());
       CopyValue(state, set, entry, value);
     }
   }
@@ -251,14 +282,15 @@ int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& t
 }
 
 int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings) {
-  const std::span<const std::string> s = Strings(strings);
+  const std::vector<std::string_view>& s = strings.strings;
   TraceInternal(state, "ConvertBindByName", "%p,%d,%p", target.statement, static_cast<int>(s.size()),
                 static_cast<const void*>(&strings));
   if (s.size() % 2 != 0) return SetIntError(state, kCoreSource, __LINE__, errors::kBindNotPaired);
   int pair = 0;
+  std::string name;
   for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
     ++pair;
-    const std::string& name = s[i];
+    name.assign(s[i]);
     const bool wellFormed = name.size() >= 2 && (name[0] == ':' || name[0] == '$') &&
                             name.find('\0') == std::string::npos;
     int index = wellFormed && target.preparedStatement ? target.placemarkerIndex(target.preparedStatement, name.c_str()) : 0;
@@ -273,8 +305,9 @@ int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& targe
 }
 
 int ConvertBindValues(PackageState* state, BindSet& set, const BindTarget& target, ULONG count, const RXSTRING* args) {
-  TraceInternal(state, "ConvertBindValues", "%p,%d,%p", target.statement, static_cast<int>(count),
-                static_cast<const void*>(args));
+  if (TracingInternal(state))
+    TraceInternal(state, "ConvertBindValues", "%p,%d,%p", target.statement, static_cast<int>(count),
+                  static_cast<const void*>(args));
   if (count == 0) {
     set.count = 0;
     return static_cast<int>(LeaveRxFunction(state, "ConvertBindValues", 0));

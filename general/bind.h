@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct DbConnection;
@@ -26,14 +27,12 @@ struct BindEntry {
   int null = 0;                    // 1: binds as SQL NULL
 };
 
-// The strings one conversion worked on: the first count of strings. The string
-// objects stay for the next conversion, which reuses their storage.
+// The strings one conversion works on: views of the call's own arguments, or
+// of values read from stems, which the list holds. The views are good for the
+// call that made them only; the storage stays for the next conversion.
 struct ArgumentList {
-  std::vector<std::string> strings;
-  std::size_t count = 0;
-
-  void Clear() noexcept { count = 0; }
-  std::string& Next() { return count < strings.size() ? strings[count++] : (++count, strings.emplace_back()); }
+  std::vector<std::string_view> strings;
+  std::vector<std::string> owned;
 };
 
 // A statement's bind values.
@@ -41,6 +40,9 @@ struct BindSet {
   int count = 0;                                           // converted by the last successful conversion
   std::array<std::unique_ptr<BindEntry>, kBindSlots> entries;  // slot i: placemarker i + 1
   std::unique_ptr<ArgumentList> arguments;
+  // The datatype each pair had at the last positional conversion, once found
+  // valid: a statement's connection and its datatypes never change.
+  std::vector<std::string> validDatatypes;
   // Buffers that a conversion replaced while the engine may still read them
   // (values are bound without a copy); they go once the values are bound anew
   // or the prepared statement is gone.

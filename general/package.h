@@ -43,6 +43,7 @@ struct PackageData {
 
   std::string statusPrefix;  // "SQLCA." with the build's prefix
   std::string nameBuffer;    // scratch for composing variable names
+  std::string lookupName;    // scratch for names looked up in the registry
 };
 
 inline PackageData& Data(PackageState* state) { return *static_cast<PackageData*>(state->packageData); }

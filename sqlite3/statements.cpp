@@ -234,7 +234,7 @@ LiteStatement* GetStatement(const SqlCall& call, int* status) {
     *status = SetIntError(call.state, kSqliteSource, __LINE__, errors::kStatementNameMissing);
     return nullptr;
   }
-  std::string name;
+  std::string& name = call.data().lookupName;
   if ((*status = CheckIdentifier(call.state, call.Arg(0), IdentifierLimit(), name)) != 0) return nullptr;
   DbStatement* statement = FindStatement(*env, name);
   if (!statement) *status = SetIntError(call.state, kSqliteSource, __LINE__, errors::kNoSuchStatement, name.c_str());

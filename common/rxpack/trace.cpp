@@ -78,15 +78,12 @@ PackageState* EnterRxFunction(PackageState* state, const char* name, ULONG count
   return state;
 }
 
-long LeaveRxFunction(PackageState* state, const char* name, long code) noexcept {
-  if (TracingCalls(state) && state->traceStream) {
-    std::fprintf(state->traceStream, "++\n++ Exiting %s() with %ld from thread %ld\n", name, code, ThreadId());
-    std::fflush(state->traceStream);
-  }
-  return code;
+void WriteExitLine(PackageState* state, const char* name, long code) noexcept {
+  std::fprintf(state->traceStream, "++\n++ Exiting %s() with %ld from thread %ld\n", name, code, ThreadId());
+  std::fflush(state->traceStream);
 }
 
-void TraceInternal(PackageState* state, const char* routine, const char* format, ...) noexcept {
+void TraceInternalLine(PackageState* state, const char* routine, const char* format, ...) noexcept {
   if (!TracingInternal(state)) return;
   va_list values;
   va_start(values, format);

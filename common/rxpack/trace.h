@@ -28,11 +28,18 @@ const char* RxGetTraceFile(PackageState* state) noexcept;
 PackageState* EnterRxFunction(PackageState* state, const char* name, ULONG count, const RXSTRING* args,
                               ULONG hiddenArg = 0) noexcept;
 // "++ Exiting name() with code" when call tracing is on; returns the code.
-long LeaveRxFunction(PackageState* state, const char* name, long code) noexcept;
+void WriteExitLine(PackageState* state, const char* name, long code) noexcept;
+inline long LeaveRxFunction(PackageState* state, const char* name, long code) noexcept {
+  if (TracingCalls(state) && state->traceStream) WriteExitLine(state, name, code);
+  return code;
+}
 
-// ">>>> Call routine(values) from thread n" when internal tracing is on.
-[[gnu::format(printf, 3, 4)]] void TraceInternal(PackageState* state, const char* routine, const char* format,
-                                                 ...) noexcept;
+// ">>>> Call routine(values) from thread n" when internal tracing is on. The
+// macro tests the flag before anything is passed, so that a line that is not
+// written costs that test alone.
+[[gnu::format(printf, 3, 4)]] void TraceInternalLine(PackageState* state, const char* routine, const char* format,
+                                                     ...) noexcept;
+#define TraceInternal(state, ...) (TracingInternal(state) ? TraceInternalLine((state), __VA_ARGS__) : void())
 // ">>>> Calling name(values) from thread n", whatever the flags.
 [[gnu::format(printf, 3, 4)]] void TraceCallError(PackageState* state, const char* name, const char* format,
                                                   ...) noexcept;

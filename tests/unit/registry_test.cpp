@@ -66,11 +66,10 @@ TEST(Registry, HashAndBuckets) {
 TEST(Registry, ChainsInsertAtTheHead) {
   // C1, AH and AY share connection bucket 12.
   DbEnvironment env;
-  DbConnection c1, ah, ay, other;
-  c1.name = "C1";
-  ah.name = "AH";
-  ay.name = "AY";
-  other.name = "A";
+  struct Named : DbConnection {
+    explicit Named(const char* text) { name = text; }
+  };
+  Named c1("C1"), ah("AH"), ay("AY"), other("A");
   RegistryNode** bucket = &env.connections[12];
   RegistryInsert(&c1, env.connections, kConnectionBuckets);
   RegistryInsert(&ah, env.connections, kConnectionBuckets);
