@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures sorvik against the floor (the least work any REXX SQL package on
-# Regina can do) on four workloads, side by side in one run:
+# Regina can do) on four workloads, and dabrel against the floor's MySQL twin
+# on two (against a private server), side by side in one run:
 #   instructions per item (callgrind, from the difference between two sizes),
 #   wall-clock medians at the large size, their ratios, and the peak memory of
 #   the large fetch.
@@ -31,20 +32,21 @@ instructions() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 | sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
 }
 
-# Instructions per item, from the difference between the two sizes.
+# Instructions per item, from the difference between the two sizes. The
+# script's argument is the size, after the database file when there is one.
 per_item() {
-  local program=$1 script=$2 a b
-  a=$(instructions "$program" "./$script" "bench.db $small")
-  b=$(instructions "$program" "./$script" "bench.db $large")
+  local program=$1 script=$2 file=$3 a b
+  a=$(instructions "$program" "./$script" "$file$small")
+  b=$(instructions "$program" "./$script" "$file$large")
   echo $(( (b - a) / (large - small) ))
 }
 
 # Median wall-clock milliseconds of several runs at the large size.
 median_ms() {
-  local program=$1 script=$2 times=() start end
+  local program=$1 script=$2 file=$3 times=() start end
   for _ in $(seq $runs); do
     start=$(date +%s%N)
-    "$program" "./$script" "bench.db $wall" >/dev/null
+    "$program" "./$script" "$file$wall" >/dev/null
     end=$(date +%s%N)
     times+=($(( (end - start) / 1000000 )))
   done
@@ -53,14 +55,33 @@ median_ms() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'; }
 
-printf '%-8s %14s %14s %7s %11s %11s %7s\n' workload sorvik-Ir/item floor-Ir/item ratio sorvik-ms floor-ms ratio
+row() {
+  local label=$1 program=$2 script=$3 floorScript=$4 file=$5 s f sm fm
+  s=$(per_item "$program" "$script" "$file")
+  f=$(per_item "$floor" "$floorScript" "$file")
+  sm=$(median_ms "$program" "$script" "$file")
+  fm=$(median_ms "$floor" "$floorScript" "$file")
+  printf '%-15s %14s %14s %7s %11s %11s %7s\n' "$label" "$s" "$f" "$(ratio "$s" "$f")" "$sm" "$fm" "$(ratio "$sm" "$fm")"
+}
+
+printf '%-15s %14s %14s %7s %11s %11s %7s\n' workload package-Ir/item floor-Ir/item ratio package-ms floor-ms ratio
 for workload in fetch insert cursor trivial; do
-  s=$(per_item "$sorvik" sorvik-$workload.rexx)
-  f=$(per_item "$floor" floor-$workload.rexx)
-  sm=$(median_ms "$sorvik" sorvik-$workload.rexx)
-  fm=$(median_ms "$floor" floor-$workload.rexx)
-  printf '%-8s %14s %14s %7s %11s %11s %7s\n' "$workload" "$s" "$f" "$(ratio "$s" "$f")" "$sm" "$fm" "$(ratio "$sm" "$fm")"
+  row "sorvik $workload" "$sorvik" sorvik-$workload.rexx floor-$workload.rexx "bench.db "
 done
+
+if command -v mariadbd >/dev/null 2>&1 || [ -x /usr/sbin/mariadbd ]; then
+  # shellcheck source=/dev/null
+  source "$root/tools/mariadb-server.sh"
+  start_private_mariadb "$work/mariadb" >/dev/null
+  trap 'stop_private_mariadb >/dev/null 2>&1; rm -rf "$work"' EXIT
+  dabrel=$root/build-bench/my/dabrel
+  "$dabrel" setup-mysql.rexx "$wall"
+  for workload in fetch cursor; do
+    row "dabrel $workload" "$dabrel" dabrel-$workload.rexx floor-my-$workload.rexx ""
+  done
+else
+  echo "no MariaDB server installed: the dabrel rows are left out"
+fi
 
 rss() { "$peakrss" "$@" 2>&1 >/dev/null | sed -n 's/^peak-rss-kb //p'; }
 s=$(rss "$sorvik" ./sorvik-fetch.rexx "bench.db $wall")

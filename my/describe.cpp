@@ -76,7 +76,7 @@ APIRET APIENTRY MyDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
     }
     MYSQL_RES* rows = statement->result.get();
     const unsigned count = mysql_num_fields(rows);
-    statement->columns.clear();
+    statement->ForgetColumns();
     mysql_field_seek(rows, 0);
     for (unsigned i = 0; i < count; ++i) statement->columns.push_back(mysql_fetch_field(rows));
 

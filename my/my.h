@@ -35,9 +35,11 @@ class StemNames {
  public:
   static constexpr std::size_t kRowNumberDigits = 20;  // of the largest 64-bit row number
 
-  // Composes the prefixes; nameOf(i) gives the i-th name.
+  // Composes the prefixes; nameOf(i) gives the i-th name. key (not 0) names
+  // what the names were made of, so that they need not be made again.
   template <class NameOf>
-  void Compose(std::string_view stem, std::size_t count, NameOf nameOf) {
+  void Compose(std::string_view stem, std::size_t count, NameOf nameOf, std::uint64_t key = 0) {
+    key_ = key;
     if (names_.size() < count) names_.resize(count);
     if (prefixLengths_.size() < count) prefixLengths_.resize(count);
     count_ = count;
@@ -49,6 +51,10 @@ class StemNames {
       prefixLengths_[i] = s.size();
       s.reserve(s.size() + kRowNumberDigits);
     }
+  }
+  // True when the names were composed under stem from what key names.
+  bool ComposedFor(std::string_view stem, std::uint64_t key) const noexcept {
+    return key != 0 && key_ == key && stem_ == stem;
   }
   std::size_t size() const noexcept { return count_; }
   const std::string& stem() const noexcept { return stem_; }
@@ -62,6 +68,7 @@ class StemNames {
   std::vector<std::size_t> prefixLengths_;
   std::size_t count_ = 0;
   std::string stem_;
+  std::uint64_t key_ = 0;
 };
 
 struct MyStatement;
@@ -79,10 +86,18 @@ struct MyStatement : DbStatement {
   StemNames names;                    // the variable names rows are delivered under
 
   MyConnection* Connection() const noexcept { return static_cast<MyConnection*>(connection); }
+  std::uint64_t resultNumber = 0;     // counts the results held, so each has its own number
+  std::uint64_t definedFor = 0;       // the result whose columns the column table holds, upper-cased
+
   // Takes over a new result (or none), dropping the old one and its columns.
   void HoldResult(MYSQL_RES* fresh) noexcept {
-    columns.clear();
+    ForgetColumns();
     result.reset(fresh);
+    ++resultNumber;
+  }
+  void ForgetColumns() noexcept {
+    columns.clear();
+    definedFor = 0;
   }
 };
 

@@ -55,6 +55,7 @@ APIRET OpenOrExecute(const SqlCall& call, bool open) {
 std::string& StemNames::Numbered(std::size_t i, std::uint64_t n) {
   std::string& s = names_[i];
   s.resize(prefixLengths_[i]);
+  s.back() = '.';  // Plain may have cut it
   AppendNumber(s, n);
   return s;
 }
@@ -114,6 +115,9 @@ int DefineExpressions(PackageState* state, MyStatement& statement) {
   TraceInternal(state, "DefineExpressions", "%p", static_cast<void*>(&statement));
   MYSQL_RES* result = statement.result.get();
   if (!result) return SetIntError(state, kMySource, __LINE__, errors::kNotExecuted, statement.name.c_str());
+  // The descriptions of a result are read and upper-cased once; every fetch
+  // from it finds them in the column table.
+  if (statement.definedFor == statement.resultNumber) return 0;
   unsigned count = mysql_num_fields(result);
   statement.columns.clear();
   mysql_field_seek(result, 0);
@@ -123,14 +127,20 @@ int DefineExpressions(PackageState* state, MyStatement& statement) {
     UppercaseInPlace(field->name);
     statement.columns.push_back(field);
   }
+  statement.definedFor = statement.resultNumber;
   return 0;
 }
 
 void ComposeRowNames(MyStatement& statement, std::string_view stem) {
-  statement.names.Compose(stem, statement.columns.size(), [&statement](std::size_t i) {
-    const MYSQL_FIELD* field = statement.columns[i];
-    return std::string_view(field->name, field->name_length);
-  });
+  const std::uint64_t key = statement.definedFor;  // names made of this result's upper-cased columns
+  if (statement.names.ComposedFor(stem, key)) return;
+  statement.names.Compose(
+      stem, statement.columns.size(),
+      [&statement](std::size_t i) {
+        const MYSQL_FIELD* field = statement.columns[i];
+        return std::string_view(field->name, field->name_length);
+      },
+      key);
 }
 
 std::string_view ColumnValue(PackageState* state, const MYSQL_ROW row, const unsigned long* lengths, std::size_t i) {
@@ -249,7 +259,7 @@ APIRET APIENTRY MyPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     }
     std::string_view text = call.Text(1);
     if (SaveSqlStatement(state, statement->sql, text.data(), text.size()) != 0) return call.Number(-10);
-    statement->columns.clear();
+    statement->ForgetColumns();
     return call.Number(0);
   });
 }
