@@ -44,6 +44,14 @@ struct PackageData {
   std::string statusPrefix;  // "SQLCA." with the build's prefix
   std::string nameBuffer;    // scratch for composing variable names
   std::string lookupName;    // scratch for names looked up in the registry
+
+  // The statement found last and the argument text that named it: a cursor
+  // fetched row by row names the same statement on every call.
+  struct {
+    std::string text;
+    DbStatement* statement = nullptr;
+    unsigned registryChanges = 0;
+  } lastLookup;
 };
 
 inline PackageData& Data(PackageState* state) { return *static_cast<PackageData*>(state->packageData); }

@@ -1,8 +1,16 @@
 #include "registry.h"
 
+#include "../common/rxpack/trace.h"
+#include "package.h"
 #include "status.h"
 
+#include <atomic>
+
 namespace {
+
+// Counts the changes to any registry table (of any thread); a remembered
+// lookup is good while it stands still.
+std::atomic<unsigned> registryChanges{1};
 
 bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -34,6 +42,7 @@ unsigned RegistryHash(std::string_view name, unsigned buckets) noexcept {
 }
 
 void RegistryInsert(RegistryNode* node, RegistryNode** table, unsigned buckets) noexcept {
+  registryChanges.fetch_add(1, std::memory_order_relaxed);
   RegistryNode** slot = &table[RegistryHash(node->name, buckets)];
   node->next = *slot;
   if (node->next) node->next->backLink = &node->next;
@@ -43,6 +52,7 @@ void RegistryInsert(RegistryNode* node, RegistryNode** table, unsigned buckets) 
 
 void RegistryRemove(RegistryNode* node) noexcept {
   if (!node->backLink) return;
+  registryChanges.fetch_add(1, std::memory_order_relaxed);
   *node->backLink = node->next;
   if (node->next) node->next->backLink = node->backLink;
   node->next = nullptr;
@@ -58,3 +68,29 @@ RegistryNode* RegistryFind(std::string_view name, RegistryNode* const* table, un
 RegistryNode* RegistryFirst(unsigned bucket, RegistryNode* const* table) noexcept { return table[bucket]; }
 
 RegistryNode* RegistryNext(RegistryNode* node) noexcept { return node->next; }
+
+int LookupStatement(PackageState* state, const RXSTRING* arg, const char* source, DbStatement** out) {
+  const std::size_t length = arg && arg->strptr ? arg->strlength : 0;
+  if (TracingInternal(state))
+    TraceInternalLine(state, "GetStatement", "%d,%.*s", static_cast<int>(length), static_cast<int>(length),
+                      length ? arg->strptr : "");
+  PackageData& data = Data(state);
+  DbEnvironment* env = data.environment.get();
+  if (!env) return SetIntError(state, source, __LINE__, errors::kNoConnections);
+  if (length == 0) return SetIntError(state, source, __LINE__, errors::kStatementNameMissing);
+  auto& last = data.lastLookup;
+  const std::string_view text(arg->strptr, length);
+  if (last.statement && last.registryChanges == registryChanges.load(std::memory_order_relaxed) && last.text == text) {
+    *out = last.statement;
+    return 0;
+  }
+  std::string& name = data.lookupName;
+  if (int status = CheckIdentifier(state, *arg, IdentifierLimit(), name)) return status;
+  DbStatement* found = FindStatement(*env, name);
+  if (!found) return SetIntError(state, source, __LINE__, errors::kNoSuchStatement, name.c_str());
+  last.text.assign(text);
+  last.statement = found;
+  last.registryChanges = registryChanges.load(std::memory_order_relaxed);
+  *out = found;
+  return 0;
+}

@@ -84,19 +84,10 @@ MyStatement* DefaultStatement(PackageState* state, MyConnection& connection, int
 }
 
 int GetStatement(const SqlCall& call, ULONG i, MyStatement** out) {
-  PackageState* state = call.state;
-  std::string_view text = call.Text(i);
-  TraceInternal(state, "GetStatement", "%d,%.*s", static_cast<int>(text.size()), static_cast<int>(text.size()),
-                text.data());
-  DbEnvironment* env = call.data().environment.get();
-  if (!env) return SetIntError(state, kMySource, __LINE__, errors::kNoConnections);
-  if (!call.Present(i)) return SetIntError(state, kMySource, __LINE__, errors::kStatementNameMissing);
-  thread_local std::string name;  // reused: fetching row by row looks a name up on every call
-  if (int status = CheckIdentifier(state, call.Arg(i), IdentifierLimit(), name)) return status;
-  DbStatement* found = FindStatement(*env, name);
-  if (!found) return SetIntError(state, kMySource, __LINE__, errors::kNoSuchStatement, name.c_str());
-  *out = static_cast<MyStatement*>(found);
-  return 0;
+  DbStatement* found = nullptr;
+  int status = LookupStatement(call.state, i < call.argc ? &call.argv[i] : nullptr, kMySource, &found);
+  if (status == 0) *out = static_cast<MyStatement*>(found);
+  return status;
 }
 
 int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, std::string_view text) {

@@ -223,22 +223,9 @@ int BindArguments(PackageState* state, LiteStatement& statement, ULONG count, co
 }
 
 LiteStatement* GetStatement(const SqlCall& call, int* status) {
-  TraceInternal(call.state, "GetStatement", "%d,%.*s", static_cast<int>(call.Text(0).size()),
-                static_cast<int>(call.Text(0).size()), call.Text(0).data());
-  DbEnvironment* env = call.data().environment.get();
-  if (!env) {
-    *status = SetIntError(call.state, kSqliteSource, __LINE__, errors::kNoConnections);
-    return nullptr;
-  }
-  if (!call.Present(0)) {
-    *status = SetIntError(call.state, kSqliteSource, __LINE__, errors::kStatementNameMissing);
-    return nullptr;
-  }
-  std::string& name = call.data().lookupName;
-  if ((*status = CheckIdentifier(call.state, call.Arg(0), IdentifierLimit(), name)) != 0) return nullptr;
-  DbStatement* statement = FindStatement(*env, name);
-  if (!statement) *status = SetIntError(call.state, kSqliteSource, __LINE__, errors::kNoSuchStatement, name.c_str());
-  return Lite(statement);
+  DbStatement* statement = nullptr;
+  *status = LookupStatement(call.state, call.argc ? &call.argv[0] : nullptr, kSqliteSource, &statement);
+  return *status == 0 ? Lite(statement) : nullptr;
 }
 
 // LITECOMMAND(text) or LITECOMMAND([stem], text [, bind values...])
