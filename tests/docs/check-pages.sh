@@ -30,6 +30,7 @@ check() {  # check DESCRIPTION COMMAND...: passes when the command succeeds
   fi
 }
 contains() { grep -qF -- "$2" "$1"; }
+known_page() { [ -f "$source/man/$1" ] || [ "$1" = regina.1 ]; }
 
 # The functions a program registers, from its -u report.
 functions_of() {
@@ -61,11 +62,9 @@ case "$mode" in
       for heading in "${wanted[@]}"; do
         check "$name: section $heading" grep -qx "$heading" "$work/page.txt"
       done
-      # Every page it refers to is one of these, or one Debian ships.
+      # Every page it refers to is one of these, or the interpreter's own.
       for ref in $(grep -o '^\.BR [a-z0-9]* ([0-9])' "$page" | sed 's/^\.BR \([a-z0-9]*\) (\([0-9]\))/\1.\2/'); do
-        if [ ! -f "$source/man/$ref" ]; then
-          check "$name: refers to $ref, which exists" man -w "${ref%.*}" >/dev/null 2>&1
-        fi
+        check "$name: refers to $ref, a page that exists" known_page "$ref"
       done
     done
 
