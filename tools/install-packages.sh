@@ -9,6 +9,7 @@ packages=(
   libmariadb-dev mariadb-server mariadb-client
   libgtest-dev valgrind
   clang libclang-rt-14-dev
+  man-db groff-base
 )
 
 missing=()
