@@ -2,6 +2,8 @@
 
 #include "status.h"
 
+#include <cstring>
+
 namespace {
 
 bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -12,6 +14,9 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 int CheckIdentifier(PackageState* state, std::size_t length, const char* text, std::size_t size, std::string& out) {
   if (!text || length == 0) return SetIntError(state, kCoreSource, __LINE__, errors::kZeroLengthIdentifier);
+  // The identifier form is a C string: a name ends at its first NUL byte, so
+  // that lookups, messages and the variable names built from it agree.
+  if (const void* nul = std::memchr(text, '\0', length)) length = static_cast<const char*>(nul) - text;
   std::size_t i = 0;
   while (i < length && IsWhiteSpace(text[i])) ++i;
   std::size_t keep = length - i < size - 1 ? length - i : size - 1;
