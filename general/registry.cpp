@@ -5,6 +5,7 @@
 #include "status.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -20,6 +21,9 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 int CheckIdentifier(PackageState* state, std::size_t length, const char* text, std::size_t size, std::string& out) {
   if (!text || length == 0) return SetIntError(state, kCoreSource, __LINE__, errors::kZeroLengthIdentifier);
+  // The identifier form is a C string: a name ends at its first NUL byte, so
+  // that lookups, messages and the variable names built from it agree.
+  if (const void* nul = std::memchr(text, '\0', length)) length = static_cast<const char*>(nul) - text;
   std::size_t i = 0;
   while (i < length && IsWhiteSpace(text[i])) ++i;
   std::size_t keep = length - i < size - 1 ? length - i : size - 1;

@@ -11,8 +11,14 @@ namespace {
 
 // text as an SQL string literal: in single quotes, embedded quotes doubled.
 std::string QuoteLiteral(std::string_view text) {
+  // The engine reads a statement only up to a NUL byte, so a NUL goes in as
+  // char(0) joined to the parts around it, and the literal stays whole.
   std::string quoted = "'";
   for (char c : text) {
+    if (c == '\0') {
+      quoted += "'||char(0)||'";
+      continue;
+    }
     if (c == '\'') quoted += '\'';
     quoted += c;
   }

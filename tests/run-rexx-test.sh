@@ -48,6 +48,8 @@ cleanup() {
     mariadb --defaults-file="$DABREL_TEST_CLIENT_CNF" -e "DROP DATABASE IF EXISTS \`$database\`" >/dev/null 2>&1
   fi
   declare -F stop_private_mariadb >/dev/null && stop_private_mariadb
+  # a fault test may leave a file it made immutable behind when it fails
+  chattr -R -i "$work" >/dev/null 2>&1
   rm -rf "$work"
 }
 trap cleanup EXIT

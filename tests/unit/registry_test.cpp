@@ -26,7 +26,8 @@ TEST(CheckIdentifier, Normalises) {
       {std::string(300, 'q'), 256, std::string(255, 'Q')},
       {"  " + std::string(300, 'q'), 31, std::string(30, 'Q')},
       {"ab", 2, "A"},
-      {std::string("a\0b", 3), 256, std::string("A\0B", 3)},
+      {std::string("a\0b", 3), 256, "A"},
+      {std::string("  \0b", 4), 256, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\"");

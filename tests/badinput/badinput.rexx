@@ -1,0 +1,513 @@
+/* Bad input for every function of the build: wrong argument counts, omitted
+   and empty arguments, names of 300 characters, NUL bytes in names and values,
+   numbers that are not plain unsigned decimals, values of 1 MB. Every call
+   gives its documented result or the interpreter's incorrect call, and leaves
+   the status stem as the function writes it.
+
+   The same script runs under sorvik and (written with the prefix SQL) under
+   dabrel and tamvor; the table's first column says which builds a row is for:
+   * all, L the SQLite build, M the MySQL builds. Columns:
+     build | function (without prefix; = checks an expression) | arguments
+           | expected result | message
+   Columns are separated by a bar between blanks; arguments are REXX
+   expressions separated by commas, an empty one omitted.
+   The expected result is an expression, or "call" for the incorrect call
+   (SYNTAX 40) after the status stem was cleared, "call kept" for one that
+   comes before the clearing, "call error" for one after a database error.
+   The row SWEEP runs the sweep below. For a result -n the message is what INTERRM
+   holds after "DABREL-nn: "; for -1 it is SQLCA.SQLERRM, or its beginning
+   when written after a "^". Before every row the status stem is made to show
+   internal error 19, so that the row also shows whether the call cleared it. */
+options NOEXT_COMMANDS_AS_FUNCS
+if rxfuncquery('LITECONNECT') = 0 then parse value 'LITE L 255 LITEGETINSERTID' with prefix build limit insertid
+else parse value 'SQL' 'M 30 MYGETINSERTID' with prefix build limit insertid
+ca = prefix'CA'
+user = value('DABREL_TEST_USER',,'ENVIRONMENT')
+password = value('DABREL_TEST_PASSWORD',,'ENVIRONMENT')
+db = value('DABREL_TEST_DATABASE',,'ENVIRONMENT')
+long = copies('n', 300)
+longcut = left(translate(long), limit)
+nul = 'ab'||'00'x||'cd'
+mb = copies('x', 1048576)
+mbcut = left(translate(mb), limit)
+noclear = 'LOADFUNCS GETDATA DROPFUNCS'
+shared = 'prefix build limit insertid ca user password db long longcut nul mb mbcut'
+
+first = 0
+do line = 1 to sourceline() until first > 0
+  if sourceline(line) = 'TABLE' then first = line + 1
+end
+do line = first while sourceline(line) \= 'END'
+  row = sourceline(line)
+  if strip(row) = '' | left(strip(row), 2) = '--' then iterate
+  parse var row builds ' | ' function ' | ' arguments ' | ' expected ' | ' message
+  if pos(build, builds) = 0 & strip(builds) \= '*' then iterate
+  function = strip(function)
+  label = 'line' line':' function'('strip(arguments)')'
+  if length(label) > 80 then label = left(label, 77)'...'
+  if function = 'SWEEP' then do
+    call Sweep
+    iterate
+  end
+  if function = '=' then do
+    interpret 'actual =' arguments
+    interpret 'wanted =' expected
+    call check label, actual, wanted
+    iterate
+  end
+  call Prime
+  result = Try(function, arguments)
+  if abbrev(strip(expected), 'call') then do
+    call check label, result, '*incorrect call*'
+    select
+      when wordpos('kept', expected) > 0 then call check label': status kept', value(ca'.INTCODE'), -19
+      when wordpos('error', expected) > 0 then
+        call check label': database error', value(ca'.INTCODE') value(ca'.SQLCODE'), '-1 -1'
+      otherwise call check label': status cleared', value(ca'.INTCODE'), 0
+    end
+    iterate
+  end
+  interpret 'wanted =' expected
+  call check label, result, wanted
+  if datatype(wanted, 'W') & wanted < -1 then do
+    text = 'DABREL-'right(-wanted, 2, '0')':'
+    call check label': code', value(ca'.INTCODE') value(ca'.SQLCODE'), wanted 0
+    if strip(message) = '' then call check label': message', word(value(ca'.INTERRM'), 1), text
+    else do
+      interpret 'message =' message
+      call check label': message', value(ca'.INTERRM'), text message
+    end
+  end
+  else if wanted == -1 then do
+    call check label': codes', value(ca'.SQLCODE') value(ca'.INTCODE') value(ca'.INTERRM'),,
+      '-1 -1 DABREL-1: Database Error'
+    errm = value(ca'.SQLERRM')
+    select
+      when strip(message) = '' then call check label': has a message', errm \== '', 1
+      when left(strip(message), 1) = '^' then do
+        interpret 'message =' substr(strip(message), 2)
+        call check label': message', left(errm, length(message)), message
+      end
+      otherwise
+        interpret 'message =' message
+        call check label': message', errm, message
+    end
+  end
+  else if wordpos(function, noclear) > 0 then call check label': status kept', value(ca'.INTCODE'), -19
+  else call check label': status cleared', value(ca'.INTCODE') value(ca'.SQLCODE'), '0 0'
+end
+exit 0
+
+/* Shows internal error 19 in the status stem. */
+Prime:
+  interpret 'call' prefix'VARIABLE ""'
+  if result \= -19 then say 'not ok priming gave' result
+  return
+
+/* Calls the function with the arguments, written as expressions separated by
+   the commas outside quotes and parentheses; the result, or *incorrect call*
+   when the interpreter raised error 40. Not a procedure: the function sets its
+   variables where the table's rows can read them. */
+Try:
+  parse arg try.function, try.text
+  try.name = prefix || try.function
+  if try.function = 'GETINSERTID' then try.name = insertid
+  try.list = ''
+  try.n = 1
+  try.piece = ''
+  try.depth = 0
+  try.quote = ''
+  do try.i = 1 to length(try.text) + 1
+    try.c = substr(try.text, try.i, 1)
+    if try.i > length(try.text) | (try.c = ',' & try.depth = 0 & try.quote = '') then do
+      if strip(try.piece) \= '' then do
+        interpret 'try.value.'try.n '=' try.piece
+        try.list = try.list 'try.value.'try.n
+      end
+      if try.i <= length(try.text) then try.list = try.list','
+      try.n = try.n + 1
+      try.piece = ''
+      iterate
+    end
+    try.piece = try.piece || try.c
+    select
+      when try.quote \= '' then if try.c = try.quote then try.quote = ''
+      when try.c = "'" | try.c = '"' then try.quote = try.c
+      when try.c = '(' then try.depth = try.depth + 1
+      when try.c = ')' then try.depth = try.depth - 1
+      otherwise nop
+    end
+  end
+  signal on syntax name Refused
+  interpret 'try.result =' try.name'('try.list')'
+  return try.result
+Refused:
+  if rc = 40 then return '*incorrect call*'
+  return 'error' rc
+
+/* Every argument position of every function (but DROPFUNCS) once with each
+   kind of bad value: whatever the result, nothing crashes and the status stem
+   agrees with it. */
+Sweep:
+  functions = 'CONNECT 5 DISCONNECT 1 DEFAULT 1 COMMIT 1 ROLLBACK 1 COMMAND 3 PREPARE 2 DISPOSE 1',
+    'EXECUTE 3 OPEN 3 CLOSE 1 FETCH 2 GETDATA 2 VARIABLE 2 GETINFO 3 DESCRIBE 2 DATASOURCES 1',
+    'TABLES 5 COLUMNS 5 LOADFUNCS 2 GETINSERTID 2'
+  values = "''~nul~long~mb~'abc'~'-1'~'+5'~'99999999999'~'1e3'~' 3'"
+  do while functions \= ''
+    parse var functions function positions functions
+    /* a host name would be looked up outside this machine */
+    if function = 'CONNECT' & build = 'M' then positions = 4
+    do position = 1 to positions
+      do sw.v = 1 to countstr('~', values) + 1
+        /* the other positions hold a harmless name */
+        arguments = ''
+        do sw.p = 1 to positions
+          if sw.p = position then arguments = arguments || Piece(values, sw.v)
+          else if sw.p < position then arguments = arguments"'sweep'"
+          if sw.p < positions then arguments = arguments','
+        end
+        label = 'sweep' function'('arguments')'
+        call Prime
+        result = Try(function, arguments)
+        sw.intcode = value(ca'.INTCODE')
+        select
+          when result == '*incorrect call*' then nop
+          when \datatype(result, 'W') then call check label': status', sw.intcode, 0
+          when result < -1 then call check label': status', sw.intcode, result
+          when result = -1 then call check label': status', sw.intcode value(ca'.SQLCODE'), '-1 -1'
+          when wordpos(function, 'LOADFUNCS GETDATA') > 0 then call check label': status', sw.intcode, -19
+          otherwise call check label': status', sw.intcode, 0
+        end
+      end
+    end
+  end
+  return
+
+/* The nth of the texts separated by ~. */
+Piece: procedure
+  parse arg texts, n
+  do n - 1
+    parse var texts . '~' texts
+  end
+  parse var texts piece '~'
+  return piece
+
+/*
+TABLE
+-- No connection open yet.
+*  | CONNECT     | 1, 2, 3, 4, 5, 6              | call
+L  | CONNECT     | , 'u'                         | -99 | 'username argument not used.'
+L  | CONNECT     | , , 'p', 'd.db'               | -99 | 'password argument not used.'
+L  | CONNECT     | , , , , 'h'                   | -99 | 'host name argument not used.'
+L  | CONNECT     | , mb, mb                      | -99 | 'username argument not used.'
+L  | CONNECT     | 'c', '', '', 'x.db', ''       | 0
+L  | DISCONNECT  | 'c'                           | 0
+M  | CONNECT     | 'c', mb, password, db         | -1
+M  | CONNECT     | 'c', user, mb, db             | -1  | ^'Access denied for user'
+M  | CONNECT     | 'c', user, nul, db            | -1  | ^'Access denied for user'
+M  | CONNECT     | 'c', user, password, mb       | -1
+M  | CONNECT     | 'c', user, password, long     | -1
+M  | CONNECT     | 'c', user, password, db, long | -1  | ^'Unknown server host'
+M  | CONNECT     | 'c', user, password, db       | 0
+M  | DISCONNECT  | 'c'                           | 0
+*  | DISCONNECT  | 1, 2                          | call
+*  | DISCONNECT  |                               | 0
+*  | DISCONNECT  | mb                            | 0
+*  | DEFAULT     | 1, 2                          | call
+*  | DEFAULT     |                               | ''
+*  | DEFAULT     | ''                            | ''
+*  | DEFAULT     | long                          | -22 | 'no connections open.'
+*  | COMMIT      | 1, 2                          | call
+*  | COMMIT      | mb                            | -22 | 'no connections open.'
+*  | ROLLBACK    | nul, nul                      | call
+*  | ROLLBACK    |                               | -22
+*  | COMMAND     |                               | call
+*  | COMMAND     | mb                            | -25 | 'no connection is current'
+M  | COMMAND     | 's', 'select 1', 'x'          | call
+*  | PREPARE     | 's'                           | call
+*  | PREPARE     | 's', 'select 1', 'x'          | call
+*  | PREPARE     | 's', 'select 1'               | -25 | 'no connection is current'
+*  | DISPOSE     |                               | call
+*  | DISPOSE     | 's', 's'                      | call
+*  | DISPOSE     | 's'                           | -22 | 'no connections open.'
+*  | EXECUTE     |                               | call
+*  | EXECUTE     | ''                            | -22
+*  | OPEN        |                               | call
+*  | OPEN        | mb, mb, mb                    | -22
+*  | CLOSE       |                               | call
+*  | CLOSE       | 's', ''                       | call
+*  | CLOSE       | nul                           | -22
+*  | FETCH       |                               | call
+*  | FETCH       | 's', 1, 2                     | call
+*  | FETCH       | 's', 'abc'                    | -22
+*  | DESCRIBE    |                               | call
+*  | DESCRIBE    | 's', 't', 'u'                 | call
+*  | DESCRIBE    | 's'                           | -25 | 'no connection is current'
+*  | GETDATA     |                               | 0
+*  | GETDATA     | mb, nul, long, '-1'           | 0
+*  | VARIABLE    |                               | call
+*  | VARIABLE    | 'ROWLIMIT', 1, 2              | call
+*  | VARIABLE    | ''                            | -19 | 'null ("") variable name.'
+*  | VARIABLE    | , 5                           | -19 | 'null ("") variable name.'
+*  | VARIABLE    | long                          | -11 | 'unknown variable "'longcut'".'
+*  | VARIABLE    | mb, 1                         | -11 | 'unknown variable "'mbcut'".'
+*  | VARIABLE    | 'ROWLIMIT' || '00'x || 'x'    | 0
+*  | VARIABLE    | 'nosuch' || '00'x || 'ROWLIMIT' | -11 | 'unknown variable "NOSUCH".'
+*  | VARIABLE    | 'ROWLIMIT', 'abc'             | -7  | 'value is not a valid integer.'
+*  | VARIABLE    | 'ROWLIMIT', '-1'              | -7  | 'value is not a valid integer.'
+*  | VARIABLE    | 'ROWLIMIT', '+5'              | -7  | 'value is not a valid integer.'
+*  | VARIABLE    | 'ROWLIMIT', '99999999999'     | -7  | 'value is not a valid integer.'
+*  | VARIABLE    | 'ROWLIMIT', '2147483648'      | -7  | 'value is not a valid integer.'
+*  | VARIABLE    | 'ROWLIMIT', '1e3'             | -7  | 'value is not a valid integer.'
+*  | VARIABLE    | 'ROWLIMIT', ' 3'              | -7  | 'value is not a valid integer.'
+*  | VARIABLE    | 'ROWLIMIT', '3' || '00'x      | -7  | 'value is not a valid integer.'
+*  | VARIABLE    | 'ROWLIMIT', mb                | -7  | 'value is not a valid integer.'
+*  | VARIABLE    | 'ROWLIMIT'                    | 0
+*  | VARIABLE    | 'ROWLIMIT', '2147483647'      | 0
+*  | VARIABLE    | 'ROWLIMIT'                    | 2147483647
+*  | VARIABLE    | 'ROWLIMIT', ''                | 0
+*  | VARIABLE    | 'ROWLIMIT'                    | 0
+*  | VARIABLE    | 'DEBUG', '+5'                 | -7  | 'value is not a valid integer.'
+*  | VARIABLE    | 'DEBUG', '99999999999'        | -7  | 'value is not a valid integer.'
+*  | VARIABLE    | 'DEBUG'                       | 0
+*  | VARIABLE    | 'AUTOCOMMIT', 'abc'           | -97 | 'value is not a valid boolean.'
+*  | VARIABLE    | 'AUTOCOMMIT', '-1'            | -97 | 'value is not a valid boolean.'
+*  | VARIABLE    | 'AUTOCOMMIT', '1e3'           | -97 | 'value is not a valid boolean.'
+*  | VARIABLE    | 'AUTOCOMMIT', '1' || '00'x    | -97 | 'value is not a valid boolean.'
+*  | VARIABLE    | 'AUTOCOMMIT', mb              | -97 | 'value is not a valid boolean.'
+*  | VARIABLE    | 'AUTOCOMMIT'                  | 0
+*  | VARIABLE    | 'NULLSTRINGOUT', long         | -6  | 'identifier is too long; max length is' limit
+*  | VARIABLE    | 'NULLSTRINGOUT', mb           | -6  | 'identifier is too long; max length is' limit
+*  | VARIABLE    | 'NULLSTRINGIN', left(long, limit + 1) | -6 | 'identifier is too long; max length is' limit
+*  | VARIABLE    | 'NULLSTRINGIN', nul           | 0
+*  | VARIABLE    | 'NULLSTRINGIN'                | nul
+*  | VARIABLE    | 'NULLSTRINGIN', ''            | 0
+*  | VARIABLE    | 'NULLSTRINGIN'                | ''
+*  | VARIABLE    | 'DEBUGFILE', long             | -6  | 'identifier is too long; max length is 255'
+*  | VARIABLE    | 'DEBUGFILE', mb               | -6  | 'identifier is too long; max length is 255'
+*  | VARIABLE    | 'DEBUGFILE'                   | 'stderr'
+*  | VARIABLE    | 'VERSION', mb                 | -12 | 'variable "VERSION" is not settable.'
+*  | VARIABLE    | 'SUPPORTSPLACEMARKERS', ''    | -12 | 'variable "SUPPORTSPLACEMARKERS" is not settable.'
+*  | GETINFO     | 'x'                           | call
+*  | GETINFO     | 1, 2, 3, 4                    | call
+*  | GETINFO     | , 'DBMSNAME'                  | -22 | 'no connections open.'
+*  | GETINFO     | , ''                          | -51 | 'zero length identifier'
+*  | GETINFO     | mb, mb, mb                    | -22
+*  | GETINFO     | , 'DBMSNAME', ''              | -22 | 'no connections open.'
+L  | DATASOURCES | 1, 2                          | call
+M  | DATASOURCES | 1, 2                          | call kept
+L  | DATASOURCES |                               | 0
+L  | DATASOURCES | long                          | 0
+L  | =           | value(longcut'.DSN_NAME.0')   | 0
+L  | DATASOURCES | mb                            | 0
+L  | DATASOURCES | nul                           | 0
+L  | =           | ab.dsn_name.0 ab.dsn_description.0 | '0 0'
+M  | DATASOURCES |                               | -25 | 'no connection is current'
+L  | TABLES      | 1, 2, 3, 4, 5, 6              | call
+M  | TABLES      | 1, 2, 3, 4, 5, 6              | call kept
+*  | TABLES      | , , , mb, mb                  | -25 | 'no connection is current'
+L  | COLUMNS     | 1, 2, 3                       | call
+L  | COLUMNS     | 1, 2, 3, 4, 5, 6              | call
+M  | COLUMNS     | 1, 2, 3                       | call kept
+M  | COLUMNS     | 1, 2, 3, 4, 5, 6              | call kept
+*  | COLUMNS     | , , , 't'                     | -25 | 'no connection is current'
+M  | COLUMNS     | 'c', , , ''                   | call kept
+*  | GETINSERTID |                               | -25 | 'no connection is current'
+*  | GETINSERTID | mb, nul, long, '', 5, 6, 7    | -25
+*  | LOADFUNCS   |                               | 0
+*  | LOADFUNCS   | mb, nul, long                 | 0
+*  | DROPFUNCS   | 'UNLOAD', 'x'                 | call kept
+
+-- A connection, a table and named statements.
+L  | CONNECT     | 'c', , , 'bad.db'             | 0
+M  | CONNECT     | 'c', user, password, db       | 0
+*  | CONNECT     | 'c'                           | -20 | 'connection already open with name "C".'
+*  | CONNECT     | ' c' || '00'x || 'x'          | -20 | 'connection already open with name "C".'
+*  | COMMAND     | 'create table t (a int, b varchar(20))' | 0
+*  | COMMAND     | 'insert into t values (1, ''one''), (2, ''two''), (3, ''three'')' | 0
+L  | COMMIT      | mb                            | -1  | 'cannot commit - no transaction is active'
+M  | COMMIT      | mb                            | 0
+L  | CONNECT     | 'x', , , mb                   | -1  | 'unable to open database file'
+L  | CONNECT     | 'x', , , long                 | -1  | 'unable to open database file'
+L  | CONNECT     | long, , , 'f.db'              | 0
+M  | CONNECT     | long, user, password, db      | 0
+*  | DEFAULT     |                               | longcut
+*  | DEFAULT     | long || 'tail'                | 0
+*  | DISCONNECT  | long || 'tail'                | 0
+*  | DEFAULT     |                               | ''
+L  | CONNECT     | nul, , , 'nul.db'             | 0
+M  | CONNECT     | nul, user, password, db       | 0
+*  | DEFAULT     |                               | 'AB'
+*  | DEFAULT     | 'ab'                          | 0
+*  | DISCONNECT  | 'AB' || '00'x || 'other'      | 0
+*  | DEFAULT     | 'nosuch'                      | -21 | 'connection "NOSUCH" is not open.'
+*  | DEFAULT     | mb                            | -21 | 'connection "'mbcut'" is not open.'
+*  | DISCONNECT  | nul                           | -21 | 'connection "AB" is not open.'
+*  | DISCONNECT  | ''                            | -25 | 'no connection is current'
+*  | COMMIT      |                               | -25 | 'no connection is current'
+*  | DEFAULT     | '  c'                         | 0
+L  | COMMIT      | nul                           | -1  | 'cannot commit - no transaction is active'
+L  | ROLLBACK    | mb                            | -1  | 'cannot rollback - no transaction is active'
+M  | ROLLBACK    | mb                            | 0
+*  | COMMAND     | mb                            | -1
+*  | =           | length(value(ca'.SQLTEXT'))   | 1048576
+*  | COMMAND     | 'select count(*) as n from t' | 0
+*  | =           | value(prefix'..N.1')          | 3
+*  | COMMAND     | '', 'select count(*) as n from t' | 0
+*  | =           | value(prefix'..N.0')          | 1
+*  | COMMAND     | long, 'select 1 as x'         | 0
+*  | =           | value(longcut'.X.1')          | 1
+*  | COMMAND     | mb, 'select 2 as x'           | 0
+*  | =           | value(mbcut'.X.1')            | 2
+*  | COMMAND     | nul, 'select 3 as x'          | 0
+*  | =           | ab.x.1 ab.x.0                 | '3 1'
+L  | COMMAND     | 's', 'select 4 as x' || '00'x || 'garbage' | 0
+L  | =           | s.x.1                         | 4
+M  | COMMAND     | 's', 'select 4 as x' || '00'x || 'garbage' | -1 | ^'You have an error in your SQL syntax'
+*  | COMMAND     | 's', 'select 1 as x' || copies(' ', 1048576) | 0
+*  | COMMAND     | 's', 'select ''' || mb || ''' as v' | 0
+*  | =           | length(s.v.1)                 | 1048576
+L  | COMMAND     | 's', 'select ''' || nul || ''' as v' | -1 | 'unrecognized token: "''ab"'
+M  | COMMAND     | 's', 'select ''' || nul || ''' as v' | 0
+M  | =           | s.v.1                         | nul
+L  | COMMAND     | 's', 'insert into t values (?, ?)', 'INT', 4, 'TEXT', mb | 0
+L  | COMMAND     | 's', 'insert into t values (?, ?)', 'int', 5, 'TEXT', nul | 0
+L  | COMMAND     | 's', 'select length(cast(b as blob)) as n from t where a >= 4 order by a' | 0
+L  | =           | s.n.1 s.n.2                   | 1048576 5
+L  | COMMAND     | 's', 'insert into t values (?, ?)', 'abc' | -62 | 'bind values must be paired'
+L  | COMMAND     | 's', 'insert into t values (?, ?)', 'INT', 6 | -61 | '1 bind variables passed. 2 expected.'
+L  | COMMAND     | 's', 'insert into t values (?, ?)', 'NUMBER', 1, 'TEXT', 2 | -64 | 'invalid datatype <NUMBER> specified.'
+L  | COMMAND     | 's', 'insert into t values (?, ?)', nul, 1, 'TEXT', 2 | -64 | 'invalid datatype <ab> specified.'
+L  | COMMAND     | 's', 'insert into t values (?, ?)', '', 1, 'TEXT', 2 | -64 | 'invalid datatype <> specified.'
+L  | COMMAND     | 's', 'insert into t values (?, ?)', 'FILE:TEXT', nul, 'TEXT', 2 | -86 | '<open> on file <ab> failed: No such file or directory.'
+L  | COMMAND     | 's', 'insert into t values (?, ?)', 'FILE:TEXT', '', 'TEXT', 2 | -86 | '<open> on file <> failed: No such file or directory.'
+L  | COMMAND     | 's', 'insert into t values (?, ?)', 'INTEGER', '-1', 'INTEGER', '99999999999' | 0
+L  | COMMAND     | 's', 'select b from t where a = -1' | 0
+L  | =           | s.b.1                         | '99999999999'
+L  | COMMAND     | 's', 'delete from t where a not in (1, 2, 3)' | 0
+L  | =           | value(ca'.ROWCOUNT')          | 3
+
+*  | PREPARE     | '', 'select 1'                | -18 | 'statement name omitted or null'
+*  | PREPARE     | , 'select 1'                  | -18 | 'statement name omitted or null'
+*  | PREPARE     | long, 'select a from t order by a' | 0
+*  | OPEN        | long || 'tail'                | 0
+*  | FETCH       | long                          | 1
+*  | =           | value(longcut'.A')            | 1
+*  | DISPOSE     | longcut                       | 0
+*  | PREPARE     | nul, 'select a from t order by a' | 0
+*  | OPEN        | 'ab'                          | 0
+*  | FETCH       | 'AB' || '00'x, 2              | 2
+*  | =           | ab.a.2 ab.a.0                 | '2 2'
+*  | DISPOSE     | nul                           | 0
+*  | PREPARE     | 'q', 'select a, b from t order by a' | 0
+*  | OPEN        | ''                            | -23 | 'statement name omitted or null'
+*  | OPEN        | long                          | -24 | 'statement "'longcut'" does not exist'
+*  | OPEN        | mb                            | -24 | 'statement "'mbcut'" does not exist'
+*  | OPEN        | 'q'                           | 0
+M  | OPEN        | 'q', mb, nul                  | 0
+*  | FETCH       | 'q', 'abc'                    | -14 | '<num-rows> is not a valid integer.'
+L  | FETCH       | 'q', '-1'                     | -14 | '<num-rows> is not a valid integer.'
+L  | FETCH       | 'q', '+5'                     | -14 | '<num-rows> is not a valid integer.'
+L  | FETCH       | 'q', '99999999999'            | -14 | '<num-rows> is not a valid integer.'
+*  | FETCH       | 'q', '99999999999999999999'   | -14 | '<num-rows> is not a valid integer.'
+*  | FETCH       | 'q', '1e3'                    | -14 | '<num-rows> is not a valid integer.'
+*  | FETCH       | 'q', ' 3'                     | -14 | '<num-rows> is not a valid integer.'
+*  | FETCH       | 'q', '1' || '00'x             | -14 | '<num-rows> is not a valid integer.'
+*  | FETCH       | 'q', mb                       | -14 | '<num-rows> is not a valid integer.'
+*  | FETCH       | 'q', ''                       | 1
+*  | =           | q.a q.b                       | '1 one'
+M  | FETCH       | 'q', '+1'                     | 1
+M  | FETCH       | 'q', '-1'                     | 1
+M  | =           | q.a.1 q.a.0                   | '3 1'
+M  | OPEN        | 'q'                           | 0
+M  | FETCH       | 'q', '99999999999'            | 3
+L  | FETCH       | 'q', 0                        | 2
+L  | FETCH       | 'q'                           | 1
+M  | FETCH       | 'q'                           | 0
+*  | CLOSE       | ''                            | -23 | 'statement name omitted or null'
+*  | CLOSE       | long                          | -24 | 'statement "'longcut'" does not exist'
+*  | CLOSE       | 'q'                           | 0
+*  | FETCH       | 'q'                           | -26 | 'statement "Q" has not been OPENed or EXECUTEd'
+L  | DESCRIBE    | 'q', ''                       | call error
+*  | PREPARE     | 'u', 'update t set b = ''x'' where a = 9' | 0
+*  | OPEN        | 'u'                           | -13 | 'statement "U" is not a query.'
+L  | PREPARE     | 'u', 'update t set b = ? where a = ?' | 0
+L  | EXECUTE     | 'u', 'TEXT', mb, 'INTEGER', 1 | 0
+L  | =           | value(ca'.ROWCOUNT')          | 1
+L  | EXECUTE     | 'u', 'TEXT', 'x'              | -61 | '1 bind values passed. 2 expected'
+L  | EXECUTE     | 'u', 'TEXT'                   | -62 | 'bind values must be paired'
+L  | EXECUTE     | 'u', 'TEXT', nul, 'INTEGER', '99999999999' | 0
+L  | =           | value(ca'.ROWCOUNT')          | 0
+M  | EXECUTE     | 'u', mb, nul                  | 0
+*  | EXECUTE     | nul                           | -24 | 'statement "AB" does not exist'
+*  | DISPOSE     | 'u'                           | 0
+*  | DISPOSE     | 'u'                           | -24 | 'statement "U" does not exist'
+L  | PREPARE     | 'd', 't'                      | 0
+M  | PREPARE     | 'd', 'select a, b from t'     | 0
+*  | DESCRIBE    | 'd', long                     | 2
+*  | =           | value(longcut'.COLUMN.NAME.0') | 2
+*  | DESCRIBE    | ''                            | -23 | 'statement name omitted or null'
+*  | DESCRIBE    | mb                            | -24 | 'statement "'mbcut'" does not exist'
+L  | PREPARE     | 'd', 't'                      | 0
+*  | DESCRIBE    | 'd', nul                      | 2
+*  | =           | ab.column.name.2 ab.column.name.0 | 'b 2'
+L  | PREPARE     | 'bad', mb || ' x'             | -1  | 'near "' || mb || '": syntax error'
+L  | PREPARE     | 'bad', mb                     | 0
+M  | PREPARE     | 'bad', mb || ' x'             | 0
+M  | OPEN        | 'bad'                         | -1  | ^'You have an error in your SQL syntax'
+
+*  | GETINFO     | , 'DBMSNAME'                  | word('SQLite3 mySQL', pos(build, 'LM'))
+*  | GETINFO     | 'c', 'DBMSNAME'               | word('SQLite3 mySQL', pos(build, 'LM'))
+*  | GETINFO     | long, 'DBMSNAME'              | -21 | 'connection "'longcut'" is not open.'
+*  | GETINFO     | nul, 'DBMSNAME'               | -21 | 'connection "AB" is not open.'
+*  | GETINFO     | 'c', 'dbmsname' || '00'x || 'x' | word('SQLite3 mySQL', pos(build, 'LM'))
+*  | GETINFO     | , long                        | -11 | 'unknown variable "'longcut'".'
+*  | GETINFO     | , 'ROWLIMIT'                  | -11 | 'unknown variable "ROWLIMIT".'
+*  | GETINFO     | , mb, 'stem'                  | -11 | 'unknown variable "'mbcut'".'
+*  | GETINFO     | , 'DBMSNAME', long            | 0
+*  | =           | value(left(translate(long), limit + 1)'.1') | word('SQLite3 mySQL', pos(build, 'LM'))
+*  | GETINFO     | , 'DBMSNAME', nul             | 0
+*  | =           | ab.1 ab.0                     | word('SQLite3 mySQL', pos(build, 'LM')) 1
+
+*  | TABLES      | long                          | 0
+*  | =           | value(longcut'.TABLE_NAME.1') | 't'
+*  | TABLES      | nul                           | 0
+*  | =           | ab.table_name.0               | 1
+L  | TABLES      | 'p', , , mb                   | -1  | 'LIKE or GLOB pattern too complex'
+L  | TABLES      | 'p', , , long                 | 0
+M  | TABLES      | 'p', , , mb                   | 0
+*  | =           | p.table_name.0                | 0
+*  | TABLES      | 'p', mb, mb, nul, long        | 0
+*  | TABLES      | 'p', , , '''" t', '"'''       | 0
+*  | TABLES      | 'p', , , 't', ''              | 0
+*  | =           | p.table_name.0 p.table_name.1 | '1 t'
+*  | COLUMNS     | 'p', mb, nul, 't', mb         | 0
+*  | =           | p.column_name.0 p.column_name.2 | '2 b'
+*  | COLUMNS     | long, '', '', 't'             | 0
+*  | =           | value(longcut'.COLUMN_NAME.1') | 'a'
+L  | COLUMNS     | 'p', , , mb                   | 0
+L  | =           | p.column_name.0               | 0
+L  | COLUMNS     | 'p', , , 't"x'                | 0
+L  | COLUMNS     | 'p', , , 't' || '00'x || 'x'  | -1  | 'unrecognized token: ""t"'
+L  | COLUMNS     | 'p', , , ''                   | 0
+M  | COLUMNS     | 'p', , , mb                   | -1  | ^'Incorrect table name'
+M  | COLUMNS     | 'p', , , 't`x'                | -1  | ^'Table'
+M  | COLUMNS     | 'p', , , 't' || '00'x || 'x'  | -1
+*  | DATASOURCES | long                          | 0
+*  | DATASOURCES | mb                            | 0
+*  | GETINSERTID | mb, nul, 1, 2                 | word('6 0', pos(build, 'LM'))
+*  | DISCONNECT  | mb                            | -21 | 'connection "'mbcut'" is not open.'
+*  | DISCONNECT  | ' c'                          | 0
+*  | DISCONNECT  | 'c'                           | 0
+*  | COMMIT      |                               | -22 | 'no connections open.'
+*  | SWEEP       |                               |
+
+-- Terminating the package: only exactly UNLOAD, in any case, withdraws the functions.
+*  | DROPFUNCS   | nul                           | 0
+*  | VARIABLE    | 'ROWLIMIT'                    | -11 | 'unknown variable "ROWLIMIT".'
+*  | DROPFUNCS   | 'UNLOAD' || '00'x             | 0
+*  | DROPFUNCS   | mb                            | 0
+*  | DROPFUNCS   | 'unload', mb                  | call kept
+*  | =           | rxfuncquery(prefix'CONNECT')  | 0
+END
+*/
