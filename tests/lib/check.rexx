@@ -7,3 +7,13 @@ check: procedure
   if actual == expected then return 0
   say 'not ok' label': got "'actual'" expected "'expected'"'
   return 1
+
+/* 'SYNTAX n' when evaluating the expression raises SYNTAX n (error 40: the
+   call was refused as incorrect), else 'returned' and its value. Not a
+   procedure: the expression may use the caller's variables. */
+Call40:
+  signal on syntax name Call40.Refused
+  interpret 'call40.value =' arg(1)
+  return 'returned' call40.value
+Call40.Refused:
+  return 'SYNTAX' rc

@@ -32,7 +32,7 @@ do i = 1 to 6
   call check 'pattern' pattern, SQLTABLES('t', , , pattern) list(), '0' want
 end
 call check 'text sent', SQLCA.SQLTEXT, "SHOW TABLES LIKE '%\'; show databases; --'"
-call check 'six arguments', incorrect("SQLTABLES(1, 2, 3, 4, 5, 6)"), 40
+call check 'six arguments', Call40("SQLTABLES(1, 2, 3, 4, 5, 6)"), 'SYNTAX 40'
 
 /* Columns: the type text split into name, precision and scale. */
 call check 'mytab', SQLCOMMAND('create table MyTab (id int(11) unsigned not null auto_increment primary key,',
@@ -60,8 +60,8 @@ call check 'period cannot hide', SQLCOLUMNS('q', , , 'MyTab`.`x'), -1
 call check 'no such table', SQLCOLUMNS(, , , 'nosuch'), -1
 call check 'server complaint', pos("doesn't exist", SQLCA.SQLERRM) > 0, 1
 call check 'text', SQLCA.SQLTEXT, 'SHOW COLUMNS FROM `nosuch`'
-call check 'stem only', incorrect("SQLCOLUMNS('c')"), 40
-call check 'empty table name', incorrect("SQLCOLUMNS('c', , , '')"), 40
+call check 'stem only', Call40("SQLCOLUMNS('c')"), 'SYNTAX 40'
+call check 'empty table name', Call40("SQLCOLUMNS('c', , , '')"), 'SYNTAX 40'
 
 /* Databases of the server. */
 call check 'data sources', SQLDATASOURCES('d'), 0
@@ -70,7 +70,7 @@ do i = 1 to d.dsn_name.0
   if d.dsn_name.i == db then found = 1
 end
 call check 'own database listed', found '['d.dsn_description.1']' (d.dsn_description.0 = d.dsn_name.0), '1 [] 1'
-call check 'two arguments', incorrect("SQLDATASOURCES('d', 'e')"), 40
+call check 'two arguments', Call40("SQLDATASOURCES('d', 'e')"), 'SYNTAX 40'
 
 /* The insert id. */
 call check 'auto table', SQLCOMMAND('create table auto (id bigint auto_increment primary key, v int)'), 0
@@ -85,10 +85,3 @@ list: procedure expose t.
   text = ''
   do i = 1 to t.table_name.0; text = text t.table_name.i; end
   return strip(text)
-
-incorrect: procedure
-  signal on syntax name refused
-  interpret 'x =' arg(1)
-  return 'accepted'
-refused:
-  return rc

@@ -15,8 +15,8 @@ call check 'default variables', SQL..A.1 SQL..B.1 SQL..A.2 SQL..A.0 SQL..B.0 SQL
 call check 'named stem', SQLCOMMAND('r', 'select a from t where a > 1 order by a') r.a.0 r.a.1 r.a.2, '0 2 2 3'
 drop SQL..
 call check 'empty stem is default', SQLCOMMAND('', 'select a from t where a = 3') SQL..A.1, '0 3'
-call check 'three arguments', incorrect("SQLCOMMAND('r', 'select 1', 'x')"), 40
-call check 'no arguments', incorrect("SQLCOMMAND()"), 40
+call check 'three arguments', Call40("SQLCOMMAND('r', 'select 1', 'x')"), 'SYNTAX 40'
+call check 'no arguments', Call40("SQLCOMMAND()"), 'SYNTAX 40'
 
 /* No rows; ROWLIMIT; NULL against the empty string. */
 call check 'no rows', SQLCOMMAND('e', 'select a, b from t where a > 9') e.a.0 e.b.0 SQLCA.ROWCOUNT, '0 0 0 0'
@@ -56,10 +56,3 @@ call check 'eighty columns', SQLCOMMAND('w', list), 0
 call check 'every column', w.k1.1 w.k75.1 w.k76.1 w.k80.1 w.k80.0, '1 75 76 80 1'
 call check 'done', SQLDISCONNECT(), 0
 exit 0
-
-incorrect: procedure
-  signal on syntax name refused
-  interpret 'x =' arg(1)
-  return 'accepted'
-refused:
-  return rc

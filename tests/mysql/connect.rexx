@@ -75,10 +75,10 @@ call check 'close the last', SQLDISCONNECT('mine'), 0
 call check 'registry gone', SQLDEFAULT('mine'), -22
 
 /* Incorrect calls. */
-call check 'six arguments', incorrect("SQLCONNECT('a', 'b', 'c', 'd', 'e', 'f')"), 40
-call check 'disconnect two', incorrect("SQLDISCONNECT('a', 'b')"), 40
-call check 'commit two', incorrect("SQLCOMMIT('a', 'b')"), 40
-call check 'rollback two', incorrect("SQLROLLBACK('a', 'b')"), 40
+call check 'six arguments', Call40("SQLCONNECT('a', 'b', 'c', 'd', 'e', 'f')"), 'SYNTAX 40'
+call check 'disconnect two', Call40("SQLDISCONNECT('a', 'b')"), 'SYNTAX 40'
+call check 'commit two', Call40("SQLCOMMIT('a', 'b')"), 'SYNTAX 40'
+call check 'rollback two', Call40("SQLROLLBACK('a', 'b')"), 'SYNTAX 40'
 
 /* The password never reaches a trace line. */
 call SQLVARIABLE 'DEBUGFILE', 'trace.txt'
@@ -94,10 +94,3 @@ call check 'password absent', pos(password, trace), 0
 call check 'commit ignores its argument', SQLCOMMIT('anything'), 0
 call check 'rollback', SQLROLLBACK(), 0
 exit 0
-
-incorrect: procedure
-  signal on syntax name refused
-  interpret 'x =' arg(1)
-  return 'accepted'
-refused:
-  return rc

@@ -15,7 +15,7 @@ call check 'bad sql prepared', SQLPREPARE('bad', 'selct 1'), 0
 call check 'bad sql opened', SQLOPEN('bad'), -1
 call check 'server complaint', (pos('SQL syntax', SQLCA.SQLERRM) > 0) SQLCA.SQLTEXT, '1 selct 1'
 call check 'name omitted', SQLPREPARE('', 'select 1') SQLCA.INTCODE, '-18 -18'
-call check 'prepare one argument', incorrect("SQLPREPARE('x')"), 40
+call check 'prepare one argument', Call40("SQLPREPARE('x')"), 'SYNTAX 40'
 
 /* Open and fetch one row at a time. */
 call check 'prepare', SQLPREPARE('s1', 'select a, b from t order by a'), 0
@@ -33,7 +33,7 @@ call check 'minus one means all', SQLOPEN('s1') SQLFETCH('s1', '-1') s1.b.4, '0 
 call check 'blank in count', SQLFETCH('s1', ' 2') SQLCA.INTERRM, '-14 DABREL-14: <num-rows> is not a valid integer.'
 call check 'word as count', SQLFETCH('s1', 'two'), -14
 call check 'three on three', SQLOPEN('s1') SQLFETCH('s1') SQLFETCH('s1', 10) s1.a.0, '0 1 3 3'
-call check 'fetch three arguments', incorrect("SQLFETCH('s1', 1, 2)"), 40
+call check 'fetch three arguments', Call40("SQLFETCH('s1', 1, 2)"), 'SYNTAX 40'
 
 /* Values cross whole, NUL bytes included, one row or a batch at a time. */
 call check 'nul in fetch', SQLPREPARE('z', "select unhex('610062') as z") SQLOPEN('z') SQLFETCH('z') c2x(z.z),,
@@ -59,7 +59,7 @@ call check 'execute update', SQLPREPARE('u', 'update t set a = a + 100 where a =
 call check 'execute again', SQLEXECUTE('u') SQLCA.ROWCOUNT, '0 0'
 call check 'execute a query', SQLPREPARE('q', 'select a from t') SQLEXECUTE('q') SQLCA.ROWCOUNT, '0 0 4'
 call check 'executed rows kept', SQLFETCH('q'), 1
-call check 'execute no name', incorrect("SQLEXECUTE()"), 40
+call check 'execute no name', Call40("SQLEXECUTE()"), 'SYNTAX 40'
 
 /* Dispose. */
 call check 'dispose', SQLDISPOSE('q'), 0
@@ -87,10 +87,3 @@ call check 'fetch needs no current', SQLFETCH('k') k.a, '1 1'
 call check 'open needs a current', SQLOPEN('k'), -25
 call check 'done', SQLDISCONNECT('b'), 0
 exit 0
-
-incorrect: procedure
-  signal on syntax name refused
-  interpret 'x =' arg(1)
-  return 'accepted'
-refused:
-  return rc

@@ -50,17 +50,10 @@ call check 'update', SQLPREPARE('u', "update d set name = 'x' where id = 3") SQL
 call check 'it ran', SQLCOMMAND("select id from d where name = 'x'") SQL..ID.1, '0 3'
 call check 'bad text', SQLPREPARE('bad', 'select nosuch from d') SQLDESCRIBE('bad'), '0 -1'
 call check 'unknown', SQLDESCRIBE('nosuch'), -24
-call check 'too many', incorrect("SQLDESCRIBE('d', 'x', 'y')"), 40
+call check 'too many', Call40("SQLDESCRIBE('d', 'x', 'y')"), 'SYNTAX 40'
 
 /* GETDATA does nothing, not even clear the status stem. */
 call check 'getdata', SQLGETDATA('d', 1) SQLCA.INTCODE, '0 -24'
 call check 'done', SQLDISCONNECT(), 0
 call check 'no connection', SQLDESCRIBE('d'), -25
 exit 0
-
-incorrect: procedure
-  signal on syntax name refused
-  interpret 'x =' arg(1)
-  return 'accepted'
-refused:
-  return rc

@@ -95,11 +95,3 @@ Names:
     names = names p.table_name.idx
   end
   return strip(names)
-
-/* 'SYNTAX 40' when the call is refused as incorrect; else what it returned. */
-Call40:
-  signal on syntax name Call40.Refused
-  interpret 'call40.value =' arg(1)
-  return 'returned' call40.value
-Call40.Refused:
-  return 'SYNTAX' rc

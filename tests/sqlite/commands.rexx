@@ -106,11 +106,3 @@ call check 'insert commits', LITECOMMAND('insert into t values(10, ''ten'')') LI
 call check 'transaction ended', LITECOMMIT(), -1
 call check 'both rows kept', LITEROLLBACK() LITECOMMAND('select count(*) as n from t where a > 8') lite..n.1, '-1 0 2'
 exit 0
-
-/* 'SYNTAX 40' when the call is refused as incorrect; else what it returned. */
-Call40:
-  signal on syntax name Call40.Refused
-  interpret 'call40.value =' arg(1)
-  return 'returned' call40.value
-Call40.Refused:
-  return 'SYNTAX' rc

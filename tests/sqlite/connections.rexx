@@ -92,11 +92,3 @@ call check 'long name used', LITECOMMAND('create table t(a)'), 0
 call check 'long file exists', stream(longName, 'c', 'query exists') \== '', 1
 call check 'long name disconnect', LITEDISCONNECT(), 0
 exit 0
-
-/* 'SYNTAX 40' when the call is refused as incorrect; else what it returned. */
-Call40:
-  signal on syntax name Call40.Refused
-  interpret 'call40.value =' arg(1)
-  return 'returned' call40.value
-Call40.Refused:
-  return 'SYNTAX' rc

@@ -175,11 +175,3 @@ call check 'x on a again', LITECONNECT('a', , , 'a.db') LITEPREPARE('x', 'select
 call check 'b released its x', LITEDISCONNECT('b') LITEFETCH('x') x.a, '0 1 1'
 call check 'last one', LITEDISCONNECT() LITEFETCH('x'), '0 -22'
 exit 0
-
-/* 'SYNTAX 40' when the call is refused as incorrect; else what it returned. */
-Call40:
-  signal on syntax name Call40.Refused
-  interpret 'call40.value =' arg(1)
-  return 'returned' call40.value
-Call40.Refused:
-  return 'SYNTAX' rc
