@@ -49,8 +49,8 @@ call check 'eighty fetched', SQLFETCH('w') w.k76 w.k80, '1 76 80'
 call check 'update', SQLPREPARE('u', "update d set name = 'x' where id = 3") SQLDESCRIBE('u'), '0 -13'
 call check 'it ran', SQLCOMMAND("select id from d where name = 'x'") SQL..ID.1, '0 3'
 call check 'bad text', SQLPREPARE('bad', 'select nosuch from d') SQLDESCRIBE('bad'), '0 -1'
-call check 'unknown', SQLDESCRIBE('nosuch'), -24
 call check 'too many', Call40("SQLDESCRIBE('d', 'x', 'y')"), 'SYNTAX 40'
+call check 'unknown', SQLDESCRIBE('nosuch'), -24
 
 /* GETDATA does nothing, not even clear the status stem. */
 call check 'getdata', SQLGETDATA('d', 1) SQLCA.INTCODE, '0 -24'
