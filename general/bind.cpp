@@ -137,9 +137,8 @@ const DatatypeList* ConnectionDatatypes(PackageState* state, DbConnection* conne
 
 // ValidateDatatype against a list already looked up.
 int DatatypeCode(PackageState* state, std::string_view name, DbConnection* connection, const DatatypeList* list) {
-  if (TracingInternal(state))
-    TraceInternal(state, "ValidateDatatype", "%.*s,%d,%p", static_cast<int>(name.size()), name.data(),
-                  static_cast<int>(name.size()), static_cast<void*>(connection));
+  TraceInternal(state, "ValidateDatatype", "%.*s,%d,%p", static_cast<int>(name.size()), name.data(),
+                static_cast<int>(name.size()), static_cast<void*>(connection));
   if (!list) return kInvalidDatatype;
   for (const DatatypeEntry& entry : *list) {
     if (entry.name.empty()) break;
@@ -155,9 +154,8 @@ int DatatypeCode(PackageState* state, std::string_view name, DbConnection* conne
 bool ValidDatatype(PackageState* state, BindSet& set, std::size_t pair, std::string_view name, DbConnection* connection,
                    const DatatypeList*& list, bool& listFound) {
   if (!name.empty() && pair < set.validDatatypes.size() && set.validDatatypes[pair] == name) {
-    if (TracingInternal(state))
-      TraceInternal(state, "ValidateDatatype", "%.*s,%d,%p", static_cast<int>(name.size()), name.data(),
-                    static_cast<int>(name.size()), static_cast<void*>(connection));
+    TraceInternal(state, "ValidateDatatype", "%.*s,%d,%p", static_cast<int>(name.size()), name.data(),
+                  static_cast<int>(name.size()), static_cast<void*>(connection));
     return true;
   }
   if (!listFound) {
@@ -174,9 +172,8 @@ bool ValidDatatype(PackageState* state, BindSet& set, std::size_t pair, std::str
 // for reuse but not the room of very long values.
 void EmptyArgv(PackageState* state, BindSet& set) {
   constexpr std::size_t kKeptCapacity = 64 * 1024;
-  if (TracingInternal(state))
-    TraceInternal(state, "FreeArgv", "%p,%p", set.arguments ? static_cast<void*>(&set.arguments->strings) : nullptr,
-                  static_cast<void*>(set.arguments.get()));
+  TraceInternal(state, "FreeArgv", "%p,%p", set.arguments ? static_cast<void*>(&set.arguments->strings) : nullptr,
+                static_cast<void*>(set.arguments.get()));
   if (!set.arguments) {
     set.arguments = std::make_unique<ArgumentList>();
     return;
@@ -194,9 +191,8 @@ int ValidateDatatype(PackageState* state, const char* name, std::size_t length, 
 }
 
 int ArgvToArgv(PackageState* state, ULONG count, const RXSTRING* args, ArgumentList& list) {
-  if (TracingInternal(state))
-    TraceInternal(state, "ArgvToArgv", "%d,%p,%p,%p", static_cast<int>(count), static_cast<const void*>(args),
-                  static_cast<void*>(&list.strings), static_cast<void*>(&list));
+  TraceInternal(state, "ArgvToArgv", "%d,%p,%p,%p", static_cast<int>(count), static_cast<const void*>(args),
+                static_cast<void*>(&list.strings), static_cast<void*>(&list));
   list.strings.resize(count);
   for (ULONG i = 0; i < count; ++i)
     list.strings[i] = args[i].strptr ? std::string_view(args[i].strptr, args[i].strlength) : std::string_view();
@@ -245,9 +241,8 @@ int ArrayToArgv(PackageState* state, const std::string& first, const std::string
 }
 
 void FreeArgv(PackageState* state, std::unique_ptr<ArgumentList>& list) noexcept {
-  if (TracingInternal(state))
-    TraceInternal(state, "FreeArgv", "%p,%p", list ? static_cast<void*>(&list->strings) : nullptr,
-                  static_cast<void*>(list.get()));
+  TraceInternal(state, "FreeArgv", "%p,%p", list ? static_cast<void*>(&list->strings) : nullptr,
+                static_cast<void*>(list.get()));
   list.reset();
 }
 
@@ -260,9 +255,8 @@ int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& t
   for (; pair < s.size() / 2 && pair < kMaxPositionalPairs; ++pair) {
     const std::string_view datatype = s[2 * pair];
     const std::string_view value = s[2 * pair + 1];
-    if (TracingInternal(state))
-      TraceInternal(state, "ConvertBindByStandard", "colno: %d Datatype: %.*s Value: %.*s", static_cast<int>(pair),
-                    static_cast<int>(datatype.size()), datatype.data(), static_cast<int>(value.size()), value.data());
+    TraceInternal(state, "ConvertBindByStandard", "colno: %d Datatype: %.*s Value: %.*s", static_cast<int>(pair),
+                  static_cast<int>(datatype.size()), datatype.data(), static_cast<int>(value.size()), value.data());
     BindEntry& entry = Entry(set, pair);
     constexpr std::string_view kFilePrefix = "FILE:";
     if (datatype.starts_with(kFilePrefix)) {
@@ -305,9 +299,8 @@ int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& targe
 }
 
 int ConvertBindValues(PackageState* state, BindSet& set, const BindTarget& target, ULONG count, const RXSTRING* args) {
-  if (TracingInternal(state))
-    TraceInternal(state, "ConvertBindValues", "%p,%d,%p", target.statement, static_cast<int>(count),
-                  static_cast<const void*>(args));
+  TraceInternal(state, "ConvertBindValues", "%p,%d,%p", target.statement, static_cast<int>(count),
+                static_cast<const void*>(args));
   if (count == 0) {
     set.count = 0;
     return static_cast<int>(LeaveRxFunction(state, "ConvertBindValues", 0));

@@ -7,9 +7,8 @@
 #include <new>
 
 int SaveSqlStatement(PackageState* state, SavedText& saved, const char* text, std::size_t length) {
-  if (TracingInternal(state))
-    TraceInternal(state, "SaveSqlStatement", "In: Saved: Length %d Buffer Size: %d New: \"%.*s\" %d", saved.length,
-                  saved.capacity, static_cast<int>(length), text ? text : "", static_cast<int>(length));
+  TraceInternal(state, "SaveSqlStatement", "In: Saved: Length %d Buffer Size: %d New: \"%.*s\" %d", saved.length,
+                saved.capacity, static_cast<int>(length), text ? text : "", static_cast<int>(length));
   if (length + 1 > static_cast<std::size_t>(saved.capacity)) {
     saved.text.reset();
     saved.length = saved.capacity = 0;
@@ -21,16 +20,14 @@ int SaveSqlStatement(PackageState* state, SavedText& saved, const char* text, st
   if (length) std::memcpy(saved.text.get(), text, length);
   saved.text[length] = '\0';
   SetStatusVariable(state, "SQLTEXT", saved.view());
-  if (TracingInternal(state))
-    TraceInternal(state, "SaveSqlStatement", "Out: Saved: \"%s\" %d Buffer Size: %d", saved.text.get(), saved.length,
-                  saved.capacity);
+  TraceInternal(state, "SaveSqlStatement", "Out: Saved: \"%s\" %d Buffer Size: %d", saved.text.get(), saved.length,
+                saved.capacity);
   return 0;
 }
 
 int SelectStatement(PackageState* state, const char* text, std::size_t length) noexcept {
-  if (TracingInternal(state))
-    TraceInternal(state, "SelectStatement", "%.*s,%d", static_cast<int>(length), text ? text : "",
-                  static_cast<int>(length));
+  TraceInternal(state, "SelectStatement", "%.*s,%d", static_cast<int>(length), text ? text : "",
+                static_cast<int>(length));
   std::size_t i = 0;
   while (i < length && std::strchr(" \t\n\r\f\v", text[i]) && text[i] != '\0') ++i;
   if (length - i <= 5) return 0;

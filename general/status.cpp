@@ -80,9 +80,8 @@ int ReturnIntError(PackageState* state, PRXSTRING result, ErrorText error, ...) 
 
 void SetSQLCA(PackageState* state, int sqlcode, std::string_view sqlstate, std::string_view sqlerrm,
               std::string_view sqltext) {
-  if (TracingInternal(state))
-    TraceInternal(state, "SetSQLCA", "%d,%.*s,%.*s,%.*s", sqlcode, static_cast<int>(sqlstate.size()), sqlstate.data(),
-                  static_cast<int>(sqlerrm.size()), sqlerrm.data(), static_cast<int>(sqltext.size()), sqltext.data());
+  TraceInternal(state, "SetSQLCA", "%d,%.*s,%.*s,%.*s", sqlcode, static_cast<int>(sqlstate.size()), sqlstate.data(),
+                static_cast<int>(sqlerrm.size()), sqlerrm.data(), static_cast<int>(sqltext.size()), sqltext.data());
   PackageData& data = Data(state);
   data.lastSqlCode = sqlcode;
   data.sqlState.assign(sqlstate.substr(0, 5));

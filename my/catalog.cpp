@@ -44,9 +44,8 @@ constexpr CatalogKind kColumns{"columns", kColumnNames, [](unsigned i) {
 // 0 delivered, 1 no more rows, -16 a variable could not be set, -26 no result.
 int FetchInfoRow(PackageState* state, const MyConnection& connection, MyStatement& statement, std::uint64_t n,
                  const CatalogKind& kind, std::string_view table) {
-  if (TracingInternal(state))
-    TraceInternal(state, "FetchInfoRow", "%p,%s,%llu,%s", static_cast<void*>(&statement),
-                  statement.names.stem().c_str(), static_cast<unsigned long long>(n), kind.label);
+  TraceInternal(state, "FetchInfoRow", "%p,%s,%llu,%s", static_cast<void*>(&statement),
+                statement.names.stem().c_str(), static_cast<unsigned long long>(n), kind.label);
   MYSQL_RES* result = statement.result.get();
   if (!result) return SetIntError(state, kMySource, __LINE__, errors::kNotExecuted, statement.name.c_str());
   MYSQL_ROW row = mysql_fetch_row(result);

@@ -21,9 +21,8 @@ std::string_view TypeName(enum_field_types type) {
 // Sets "STEM.COLUMN.attribute.index+1" for every describe attribute of column
 // index. 0 set, 1 index out of range, -16 a variable could not be set.
 int GetColumn(PackageState* state, MyStatement& statement, std::size_t index) {
-  if (TracingInternal(state))
-    TraceInternal(state, "GetColumn", "%p,%d,%s", static_cast<void*>(&statement), static_cast<int>(index),
-                  statement.names.stem().c_str());
+  TraceInternal(state, "GetColumn", "%p,%d,%s", static_cast<void*>(&statement), static_cast<int>(index),
+                statement.names.stem().c_str());
   if (index >= statement.columns.size()) return 1;
   const MYSQL_FIELD* field = statement.columns[index];
   char numbers[3][24];

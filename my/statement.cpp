@@ -140,9 +140,8 @@ std::string_view ColumnValue(PackageState* state, const MYSQL_ROW row, const uns
 }
 
 int FetchRow(PackageState* state, MyStatement& statement, std::uint64_t n) {
-  if (TracingInternal(state))
-    TraceInternal(state, "FetchRow", "%p,%s,%llu", static_cast<void*>(&statement), statement.names.stem().c_str(),
-                  static_cast<unsigned long long>(n));
+  TraceInternal(state, "FetchRow", "%p,%s,%llu", static_cast<void*>(&statement), statement.names.stem().c_str(),
+                static_cast<unsigned long long>(n));
   MYSQL_RES* result = statement.result.get();
   if (!result) return SetIntError(state, kMySource, __LINE__, errors::kNotExecuted, statement.name.c_str());
   MYSQL_ROW row = mysql_fetch_row(result);

@@ -109,15 +109,13 @@ int PrepareSaved(PackageState* state, LiteStatement& statement) {
 }
 
 int FetchRow(PackageState* state, LiteStatement& statement, const std::string& stem, unsigned long row) {
-  if (TracingInternal(state))
-    TraceInternal(state, "FetchRow Sarted", "Stem: %s Rowcount: %d nrow: %d start: %d cols: %d", stem.c_str(),
-                  static_cast<int>(row), statement.rowTotal, statement.rowsFetched, statement.columnCount);
+  TraceInternal(state, "FetchRow Sarted", "Stem: %s Rowcount: %d nrow: %d start: %d cols: %d", stem.c_str(),
+                static_cast<int>(row), statement.rowTotal, statement.rowsFetched, statement.columnCount);
   if (!statement.prepared)
     return SetIntError(state, kSqliteSource, __LINE__, errors::kNotExecuted, statement.name.c_str());
   sqlite3_stmt* prepared = statement.prepared.get();
   int rc = sqlite3_step(prepared);
-  if (TracingInternal(state))
-    TraceInternal(state, "FetchRow", "Return from sqlite3_step(): %d NumCols: %d", rc, statement.columnCount);
+  TraceInternal(state, "FetchRow", "Return from sqlite3_step(): %d NumCols: %d", rc, statement.columnCount);
   if (rc == SQLITE_DONE) return 1;
   if (rc != SQLITE_ROW) return StepFailed(state, statement);
 
@@ -439,8 +437,7 @@ APIRET APIENTRY LiteDescribe(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTR
     for (;; ++row) {
       sqlite3_stmt* prepared = statement->prepared.get();
       int rc = prepared ? sqlite3_step(prepared) : SQLITE_MISUSE;
-      if (TracingInternal(state))
-        TraceInternal(state, "SQLDescribe", "Return from sqlite3_step(): %d NumCols: %d", rc, statement->columnCount);
+      TraceInternal(state, "SQLDescribe", "Return from sqlite3_step(): %d NumCols: %d", rc, statement->columnCount);
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) {
         StepFailed(state, *statement);

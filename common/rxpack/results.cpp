@@ -78,9 +78,8 @@ bool FillResult(PRXSTRING result, const char* bytes, std::size_t length) noexcep
 }
 
 int RxReturn(PackageState* state, PRXSTRING result) noexcept {
-  if (TracingInternal(state))
-    TraceInternal(state, "RxReturn", "%p,%.*s", static_cast<void*>(result), static_cast<int>(result->strlength),
-                  result->strptr);
+  TraceInternal(state, "RxReturn", "%p,%.*s", static_cast<void*>(result), static_cast<int>(result->strlength),
+                result->strptr);
   TraceExitValue(state, result->strptr, result->strlength);
   return 0;
 }
@@ -125,9 +124,8 @@ int RxReturnPointer(PackageState* state, PRXSTRING result, const void* pointer) 
 }
 
 int RxReturnBytes(PackageState* state, PRXSTRING result, const char* bytes, std::size_t length) noexcept {
-  if (TracingInternal(state))
-    TraceInternal(state, "RxReturnStringAndFree", "%p,\"%.*s\" Length: %d Free: %d", static_cast<void*>(result),
-                  static_cast<int>(length), bytes, static_cast<int>(length), 0);
+  TraceInternal(state, "RxReturnStringAndFree", "%p,\"%.*s\" Length: %d Free: %d", static_cast<void*>(result),
+                static_cast<int>(length), bytes, static_cast<int>(length), 0);
   if (!FillResult(result, bytes, length)) {
     std::fprintf(stderr, "Unable to allocate %d bytes for return string \"%.*s\"\n", static_cast<int>(length),
                  static_cast<int>(length), bytes);
@@ -139,9 +137,8 @@ int RxReturnBytes(PackageState* state, PRXSTRING result, const char* bytes, std:
 
 int RxReturnStringAndFree(PackageState* state, PRXSTRING result, char* string, int freeIt) noexcept {
   std::size_t length = string ? std::strlen(string) : 0;
-  if (TracingInternal(state))
-    TraceInternal(state, "RxReturnStringAndFree", "%p,\"%s\" Length: %d Free: %d", static_cast<void*>(result),
-                  string ? string : "", static_cast<int>(length), freeIt);
+  TraceInternal(state, "RxReturnStringAndFree", "%p,\"%s\" Length: %d Free: %d", static_cast<void*>(result),
+                string ? string : "", static_cast<int>(length), freeIt);
   if (!FillResult(result, string, length)) {
     std::fprintf(stderr, "Unable to allocate %d bytes for return string \"%s\"\n", static_cast<int>(length), string);
     return 1;

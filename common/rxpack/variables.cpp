@@ -90,9 +90,8 @@ int SetRexxVariable(PackageState* state, char* name, std::size_t nameLength, con
                     std::size_t valueLength) noexcept {
   if (!value) value = "";
   UppercaseBytes(name, nameLength);
-  if (TracingInternal(state))
-    TraceInternal(state, "SetRexxVariable", "\"%.*s\",%d,\"%.*s\",%d", static_cast<int>(nameLength), name,
-                  static_cast<int>(nameLength), static_cast<int>(valueLength), value, static_cast<int>(valueLength));
+  TraceInternal(state, "SetRexxVariable", "\"%.*s\",%d,\"%.*s\",%d", static_cast<int>(nameLength), name,
+                static_cast<int>(nameLength), static_cast<int>(valueLength), value, static_cast<int>(valueLength));
   const bool debug = TracingVariables(state) && state->traceStream;
   if (debug)
     std::fprintf(state->traceStream, "*DEBUG* Setting variable \"%.*s\" to \"%.*s\".\n", Cut(nameLength, kDebugTextLimit),
