@@ -80,10 +80,11 @@ call check 'done', SQLDISCONNECT('n'), 0
 exit 0
 
 /* 1 when the text is one of the client library's messages for a server that
-   went away or cannot be reached. */
+   went away or cannot be reached, or the server's refusal of a packet too
+   large (which of them comes first depends on timing). */
 Lost: procedure
   parse arg message
-  known = 'Server has gone away|Lost connection to server during query|Can''t connect to'
+  known = 'Server has gone away|Lost connection to server during query|Can''t connect to|Got a packet bigger than'
   do while known \= ''
     parse var known one '|' known
     if pos(one, message) = 1 then return 1
