@@ -21,6 +21,6 @@ for target in "${targets[@]}"; do
   echo "=== $target for ${seconds}s"
   (cd build-fuzz && "$root/build-fuzz/fuzz/${target}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
       "$root/$corpus" "$root/fuzz/corpus/$target" 2>&1 |
-    grep -E '^(#[0-9]+[[:space:]]+DONE|Done|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)|crash-') || status=1
+    grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|Done|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)|crash-') || status=1
 done
 exit $status
