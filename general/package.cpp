@@ -73,17 +73,8 @@ int InitDabrel(PackageState* state) noexcept {
   data.lastSqlCode = -1;
   data.lastRowCount = ~std::uint64_t{0};
   data.internalError = -1;
-  data.rowLimit = 0;
-  data.longLimit = 32768;
-  data.saveSql = 1;
-  data.autoCommit = 0;
-  data.ignoreTruncate = 0;
-  data.standardPlacemarkers = kBuild.backend.standardPlacemarkers;
-  data.supportsTransactions = 1;
-  data.supportsPlacemarkers = kBuild.backend.supportsPlacemarkers;
-  data.supportsDmlRowcount = 1;
-  data.supportsSqlGetData = 0;
-  data.supportsThreads = 0;
+  // The settings get their initial values from GetSqlVariableValue as they are
+  // installed: the package's below, a connection's when it opens.
   TraceInternal(state, "InitDabrel", nullptr);
   TraceInternal(state, "InstallSQLVariables", nullptr);
   return InstallPackageSettings(state);
