@@ -1,0 +1,52 @@
+# Debian packages, made by `cpack -G DEB` in the build folder (or
+# tools/make-debs.sh): one package per install component, installed to /usr,
+# with the runtime dependencies dpkg-shlibdeps finds in the binaries.
+#
+#   sorvik        the SQLite program, its package library and man page
+#   dabrel        the MySQL programs dabrel and tamvor, their package libraries
+#                 and man pages
+#   libferrund1   the REXX API translation library and its man page
+#   dabrel-doc    the manual for script authors
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME dabrel)
+set(CPACK_PACKAGE_VENDOR "The dabrel developers")
+set(CPACK_PACKAGE_CONTACT "dabrel developers <maintainers@users.noreply.c-seed-05577c6e.example>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+# The unversioned libferrund.so link is for building against the library only.
+set(CPACK_COMPONENTS_ALL sorvik dabrel ferrund doc)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The package libraries are found through the library folder, which the
+# packages' own libraries list for dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+
+set(CPACK_DEBIAN_SORVIK_PACKAGE_NAME sorvik)
+set(CPACK_DEBIAN_SORVIK_DESCRIPTION
+    "REXX scripts on SQLite databases\n sorvik runs a REXX script with functions to open SQLite database files,\n run statements, bind values, fetch rows into stems and describe results.\n libsorvik.so offers the same functions to any Regina script.")
+set(CPACK_DEBIAN_SORVIK_PACKAGE_SUGGESTS dabrel-doc)
+
+set(CPACK_DEBIAN_DABREL_PACKAGE_NAME dabrel)
+set(CPACK_DEBIAN_DABREL_DESCRIPTION
+    "REXX scripts on MySQL and MariaDB servers\n dabrel (functions SQL...) and tamvor (functions MY...) run a REXX script\n with functions to connect to a MySQL or MariaDB server, run statements,\n bind values and fetch rows into stems. libdabrel.so and libtamvor.so offer\n the same functions to any Regina script.")
+set(CPACK_DEBIAN_DABREL_PACKAGE_SUGGESTS dabrel-doc)
+
+set(CPACK_DEBIAN_FERRUND_PACKAGE_NAME libferrund1)
+set(CPACK_DEBIAN_FERRUND_DESCRIPTION
+    "SAA REXX API forwarded to an interpreter chosen at run time\n libferrund.so.1 exports the SAA REXX programming interface, loads the REXX\n interpreter named by FERRUND_INTERPRETER and forwards every call to it,\n tracing each call when FERRUND_TRACEFILE asks for it.")
+# It loads the interpreter at run time; nothing links it to one.
+set(CPACK_DEBIAN_FERRUND_PACKAGE_RECOMMENDS libregina3)
+set(CPACK_DEBIAN_FERRUND_PACKAGE_SECTION libs)
+
+set(CPACK_DEBIAN_DOC_PACKAGE_NAME dabrel-doc)
+set(CPACK_DEBIAN_DOC_DESCRIPTION
+    "manual for the REXX SQL programs sorvik and dabrel\n The manual for script authors: every function, setting and status variable\n of sorvik, dabrel and tamvor, with examples.")
+set(CPACK_DEBIAN_DOC_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_DOC_PACKAGE_SECTION doc)
+
+include(CPack)
