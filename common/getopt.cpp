@@ -8,7 +8,8 @@
 
 namespace {
 
-void Complain(const GetoptState& state, char* const argv[], const char* what, char letter) {
+void Complain(GetoptState& state, char* const argv[], const char* what, char letter) {
+  state.complained = true;
   if (state.opterr) std::fprintf(stderr, "%s: %s -- '%c'\n", argv[0], what, letter);
 }
 
@@ -22,6 +23,7 @@ void NextWord(GetoptState& state) {
 
 int RxGetopt(GetoptState& state, int argc, char* const argv[], const char* options) {
   state.optarg = nullptr;
+  state.complained = false;
   if (state.optind >= argc) return -1;
   if (!state.position) {
     const char* word = argv[state.optind];
@@ -63,9 +65,19 @@ int PlatformGetopt(GetoptState& state, int argc, char* const argv[], const char*
   ::opterr = state.opterr;
   // The C library keeps its place inside a word between calls; optind 0 makes
   // it forget an earlier parse (of other words) and start at word 1.
+  const int word = state.started ? state.optind : 1;
   ::optind = state.started ? state.optind : 0;
   state.started = true;
+  // The C library answers '?' both for "-?" and for a complaint, so the letter
+  // it is about to read is followed here: one letter per call within a word.
+  if (!state.position && word < argc && argv[word][0] == '-') state.position = argv[word] + 1;
+  const char scanned = state.position ? *state.position : '\0';
   int letter = ::getopt(argc, argv, inOrder.c_str());
+  state.complained = letter == '?' && scanned != '?';
+  if (letter != -1 && ::optind == word && state.position)
+    ++state.position;
+  else
+    state.position = nullptr;
   state.optind = ::optind;
   state.optarg = ::optarg;
   return letter;

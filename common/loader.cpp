@@ -18,13 +18,19 @@ namespace {
 
 constexpr const char* kOptions = "Dudivh?f:";
 
-[[noreturn]] void ShowUsage(const FrontEndInfo& info) {
-  std::fprintf(stderr,
-               "\nVersion: %s %s %s %s %s\n\nUsage:   %s [-h]\n         %s [-idvDu] [REXX-script-name] "
-               "[arguments...]\n\n",
+// The exit status of a command line that cannot be used: an unknown option, an
+// option without its argument, or neither a script nor -i.
+constexpr int kUsageError = 2;
+
+// The version and usage text: asked for (-h, -?) on standard output with
+// status 0, after a usage error on standard error with kUsageError.
+[[noreturn]] void ShowUsage(const FrontEndInfo& info, bool asked) {
+  std::fprintf(asked ? stdout : stderr,
+               "\nVersion: %s %s %s %s %s\n\nUsage:   %s [-h]\n         %s [-idvDu] [-f tracefile] "
+               "[REXX-script-name] [arguments...]\n\n",
                info.programName, info.version, info.date, info.platform, info.backendName, info.programName,
                info.programName);
-  std::exit(0);
+  std::exit(asked ? 0 : kUsageError);
 }
 
 // A script read from standard input, kept in a file readable only by its
@@ -83,7 +89,9 @@ int Run(int argc, char* argv[]) {
       case 'u':
         DeregisterRxFunctions(state, GetFunctionTable(), 1);
         return 0;
-      default: ShowUsage(info);
+      case 'h': ShowUsage(info, true);
+      case '?': ShowUsage(info, !options.complained);
+      default: ShowUsage(info, false);
     }
   }
 
@@ -106,7 +114,7 @@ int Run(int argc, char* argv[]) {
     }
     scriptName = stdinScript.path();
   } else {
-    ShowUsage(info);
+    ShowUsage(info, false);
   }
 
   std::string arguments;

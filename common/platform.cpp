@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <pthread.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -44,5 +45,14 @@ void* AllocateBlock(std::size_t size) noexcept { return std::malloc(size); }
 void FreeBlock(void* block) noexcept { std::free(block); }
 
 const char* FindEnvironment(const char* name) noexcept { return std::getenv(name); }
+
+const char* SystemName() noexcept {
+  static const utsname system = [] {
+    utsname names{};
+    if (uname(&names) != 0) std::snprintf(names.sysname, sizeof names.sysname, "%s", "unknown");
+    return names;
+  }();
+  return system.sysname;
+}
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // The operating-system services the runtime needs, on POSIX: a per-thread slot
 // obtained once per process, the calling thread's id, raw memory blocks and
-// environment lookup.
+// environment lookup, and the system's name.
 #pragma once
 
 #include <cstddef>
@@ -24,5 +24,9 @@ void FreeBlock(void* block) noexcept;
 
 // The value of an environment variable, or nullptr when it is not set.
 const char* FindEnvironment(const char* name) noexcept;
+
+// The name of the operating system the program runs on ("Linux"), as uname
+// reports it; read once.
+const char* SystemName() noexcept;
 
 }  // namespace platform

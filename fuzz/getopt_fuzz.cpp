@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int letter; (letter = parse(state, argc, argv.data(), "Dudivh?f:")) != -1;) {
       if (state.optind < previous || state.optind > argc) __builtin_trap();
       if (letter == 'f' && !state.optarg) __builtin_trap();
+      if (state.complained && letter != '?') __builtin_trap();
       previous = state.optind;
     }
     if (state.optind > argc) __builtin_trap();

@@ -67,7 +67,7 @@ struct BuildInfo {
 // Defined once per executable or library.
 extern const BuildInfo kBuild;
 
-// Fixed texts of the version line.
+// Fixed texts of the version line; the platform in it is the system's name
+// (platform::SystemName).
 inline constexpr const char* kPackageVersion = "2.5";
 inline constexpr const char* kPackageDate = "6 Sep 2006";
-inline constexpr const char* kPackagePlatform = "OS/2";

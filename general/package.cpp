@@ -1,6 +1,7 @@
 #include "package.h"
 
 #include "../common/frontend.h"
+#include "../common/platform.h"
 #include "../common/rxpack/results.h"
 #include "../common/rxpack/trace.h"
 #include "build.h"
@@ -136,7 +137,7 @@ APIRET APIENTRY SqlGetDataFunction(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING resul
 
 // What the front-end program needs from the package.
 const FrontEndInfo& GetFrontEndInfo() {
-  static const FrontEndInfo info{kBuild.programName, kPackageVersion, kPackageDate, kPackagePlatform,
+  static const FrontEndInfo info{kBuild.programName, kPackageVersion, kPackageDate, platform::SystemName(),
                                  kBuild.backend.versionName, kBuild.backend.parseOption};
   return info;
 }

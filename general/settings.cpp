@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "../common/platform.h"
 #include "build.h"
 #include "../common/rxpack/variables.h"
 #include "frame.h"
@@ -67,7 +68,7 @@ void* GetSqlVariableValue(PackageState* state, int number, const DbConnection* c
       return &data.nullStringOut;
     case kVersion:
       TraceStep(state, "SQLValSetVersion", connection);
-      data.version = FormatText("%s %s %s %s %s", kBuild.programName, kPackageVersion, kPackageDate, kPackagePlatform,
+      data.version = FormatText("%s %s %s %s %s", kBuild.programName, kPackageVersion, kPackageDate, platform::SystemName(),
                                 backend.versionName);
       return &data.version;
     case kSupportsTransactions:

@@ -36,7 +36,8 @@ known_page() { [ -f "$source/man/$1" ] || [ "$1" = regina.1 ]; }
 functions_of() {
   "${program[$1]}" -u 2>&1 | sed -n 's/^Deregistering\.\.\.\([A-Z]*\) - .*/\1/p'
 }
-# The option letters of the usage text, with h and f, which it leaves out of its brackets.
+# The option letters of the usage text: those bracketed together, then h and f,
+# which have brackets of their own.
 options_of() {
   { "${program[$1]}" -h 2>&1 | sed -n 's/.*\[-\([a-zA-Z]*\)\].*/\1/p' | fold -w1; echo h; echo f; } | sort -u
 }

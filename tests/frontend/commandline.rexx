@@ -14,27 +14,37 @@ select
   when name = 'dabrel' then parse value 'SQL MySQL illegal option' with prefix backend complaint
   when name = 'tamvor' then parse value 'MY MySQL illegal option' with prefix backend complaint
 end
-usage = nl'Version:' name '2.5 6 Sep 2006 OS/2' backend || nl || nl ||,
-        'Usage:   'name '[-h]'nl'         'name '[-idvDu] [REXX-script-name] [arguments...]'nl || nl
+usage = nl'Version:' name '2.5 6 Sep 2006 Linux' backend || nl || nl ||,
+        'Usage:   'name '[-h]'nl'         'name '[-idvDu] [-f tracefile] [REXX-script-name] [arguments...]'nl || nl
 
 call writeFile 'args.rexx', 'parse arg words'nl,
   || 'say arg() arg(1, "E") length(words)"["words"]"' prefix'VARIABLE("DEBUG")'nl
 call writeFile 'readin.rexx', 'say "read:" linein()'nl
 call writeFile 'hello.txt', 'hello'nl
 
-/* Usage text and option complaints: exit status 0, nothing run. */
+/* The usage text: asked for, on standard output with status 0; after a
+   command line that cannot be used, on standard error with status 2 and
+   after the complaint. Nothing is run either way. */
 call run ''
-call expect 'no script', 0, '', usage
+call expect 'no script', 2, '', usage
 call run '-h args.rexx'
-call expect '-h', 0, '', usage
+call expect '-h', 0, usage, ''
 call run "'-?'"
-call expect '-?', 0, '', usage
+call expect '-?', 0, usage, ''
+call run "-d '-?' args.rexx"
+call expect '-? after another letter', 0, usage, ''
+call run '-h -x'
+call expect '-h acts before a later unknown letter', 0, usage, ''
 call run '-x args.rexx'
-call expect 'unknown letter', 0, '', exe': 'complaint" -- 'x'"nl || usage
+call expect 'unknown letter', 2, '', exe': 'complaint" -- 'x'"nl || usage
 call run '-dx args.rexx'
-call expect 'unknown letter after a known one', 0, '', exe': 'complaint" -- 'x'"nl || usage
+call expect 'unknown letter after a known one', 2, '', exe': 'complaint" -- 'x'"nl || usage
+call run "-x '-?' args.rexx"
+call expect 'unknown letter before -?', 2, '', exe': 'complaint" -- 'x'"nl || usage
 call run '-f'
-call expect 'missing argument', 0, '', exe": option requires an argument -- 'f'"nl || usage
+call expect 'missing argument', 2, '', exe": option requires an argument -- 'f'"nl || usage
+call run '-v -f'
+call expect 'missing argument after a known letter', 2, '', exe": option requires an argument -- 'f'"nl || usage
 
 /* -u withdraws the functions (none of them registered in that process) and
    ends at once; later options and the script are not read. */

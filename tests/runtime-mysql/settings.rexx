@@ -8,7 +8,7 @@ stem = prefix'CA.'
 
 defaults = 'DEBUG=0|DEBUGFILE=stderr|ROWLIMIT=0|LONGLIMIT=32768|SAVESQL=1|AUTOCOMMIT=0|IGNORETRUNCATE=0' ||,
            '|NULLSTRINGIN=|NULLSTRINGOUT=|STANDARDPLACEMARKERS=0|SUPPORTSDMLROWCOUNT=1|SUPPORTSPLACEMARKERS=0' ||,
-           '|VERSION='program '2.5 6 Sep 2006 OS/2 MySQL'
+           '|VERSION='program '2.5 6 Sep 2006 Linux MySQL'
 do while defaults \= ''
   parse var defaults name '=' value '|' defaults
   call check name 'at start', fn('VARIABLE', name), value

@@ -6,5 +6,5 @@ call check 'load', LITELOADFUNCS(), 0
 call check 'load with arguments', LITELOADFUNCS('anything', 1, 2), 0
 call check 'getdata', LITEGETDATA() LITEGETDATA('s', 1), '0 0'
 call check 'status stem kept', LITECA.INTCODE, -11
-call check 'settings kept', LITEVARIABLE('ROWLIMIT') LITEVARIABLE('VERSION'), '0 sorvik 2.5 6 Sep 2006 OS/2 SQLite3'
+call check 'settings kept', LITEVARIABLE('ROWLIMIT') LITEVARIABLE('VERSION'), '0 sorvik 2.5 6 Sep 2006 Linux SQLite3'
 exit 0

@@ -3,7 +3,7 @@
 options NOEXT_COMMANDS_AS_FUNCS
 defaults = 'DEBUG=0|DEBUGFILE=stderr|ROWLIMIT=0|LONGLIMIT=32768|SAVESQL=1|AUTOCOMMIT=0|IGNORETRUNCATE=0' ||,
            '|NULLSTRINGIN=|NULLSTRINGOUT=|STANDARDPLACEMARKERS=1|SUPPORTSDMLROWCOUNT=1|SUPPORTSPLACEMARKERS=1' ||,
-           '|VERSION=sorvik 2.5 6 Sep 2006 OS/2 SQLite3'
+           '|VERSION=sorvik 2.5 6 Sep 2006 Linux SQLite3'
 do while defaults \= ''
   parse var defaults name '=' value '|' defaults
   call check name 'at start', LITEVARIABLE(name), value
@@ -58,7 +58,7 @@ do i = 1 to words(names)
   call check word(names, i) 'not settable: message', LITECA.INTERRM,,
              'DABREL-12: variable "'word(names, i)'" is not settable.'
 end
-call check 'version kept', LITEVARIABLE('VERSION'), 'sorvik 2.5 6 Sep 2006 OS/2 SQLite3'
+call check 'version kept', LITEVARIABLE('VERSION'), 'sorvik 2.5 6 Sep 2006 Linux SQLite3'
 names = 'SUPPORTSTRANSACTIONS SUPPORTSSQLGETDATA SUPPORTSTHREADS DESCRIBECOLUMNS DATATYPES DBMSNAME DBMSVERSION'
 do i = 1 to words(names)
   call check word(names, i) 'is a connection fact', LITEVARIABLE(word(names, i)), -11

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ const Case kCases[] = {
     {{"p", "-dxv", "s.rexx"}, "d ? v", 2, "p: W -- 'x'\n"},
     {{"p", "-:"}, "?", 2, "p: W -- ':'\n"},
     {{"p", "-?", "-h"}, "? h", 3, ""},
+    {{"p", "-d?x", "-?"}, "d ? ? ?", 3, "p: W -- 'x'\n"},
+    {{"p", "-f?", "-x?"}, "f=? ? ?", 3, "p: W -- 'x'\n"},
     {{"p", "--", "-d"}, "", 2, ""},
     {{"p", "-d", "--", "--"}, "d", 3, ""},
     {{"p", "-", "-d"}, "", 1, ""},
@@ -43,6 +46,7 @@ struct Parsed {
   std::string letters;
   int optind;
   std::string complaint;
+  int complained = 0;  // results flagged as complaints, which "-?" itself never is
 };
 
 Parsed Parse(OptionParser parser, const std::vector<std::string>& words, int opterr = 1) {
@@ -58,6 +62,7 @@ Parsed Parse(OptionParser parser, const std::vector<std::string>& words, int opt
     if (!parsed.letters.empty()) parsed.letters += ' ';
     parsed.letters += static_cast<char>(letter);
     if (state.optarg) parsed.letters += std::string("=") + state.optarg;
+    if (state.complained) ++parsed.complained;
   }
   parsed.complaint = testing::internal::GetCapturedStderr();
   parsed.optind = state.optind;
@@ -75,6 +80,7 @@ void CheckTable(OptionParser parser, const std::string& unknownWord) {
     EXPECT_EQ(parsed.letters, c.letters);
     EXPECT_EQ(parsed.optind, c.optind);
     EXPECT_EQ(parsed.complaint, complaint);
+    EXPECT_EQ(parsed.complained, std::count(complaint.begin(), complaint.end(), '\n'));
   }
 }
 
@@ -88,10 +94,12 @@ TEST(RxGetopt, QuietWithoutOpterr) {
   Parsed parsed = Parse(RxGetopt, {"p", "-x", "-f"}, 0);
   EXPECT_EQ(parsed.letters, "? ?");
   EXPECT_EQ(parsed.complaint, "");
+  EXPECT_EQ(parsed.complained, 2);  // told apart from "-?" all the same
 }
 
 TEST(PlatformGetopt, QuietWithoutOpterr) {
   Parsed parsed = Parse(PlatformGetopt, {"p", "-x", "-f"}, 0);
   EXPECT_EQ(parsed.letters, "? ?");
   EXPECT_EQ(parsed.complaint, "");
+  EXPECT_EQ(parsed.complained, 2);  // told apart from "-?" all the same
 }

@@ -40,7 +40,7 @@ TEST(Settings, PackageRowsFirstThenTheRestReversed) {
   EXPECT_EQ(version->settable, 0);
   EXPECT_EQ(version->type, kSettingString);
   EXPECT_EQ(version->storage, kStorageStatic);
-  EXPECT_EQ(*static_cast<const std::string*>(version->value), "sorvik 2.5 6 Sep 2006 OS/2 SQLite3");
+  EXPECT_EQ(*static_cast<const std::string*>(version->value), "sorvik 2.5 6 Sep 2006 Linux SQLite3");
   EXPECT_EQ(FindSqlVariable(state, Data(state).settings, "version"), nullptr);
 }
 
