@@ -1,9 +1,12 @@
 /* The floor: the least any REXX SQL package on Regina can do for each workload.
  * An embedded interpreter runs a script that calls these functions; each one
- * does the engine's own work, one variable-pool request per delivered variable
- * (a set followed by a 1-byte fetch of the same name, which keeps Regina's
- * stem tables from being rebuilt) and nothing else: no tracing, no status
- * stem, no registry, no argument checks.
+ * does the engine's own work, one variable-pool set per delivered variable and
+ * nothing else: no tracing, no status stem, no registry, no argument checks.
+ * A variable that the set creates is also fetched into a 1-byte buffer, which
+ * keeps Regina's stem tables from being rebuilt over and over: a result row's
+ * variables are new, so their fetch rides in the same request; any other
+ * variable (a cursor's, a count) is set alone and fetched only when the set
+ * answers that it created it.
  *
  *   floor SCRIPT [ARG]
  *
@@ -55,11 +58,11 @@ static size_t put_number(char *out, unsigned long value) {
   return length;
 }
 
-static void set_variable(const char *name, size_t nameLength, const char *value, size_t valueLength) {
+static void set_variable(const char *name, size_t nameLength, const char *value, size_t valueLength, int isNew) {
   char probe[1];
   SHVBLOCK blocks[2];
   memset(blocks, 0, sizeof blocks);
-  blocks[0].shvnext = &blocks[1];
+  blocks[0].shvnext = isNew ? &blocks[1] : NULL;
   blocks[0].shvcode = RXSHV_SET;
   blocks[0].shvname.strptr = (char *)name;
   blocks[0].shvname.strlength = blocks[0].shvnamelen = nameLength;
@@ -71,6 +74,7 @@ static void set_variable(const char *name, size_t nameLength, const char *value,
   blocks[1].shvvalue.strptr = probe;
   blocks[1].shvvalue.strlength = blocks[1].shvvaluelen = 1;
   RexxVariablePool(blocks);
+  if (!isNew && blocks[0].shvret == RXSHV_NEWV) RexxVariablePool(&blocks[1]);
 }
 
 static APIRET answer(PRXSTRING result, const char *text) {
@@ -121,7 +125,7 @@ static APIRET APIENTRY FloorQuery(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PR
       memcpy(name, names.text[i], names.length[i]);
       size_t length = names.length[i] + put_number(name + names.length[i], row);
       const char *value = (const char *)sqlite3_column_text(stmt, i);
-      set_variable(name, length, value ? value : "", (size_t)sqlite3_column_bytes(stmt, i));
+      set_variable(name, length, value ? value : "", (size_t)sqlite3_column_bytes(stmt, i), 1);
     }
   }
   char count[24];
@@ -129,7 +133,7 @@ static APIRET APIENTRY FloorQuery(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PR
   for (int i = 0; i < names.count; ++i) {
     memcpy(name, names.text[i], names.length[i]);
     name[names.length[i]] = '0';
-    set_variable(name, names.length[i] + 1, count, countLength);
+    set_variable(name, names.length[i] + 1, count, countLength, 0);
   }
   sqlite3_finalize(stmt);
   return answer(result, "0");
@@ -167,7 +171,7 @@ static APIRET APIENTRY FloorFetch(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PR
   struct names *names = &cursorNames[slot(&argv[0])];
   for (int i = 0; i < names->count; ++i) {
     const char *value = (const char *)sqlite3_column_text(stmt, i);
-    set_variable(names->text[i], names->length[i], value ? value : "", (size_t)sqlite3_column_bytes(stmt, i));
+    set_variable(names->text[i], names->length[i], value ? value : "", (size_t)sqlite3_column_bytes(stmt, i), 0);
   }
   return answer(result, "1");
 }
@@ -215,7 +219,7 @@ static APIRET APIENTRY FloorMyQuery(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, 
     for (int i = 0; i < names.count; ++i) {
       memcpy(name, names.text[i], names.length[i]);
       size_t length = names.length[i] + put_number(name + names.length[i], row);
-      set_variable(name, length, values[i] ? values[i] : "", values[i] ? lengths[i] : 0);
+      set_variable(name, length, values[i] ? values[i] : "", values[i] ? lengths[i] : 0, 1);
     }
   }
   char count[24];
@@ -223,7 +227,7 @@ static APIRET APIENTRY FloorMyQuery(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, 
   for (int i = 0; i < names.count; ++i) {
     memcpy(name, names.text[i], names.length[i]);
     name[names.length[i]] = '0';
-    set_variable(name, names.length[i] + 1, count, countLength);
+    set_variable(name, names.length[i] + 1, count, countLength, 0);
   }
   mysql_free_result(res);
   return answer(result, "0");
@@ -253,7 +257,7 @@ static APIRET APIENTRY FloorMyFetch(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, 
   unsigned long *lengths = mysql_fetch_lengths(res);
   struct names *names = &cursorNames[slot(&argv[0])];
   for (int i = 0; i < names->count; ++i)
-    set_variable(names->text[i], names->length[i], values[i] ? values[i] : "", values[i] ? lengths[i] : 0);
+    set_variable(names->text[i], names->length[i], values[i] ? values[i] : "", values[i] ? lengths[i] : 0, 0);
   return answer(result, "1");
 }
 

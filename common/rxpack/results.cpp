@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -18,17 +19,42 @@ constexpr std::size_t kNumberSize = 64;
 struct CaseTables {
   unsigned char upper[256];
   unsigned char lower[256];
+  bool asciiPlain = true;  // upper leaves ASCII alone but for a to z, which it makes A to Z
   CaseTables() {
     for (int c = 0; c < 256; ++c) {
       upper[c] = static_cast<unsigned char>(std::toupper(c));
       lower[c] = static_cast<unsigned char>(std::tolower(c));
+      if (c < 0x80 && upper[c] != (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)) asciiPlain = false;
     }
   }
 };
 
-const CaseTables& Cases() {
+[[gnu::always_inline]] inline const CaseTables& Cases() {
   static const CaseTables tables;
   return tables;
+}
+
+// Eight bytes at a time: 0x80 in every byte that holds a lower-case ASCII
+// letter, for a word whose bytes are all below 0x80.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
+inline std::uint64_t LowercaseLetters(std::uint64_t word) {
+  std::uint64_t atLeastA = word + kEveryByte * (0x80 - 'a');
+  std::uint64_t aboveZ = word + kEveryByte * (0x80 - 'z' - 1);
+  return atLeastA & ~aboveZ & kHighBits;
+}
+
+// Upper case of the eight bytes at text; those before text + from are upper
+// case already (they overlap a word done before).
+inline void UppercaseWord(const CaseTables& cases, char* text, std::size_t from) {
+  std::uint64_t word;
+  std::memcpy(&word, text, 8);
+  if (word & kHighBits) {  // a byte beyond ASCII: the locale's table decides
+    for (std::size_t j = from; j < 8; ++j) text[j] = static_cast<char>(cases.upper[static_cast<unsigned char>(text[j])]);
+  } else if (std::uint64_t letters = LowercaseLetters(word)) {
+    word -= letters >> 2;  // 0x20 off each lower-case letter
+    std::memcpy(text, &word, 8);
+  }
 }
 
 // Puts an integer's decimal text straight into the interpreter's buffer, as
@@ -199,6 +225,17 @@ int CompareNoCase(const char* a, const char* b, std::size_t n) noexcept {
     if (ca != cb) return ca - cb;
   }
   return 0;
+}
+
+void UppercaseBytes(char* text, std::size_t length) noexcept {
+  const CaseTables& cases = Cases();
+  if (length < 8 || !cases.asciiPlain) {
+    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(cases.upper[static_cast<unsigned char>(text[i])]);
+    return;
+  }
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) UppercaseWord(cases, text + i, 0);
+  if (i < length) UppercaseWord(cases, text + length - 8, 8 - (length - i));
 }
 
 char* UppercaseInPlace(char* text) noexcept {

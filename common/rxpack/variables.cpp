@@ -32,11 +32,6 @@ unsigned BlockCode(APIRET poolResult, const SHVBLOCK& block) {
   return poolResult == RXSHV_NOAVL || poolResult == RXSHV_BADF ? static_cast<unsigned>(poolResult) : block.shvret;
 }
 
-void UppercaseBytes(char* text, std::size_t length) {
-  const unsigned char* upper = UppercaseTable();
-  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(upper[static_cast<unsigned char>(text[i])]);
-}
-
 // name, or name followed by index, upper-cased.
 std::string ComposeName(const char* name, int index) {
   std::string composed(name);
@@ -48,6 +43,59 @@ std::string ComposeName(const char* name, int index) {
 void MakeString(RXSTRING& s, const char* bytes, std::size_t length) {
   s.strptr = const_cast<char*>(bytes);
   s.strlength = static_cast<ULONG>(length);
+}
+
+// A compound name whose last tail is a whole number not starting with 0: a
+// row of a result delivered into a stem, which as a rule does not exist yet.
+bool NamesResultRow(const char* name, std::size_t length) {
+  std::size_t digits = 0;  // of the last tail
+  if (length > 8) {
+    // The last eight bytes at once: the trailing digits are the bytes above
+    // the highest one that is not a digit (the last byte is the highest).
+    constexpr std::uint64_t kEveryByte = 0x0101010101010101u, kHighBits = kEveryByte * 0x80;
+    std::uint64_t word;
+    std::memcpy(&word, name + length - 8, 8);
+    std::uint64_t seven = word & ~kHighBits;
+    std::uint64_t digit = (seven + kEveryByte * (0x80 - '0')) & ~(seven + kEveryByte * (0x80 - '9' - 1)) & ~word & kHighBits;
+    std::uint64_t other = ~digit & kHighBits;
+    digits = other ? static_cast<std::size_t>(__builtin_clzll(other)) / 8 : 8;
+  }
+  if (digits == 0 || digits == 8) {
+    const char* p = name + length;
+    while (p != name && static_cast<unsigned char>(p[-1] - '0') < 10) --p;
+    digits = static_cast<std::size_t>(name + length - p);
+  }
+  return digits != 0 && digits < length && name[length - digits - 1] == '.' && name[length - digits] != '0';
+}
+
+// One request block, every field given.
+void MakeBlock(SHVBLOCK& block, unsigned char code, const char* name, std::size_t nameLength, char* value,
+               std::size_t valueLength, SHVBLOCK* next) {
+  block.shvnext = next;
+  MakeString(block.shvname, name, nameLength);
+  MakeString(block.shvvalue, value, valueLength);
+  block.shvnamelen = static_cast<ULONG>(nameLength);
+  block.shvvaluelen = static_cast<ULONG>(valueLength);
+  block.shvcode = code;
+  block.shvret = 0;
+}
+
+// One set. A set that creates a variable is followed by a 1-byte fetch of the
+// same name: the fetch counts an access of the stem's tail table, which keeps
+// the interpreter from rebuilding that table over and over while a large
+// result arrives. A result row is new as a rule, so its fetch goes in the
+// same request; any other name is set alone and fetched only when the set
+// answers that it created the variable (a cursor's variables exist after its
+// first row). Returns the pool's code for the set.
+unsigned PutVariable(const char* name, std::size_t nameLength, const char* value, std::size_t valueLength) {
+  char probe[1];
+  SHVBLOCK blocks[2];
+  MakeBlock(blocks[1], RXSHV_FETCH, name, nameLength, probe, sizeof probe, nullptr);
+  const bool row = NamesResultRow(name, nameLength);
+  MakeBlock(blocks[0], RXSHV_SET, name, nameLength, const_cast<char*>(value), valueLength, row ? &blocks[1] : nullptr);
+  unsigned code = BlockCode(RexxVariablePool(blocks), blocks[0]);
+  if (!row && code == RXSHV_NEWV) RexxVariablePool(&blocks[1]);
+  return code;
 }
 
 // Fetches one variable; the value is allocated by the interpreter and must go
@@ -86,45 +134,40 @@ bool ParseInt32(const char* text, std::size_t length, int* out) {
 
 }  // namespace
 
+namespace {
+
+// The "*DEBUG*" lines of a set, kept out of the way of the set itself.
+[[gnu::noinline, gnu::cold]] void TraceSet(PackageState* state, const char* name, std::size_t nameLength,
+                                           const char* value, std::size_t valueLength) {
+  if (!TracingVariables(state) || !state->traceStream) return;
+  std::fprintf(state->traceStream, "*DEBUG* Setting variable \"%.*s\" to \"%.*s\".\n", Cut(nameLength, kDebugTextLimit),
+               name, Cut(valueLength, kDebugTextLimit), value);
+}
+
+[[gnu::noinline, gnu::cold]] void TraceSetResult(PackageState* state, const char* name, std::size_t nameLength,
+                                                 const char* value, std::size_t valueLength, unsigned code) {
+  if (!TracingVariables(state) || !state->traceStream) return;
+  const bool ok = code == RXSHV_OK || code == RXSHV_NEWV;
+  std::fprintf(state->traceStream, "*DEBUG* %s Setting variable \"%.*s\" to \"%.*s\". %s.\n", ok ? "NOError" : "Error",
+               Cut(nameLength, kDebugTextLimit), name, Cut(valueLength, kDebugTextLimit), value,
+               ok ? "OK" : PoolReason(code));
+}
+
+}  // namespace
+
 int SetRexxVariable(PackageState* state, char* name, std::size_t nameLength, const char* value,
                     std::size_t valueLength) noexcept {
   if (!value) value = "";
   UppercaseBytes(name, nameLength);
   TraceInternal(state, "SetRexxVariable", "\"%.*s\",%d,\"%.*s\",%d", static_cast<int>(nameLength), name,
                 static_cast<int>(nameLength), static_cast<int>(valueLength), value, static_cast<int>(valueLength));
-  const bool debug = TracingVariables(state) && state->traceStream;
-  if (debug)
-    std::fprintf(state->traceStream, "*DEBUG* Setting variable \"%.*s\" to \"%.*s\".\n", Cut(nameLength, kDebugTextLimit),
-                 name, Cut(valueLength, kDebugTextLimit), value);
-
-  // A set that creates a new tail is followed by a fetch of the same name in the
-  // same request: the fetch counts an access, which keeps the interpreter's
-  // tail table from being rebuilt over and over while a large result arrives.
-  char probe[1];
-  SHVBLOCK blocks[2] = {};
-  blocks[0].shvnext = &blocks[1];
-  blocks[0].shvcode = RXSHV_SET;
-  MakeString(blocks[0].shvname, name, nameLength);
-  blocks[0].shvnamelen = blocks[0].shvname.strlength;
-  MakeString(blocks[0].shvvalue, value, valueLength);
-  blocks[0].shvvaluelen = blocks[0].shvvalue.strlength;
-  blocks[1].shvcode = RXSHV_FETCH;
-  blocks[1].shvname = blocks[0].shvname;
-  blocks[1].shvnamelen = blocks[0].shvnamelen;
-  MakeString(blocks[1].shvvalue, probe, sizeof probe);
-  blocks[1].shvvaluelen = sizeof probe;
-  unsigned code = BlockCode(RexxVariablePool(blocks), blocks[0]);
-
-  if (code == RXSHV_OK || code == RXSHV_NEWV) {
-    if (debug)
-      std::fprintf(state->traceStream, "*DEBUG* NOError Setting variable \"%.*s\" to \"%.*s\". %s.\n",
-                   Cut(nameLength, kDebugTextLimit), name, Cut(valueLength, kDebugTextLimit), value, "OK");
-    return 0;
-  }
-  if (debug)
-    std::fprintf(state->traceStream, "*DEBUG* Error Setting variable \"%.*s\" to \"%.*s\". %s.\n",
-                 Cut(nameLength, kDebugTextLimit), name, Cut(valueLength, kDebugTextLimit), value, PoolReason(code));
-  return 1;
+  const bool debug = TracingVariables(state);
+  if (debug) [[unlikely]]
+    TraceSet(state, name, nameLength, value, valueLength);
+  unsigned code = PutVariable(name, nameLength, value, valueLength);
+  if (debug) [[unlikely]]
+    TraceSetResult(state, name, nameLength, value, valueLength, code);
+  return code == RXSHV_OK || code == RXSHV_NEWV ? 0 : 1;
 }
 
 RXSTRING* GetRexxVariable(PackageState* state, const char* name, RXSTRING* out, int index) noexcept {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstring>
 #include <optional>
 #include <string>
@@ -123,6 +125,24 @@ TEST(StringRoutines, CompareCopyUppercase) {
   EXPECT_STREQ(CopyToCString(nullptr, buffer, sizeof buffer, "ab", 2), "ab");
   char text[] = "mixed Case 1";
   EXPECT_STREQ(UppercaseInPlace(text), "MIXED CASE 1");
+}
+
+// UppercaseBytes works eight bytes at a time: every length, every position of
+// a letter, the letters' neighbours and bytes beyond ASCII agree with toupper.
+TEST(StringRoutines, UppercaseBytesAgreesWithToupper) {
+  const std::string alphabet = std::string("az@[`{AZ09._ \x7f\x80\xe9\xff") + std::string(1, '\0');
+  for (std::size_t length = 0; length <= 24; ++length) {
+    for (std::size_t shift = 0; shift < alphabet.size(); ++shift) {
+      std::string text, expected;
+      for (std::size_t i = 0; i < length; ++i) {
+        char c = alphabet[(i * 7 + shift) % alphabet.size()];
+        text += c;
+        expected += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      }
+      UppercaseBytes(text.data(), text.size());
+      ASSERT_EQ(text, expected) << "length " << length << " shift " << shift;
+    }
+  }
 }
 
 class ReturnRoutines : public testing::Test {

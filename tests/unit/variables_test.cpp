@@ -8,6 +8,28 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+// The unit tests are linked with every RexxVariablePool call going through
+// here first, so that a test can see the requests a routine makes.
+namespace {
+std::vector<std::string>* gRequests = nullptr;  // one entry per call while recording
+}
+
+extern "C" APIRET APIENTRY __real_RexxVariablePool(PSHVBLOCK request);
+extern "C" APIRET APIENTRY __wrap_RexxVariablePool(PSHVBLOCK request) {
+  if (gRequests) {
+    std::string text;
+    for (PSHVBLOCK block = request; block; block = block->shvnext) {
+      static const char* const kCodes[] = {"SET", "FETCH", "DROPV"};
+      if (!text.empty()) text += '+';
+      text += block->shvcode < 3 ? kCodes[block->shvcode] : "?";
+      text += ' ' + std::string(block->shvname.strptr, block->shvname.strlength);
+    }
+    gRequests->push_back(text);
+  }
+  return __real_RexxVariablePool(request);
+}
 
 namespace {
 
@@ -32,6 +54,50 @@ TEST(RexxVariables, SetUppercasesTheCallersName) {
     EXPECT_EQ(ScriptVariable(std::string(1000, 'L') + ".1"), "x");
     char bad[] = "a b";
     EXPECT_EQ(SetRexxVariable(state, bad, 3, "v", 1), 1);
+  });
+}
+
+// A set that creates a variable is followed by a 1-byte fetch of it, which
+// keeps large results linear; a result row's fetch rides in the same request,
+// and a variable that exists gets no fetch.
+TEST(RexxVariables, SetFetchesWhatItCreates) {
+  InScript([](PackageState* state) {
+    struct Case {
+      std::string name;
+      std::vector<std::string> requests;
+    };
+    const Case cases[] = {
+        {"r.id.1", {"SET R.ID.1+FETCH R.ID.1"}},          // a new row
+        {"r.id.1", {"SET R.ID.1+FETCH R.ID.1"}},          // a row that exists costs its fetch
+        {"r.id.10", {"SET R.ID.10+FETCH R.ID.10"}},
+        {"r.id.0", {"SET R.ID.0", "FETCH R.ID.0"}},       // a count is not a row
+        {"r.id.0", {"SET R.ID.0"}},
+        {"cur.id", {"SET CUR.ID", "FETCH CUR.ID"}},       // a cursor's first row
+        {"cur.id", {"SET CUR.ID"}},                       // and every row after it
+        {"n.1", {"SET N.1+FETCH N.1"}},
+        {"x.07", {"SET X.07", "FETCH X.07"}},
+        {"result.column.123456", {"SET RESULT.COLUMN.123456+FETCH RESULT.COLUMN.123456"}},
+        {"r.id.123456789", {"SET R.ID.123456789+FETCH R.ID.123456789"}},
+        {"r.column.0123", {"SET R.COLUMN.0123", "FETCH R.COLUMN.0123"}},
+        {"cursor.column12", {"SET CURSOR.COLUMN12", "FETCH CURSOR.COLUMN12"}},
+        {"cursor.column12", {"SET CURSOR.COLUMN12"}},
+        {"123456789", {"SET 123456789", "FETCH 123456789"}},
+        {"plain", {"SET PLAIN", "FETCH PLAIN"}},
+        {"a b", {"SET A B"}},                             // refused: nothing to fetch
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::vector<std::string> requests;
+      std::string name = c.name;
+      gRequests = &requests;
+      int rc = SetRexxVariable(state, name.data(), name.size(), "v", 1);
+      gRequests = nullptr;
+      EXPECT_EQ(requests, c.requests);
+      if (c.name != "a b") {
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(ScriptVariable(name), "v");
+      }
+    }
   });
 }
 
