@@ -14,6 +14,10 @@ namespace {
 pthread_mutex_t gSlotLock = PTHREAD_MUTEX_INITIALIZER;
 std::atomic<bool> gSlotReady{false};
 pthread_key_t gSlotKey;
+// The slot's value, mirrored in the thread's own storage: the key's value is
+// what the slot holds, and reading this copy spares a library call on every
+// external function call.
+thread_local void* tSlotValue = nullptr;
 
 // Obtains the slot once per process; later calls only read the flag.
 bool FindSlot() noexcept {
@@ -32,10 +36,16 @@ bool FindSlot() noexcept {
 
 }  // namespace
 
-void* GetThreadSlot() noexcept { return FindSlot() ? pthread_getspecific(gSlotKey) : nullptr; }
+void* GetThreadSlot() noexcept {
+  if (gSlotReady.load(std::memory_order_acquire)) [[likely]]
+    return tSlotValue;
+  return FindSlot() ? tSlotValue : nullptr;
+}
 
 bool SetThreadSlot(void* value) noexcept {
-  return FindSlot() && pthread_setspecific(gSlotKey, value) == 0;
+  if (!FindSlot() || pthread_setspecific(gSlotKey, value) != 0) return false;
+  tSlotValue = value;
+  return true;
 }
 
 unsigned long CurrentThreadId() noexcept { return static_cast<unsigned long>(gettid()); }

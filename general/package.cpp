@@ -22,7 +22,7 @@ void ConstructPackageData(void* block) noexcept {
 void DestroyPackageData(PackageState* state, void* block) noexcept {
   auto* data = static_cast<PackageData*>(block);
   if (data->environment) ReleaseDbEnvironment(state);
-  data->settings = ll_free(state, data->settings);
+  ReleasePackageSettings(state);
   data->~PackageData();
 }
 
@@ -109,8 +109,7 @@ int TerminateDabrel(PackageState* state) noexcept {
   EnterRxFunction(state, "TerminateDabrel", 0, nullptr);
   int status = ReleaseDbEnvironment(state);
   if (status == 0) {
-    PackageData& data = Data(state);
-    data.settings = ll_free(state, data.settings);
+    ReleasePackageSettings(state);
     if (kBuild.backend.endThread) kBuild.backend.endThread();
   }
   return static_cast<int>(LeaveRxFunction(state, "TerminateDabrel", status));

@@ -45,6 +45,14 @@ struct PackageData {
   std::string nameBuffer;    // scratch for composing variable names
   std::string lookupName;    // scratch for names looked up in the registry
 
+  // The package setting SQLVARIABLE found last and the argument text that
+  // named it: a script reads the same setting again and again. Forgotten
+  // whenever the settings list is installed or released.
+  struct {
+    std::string text;
+    SqlVariable* node = nullptr;  // nullptr: nothing remembered
+  } lastSetting;
+
   // The statement found last and the argument text that named it: a cursor
   // fetched row by row names the same statement on every call.
   struct {

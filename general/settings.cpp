@@ -246,6 +246,7 @@ SqlVariable* ll_free(PackageState* state, SqlVariable* head) noexcept {
 
 int InstallPackageSettings(PackageState* state) {
   SqlVariable*& head = Data(state).settings;
+  Data(state).lastSetting.node = nullptr;
   try {
     auto value = [state](const SettingRow& row) { return GetSqlVariableValue(state, row.number, nullptr); };
     if (int status = InstallRows(state, kPackageSettings, head, value)) return status;
@@ -253,6 +254,12 @@ int InstallPackageSettings(PackageState* state) {
   } catch (const std::bad_alloc&) {
     return SetIntError(state, kCoreSource, __LINE__, errors::kOutOfMemory);
   }
+}
+
+void ReleasePackageSettings(PackageState* state) noexcept {
+  PackageData& data = Data(state);
+  data.lastSetting.node = nullptr;
+  data.settings = ll_free(state, data.settings);
 }
 
 int InstallConnectionSettings(PackageState* state, DbConnection* connection) {
@@ -368,11 +375,18 @@ APIRET ChangeSetting(const SqlCall& call, SqlVariable& node) {
 APIRET APIENTRY SqlVariableFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     if (!call.Present(0)) return call.Error(errors::kNullVariableName);
-    std::string settingName;
-    if (int status = CheckIdentifier(call.state, call.Arg(0), IdentifierLimit(), settingName))
-      return call.Number(status);
-    SqlVariable* node = FindSqlVariable(call.state, call.data().settings, settingName);
-    if (!node) return call.Error(errors::kUnknownVariable, settingName.c_str());
+    auto& last = call.data().lastSetting;
+    const std::string_view text = call.Text(0);
+    SqlVariable* node = last.node && last.text == text ? last.node : nullptr;
+    if (!node) {
+      std::string settingName;
+      if (int status = CheckIdentifier(call.state, call.Arg(0), IdentifierLimit(), settingName))
+        return call.Number(status);
+      node = FindSqlVariable(call.state, call.data().settings, settingName);
+      if (!node) return call.Error(errors::kUnknownVariable, settingName.c_str());
+      last.text.assign(text);
+      last.node = node;
+    }
     const bool change = call.argc == 2;
 
     switch (node->number) {

@@ -96,6 +96,8 @@ SqlVariable* ll_free(PackageState* state, SqlVariable* head) noexcept;
 
 // Installs the package-scoped settings into the package's list: 0 or -10.
 int InstallPackageSettings(PackageState* state);
+// Releases the package-scoped settings.
+void ReleasePackageSettings(PackageState* state) noexcept;
 // Installs the connection-scoped settings into the connection's list: 0 or -10.
 int InstallConnectionSettings(PackageState* state, DbConnection* connection);
 
