@@ -79,7 +79,7 @@ int ReturnIntError(PackageState* state, PRXSTRING result, ErrorText error, ...) 
 }
 
 void SetSQLCA(PackageState* state, int sqlcode, std::string_view sqlstate, std::string_view sqlerrm,
-              std::string_view sqltext) {
+              std::string_view sqltext, long nativeCode) {
   TraceInternal(state, "SetSQLCA", "%d,%.*s,%.*s,%.*s", sqlcode, static_cast<int>(sqlstate.size()), sqlstate.data(),
                 static_cast<int>(sqlerrm.size()), sqlerrm.data(), static_cast<int>(sqltext.size()), sqltext.data());
   PackageData& data = Data(state);
@@ -89,6 +89,7 @@ void SetSQLCA(PackageState* state, int sqlcode, std::string_view sqlstate, std::
   SetStatusVariable(state, "SQLERRM", sqlerrm);
   SetStatusVariable(state, "SQLTEXT", sqltext);
   SetStatusVariable(state, "SQLSTATE", sqlstate);
+  SetStatusVariable(state, "NATIVECODE", Decimal(nativeCode));
   if (sqlcode != 0 || !sqlstate.empty() || !sqlerrm.empty()) {
     SetStatusVariable(state, "INTCODE", "-1");
     SetStatusVariable(state, "INTERRM", kDatabaseErrorText);

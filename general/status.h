@@ -43,6 +43,7 @@ inline constexpr ErrorText kBindNotPaired{62, "bind values must be paired"};
 inline constexpr ErrorText kBadPlacemarkerName{63, "invalid substitution variable name \"%s\" at bind pair %d."};
 inline constexpr ErrorText kPlacemarkerBeyondSlots{63, "substitution variable \"%s\" at bind pair %d is placemarker %d; at most %d can be bound."};
 inline constexpr ErrorText kBadDatatype{64, "invalid datatype <%s> specified."};
+inline constexpr ErrorText kBadPort{65, "port \"%s\" in host \"%s\" is not a number from 1 to 65535."};
 inline constexpr ErrorText kFileOpen{86, "<open> on file <%s> failed: %s."};
 inline constexpr ErrorText kFileSeek{86, "<seek> on file <%s> failed: %s."};
 inline constexpr ErrorText kFileRead{86, "<read> on file <%s> failed: %s."};
@@ -65,10 +66,11 @@ int SetIntErrorText(PackageState* state, const char* source, int line, int numbe
 // SetIntError from the core, then -n as the function's result. Routine status 0.
 int ReturnIntError(PackageState* state, PRXSTRING result, ErrorText error, ...);
 
-// Writes SQLCODE, SQLERRM, SQLTEXT and SQLSTATE; any sign of an error also
-// shows as INTCODE -1 with "DABREL-1: Database Error".
+// Writes SQLCODE, SQLERRM, SQLTEXT, SQLSTATE and NATIVECODE (the engine's own
+// error number, 0 when there is none); any sign of an error also shows as
+// INTCODE -1 with "DABREL-1: Database Error".
 void SetSQLCA(PackageState* state, int sqlcode, std::string_view sqlstate, std::string_view sqlerrm,
-              std::string_view sqltext);
+              std::string_view sqltext, long nativeCode = 0);
 // Writes ROWCOUNT when the count differs from the one written last.
 void SetRowCount(PackageState* state, std::uint64_t count);
 void ClearDBError(PackageState* state);

@@ -9,12 +9,13 @@ namespace {
 constexpr const char* kDescribeAttributeNames[] = {"NAME", "TYPE", "SIZE", "PRECISION", "SCALE", "NULLABLE", "PRIMARYKEY", "BLOB"};
 
 // Type names by the client library's field type codes; the first row with a
-// code names it.
+// code names it. TEXT, last, is a datatype for bind values and the name of
+// text columns, which come with a blob type code.
 constexpr DatatypeRow kDatatypeTable[] = {
     {"INTEGER", 3},    {"INT", 3},       {"TINYINT", 1},     {"SMALLINT", 2},  {"MEDIUMINT", 9},  {"BIGINT", 8},
     {"REAL", 5},       {"FLOAT", 4},     {"DOUBLE", 5},      {"DECIMAL", 0},   {"VARCHAR", 253},  {"CHAR", 254},
     {"TINYBLOB", 249}, {"BLOB", 252},    {"MEDIUMBLOB", 250}, {"LONGBLOB", 251}, {"TIME", 11},    {"DATE", 10},
-    {"DATETIME", 12},  {"TIMESTAMP", 7}, {"DECIMAL", 246},
+    {"DATETIME", 12},  {"TIMESTAMP", 7}, {"DECIMAL", 246},  {"TEXT", 252},
 };
 
 constexpr FunctionRow kFunctions[] = {

@@ -7,6 +7,7 @@
 #include "../general/build.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -23,13 +24,57 @@ std::optional<std::string> CopyArgument(const SqlCall& call, ULONG i) {
 
 const char* CString(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
+// Where the server is, from the host argument: "host", "host:port",
+// "[ipv6-address]:port", "[ipv6-address]", or a socket path (begins with "/").
+// A bare IPv6 address has several colons and carries no port.
+struct ServerAddress {
+  std::optional<std::string> host;
+  unsigned port = 0;  // 0: the client library's default (MYSQL_TCP_PORT)
+  std::optional<std::string> socket;
+};
+
+// Splits the host argument; 0, or -65 after internal error 65 naming a port
+// that is not a number from 1 to 65535.
+int ParseHost(PackageState* state, const std::optional<std::string>& argument, ServerAddress& out) {
+  if (!argument) return 0;
+  const std::string& text = *argument;
+  if (text.front() == '/') {
+    out.socket = text;
+    return 0;
+  }
+  std::string_view host = text, port;
+  bool hasPort = false;
+  if (text.front() == '[') {
+    std::size_t close = text.find(']');
+    if (close != std::string::npos && (close + 1 == text.size() || text[close + 1] == ':')) {
+      host = std::string_view(text).substr(1, close - 1);
+      hasPort = close + 1 < text.size();
+      if (hasPort) port = std::string_view(text).substr(close + 2);
+    }
+  } else if (std::size_t colon = text.find(':'); colon != std::string::npos && text.find(':', colon + 1) == std::string::npos) {
+    host = std::string_view(text).substr(0, colon);
+    port = std::string_view(text).substr(colon + 1);
+    hasPort = true;
+  }
+  if (hasPort) {
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+    if (port.empty() || error != std::errc() || end != port.data() + port.size() || value < 1 || value > 65535)
+      return SetIntError(state, kMySource, __LINE__, errors::kBadPort, std::string(port).c_str(), text.c_str());
+    out.port = value;
+  }
+  if (!host.empty()) out.host = std::string(host);
+  return 0;
+}
+
 // Opens a server connection named name and installs its settings. 0 with *out
 // set, -10 when memory runs out, -1 when the server cannot be reached, or the
 // status of a failed settings installation (the connection is then closed and
 // its record freed).
-int OpenConnection(PackageState* state, const std::string& name, const std::optional<std::string>& host,
+int OpenConnection(PackageState* state, const std::string& name, const ServerAddress& server,
                    const std::optional<std::string>& database, const std::optional<std::string>& user,
                    const std::optional<std::string>& password, MyConnection** out) {
+  const std::optional<std::string>& host = server.socket ? server.socket : server.host;
   TraceInternal(state, "OpenConnection", "%s,%s,%s,%s", name.c_str(), host ? host->c_str() : "",
                 database ? database->c_str() : "", user ? user->c_str() : "");
   TraceInternal(state, "AllocConnection", "%s", name.c_str());
@@ -42,7 +87,15 @@ int OpenConnection(PackageState* state, const std::string& name, const std::opti
   // 0 leaves the client library's own default
   if (unsigned seconds = static_cast<unsigned>(Data(state).connectTimeout))
     mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
-  if (!mysql_real_connect(handle, CString(host), CString(user), CString(password), CString(database), 0, nullptr, 0))
+  // A port asks for TCP, also with the host "localhost", which would
+  // otherwise mean the socket. Procedures that return rows need the results
+  // to be read one after the other.
+  if (server.port) {
+    unsigned protocol = MYSQL_PROTOCOL_TCP;
+    mysql_options(handle, MYSQL_OPT_PROTOCOL, &protocol);
+  }
+  if (!mysql_real_connect(handle, CString(server.host), CString(user), CString(password), CString(database),
+                          server.port, CString(server.socket), CLIENT_MULTI_RESULTS))
     return SetDbError(state, handle, nullptr);
   if (int status = InstallConnectionSettings(state, connection.get())) {
     connection->settings = ll_free(state, connection->settings);
@@ -86,7 +139,8 @@ int SetDbError(PackageState* state, MYSQL* handle, const MyStatement* statement,
   TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, line,
                 static_cast<const void*>(statement), static_cast<void*>(handle));
   const char* message = mysql_error(handle);
-  SetSQLCA(state, -1, "ZZZZZ", message ? message : "", statement ? statement->sql.view() : std::string_view());
+  SetSQLCA(state, -1, mysql_sqlstate(handle), message ? message : "",
+           statement ? statement->sql.view() : std::string_view(), static_cast<long>(mysql_errno(handle)));
   return -1;
 }
 
@@ -94,7 +148,7 @@ int SetDbWarning(PackageState* state, MYSQL* handle, int line) {
   TraceInternal(state, "SetDbWarning", "%s,%d,%p,%p", kMySource, line, nullptr,
                 static_cast<void*>(handle));
   const char* message = mysql_error(handle);
-  SetSQLCA(state, 1, "ZZZZZ", message ? message : "", "");
+  SetSQLCA(state, 1, mysql_sqlstate(handle), message ? message : "", "", static_cast<long>(mysql_errno(handle)));
   return 1;
 }
 
@@ -152,6 +206,8 @@ APIRET APIENTRY MyConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     } catch (const std::bad_alloc&) {
       return call.Error(errors::kOutOfMemoryRegistry);
     }
+    ServerAddress server;
+    if (int status = ParseHost(state, host, server)) return call.Number(status);
     std::string connectionName;
     if (call.Present(0)) {
       if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), connectionName))
@@ -163,7 +219,7 @@ APIRET APIENTRY MyConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     if (FindConnection(env, connectionName)) return call.Error(errors::kConnectionExists, connectionName.c_str());
 
     MyConnection* connection = nullptr;
-    int status = OpenConnection(state, connectionName, host, database, user, password, &connection);
+    int status = OpenConnection(state, connectionName, server, database, user, password, &connection);
     if (password) std::fill(password->begin(), password->end(), '\0');
     if (status != 0) return call.Number(status);
     ++env.connectionCount;

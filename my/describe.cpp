@@ -10,11 +10,21 @@
 namespace {
 
 constexpr std::string_view kUnknownType = "UNKNOWN";
+constexpr std::string_view kTextType = "TEXT";
+constexpr unsigned kBinaryCharset = 63;  // the character set number of bytes without one
 
-// The name of the first datatype row with the field's type code.
-std::string_view TypeName(enum_field_types type) {
+// A text column comes with a blob type code and a character set; only a
+// column in the binary character set holds bytes.
+bool IsTextColumn(const MYSQL_FIELD& field) {
+  return field.type >= MYSQL_TYPE_TINY_BLOB && field.type <= MYSQL_TYPE_BLOB && field.charsetnr != kBinaryCharset;
+}
+
+// TEXT for a text column, else the name of the first datatype row with the
+// field's type code.
+std::string_view TypeName(const MYSQL_FIELD& field) {
+  if (IsTextColumn(field)) return kTextType;
   for (const DatatypeRow& row : kBuild.backend.datatypes)
-    if (row.code == static_cast<int>(type)) return row.name;
+    if (row.code == static_cast<int>(field.type)) return row.name;
   return kUnknownType;
 }
 
@@ -34,7 +44,7 @@ int GetColumn(PackageState* state, MyStatement& statement, std::size_t index) {
   const std::string_view scale = decimal(1, field->decimals);
   const std::string_view values[] = {
       {field->name, field->name_length},
-      TypeName(field->type),
+      TypeName(*field),
       width,
       width,
       scale,

@@ -106,8 +106,9 @@ inline MyStatement* MyConnection::Default() const noexcept { return static_cast<
 // The current connection, or nullptr when none is current or none is open.
 MyConnection* CurrentConnection(PackageState* state) noexcept;
 
-// Records the last failure of the handle in the status stem (SQLCODE -1,
-// SQLSTATE "ZZZZZ", the library's message, the statement's text). Returns -1.
+// Records the last failure of the handle in the status stem (SQLCODE -1, the
+// server's SQLSTATE, the library's message, the statement's text, the error
+// number as NATIVECODE). Returns -1.
 int SetDbError(PackageState* state, MYSQL* handle, const MyStatement* statement,
                int line = __builtin_LINE());
 // Records a server warning (SQLCODE 1). Returns 1.

@@ -106,7 +106,8 @@ APIRET APIENTRY LiteColumns(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     statement.rowTotal = rows;
     statement.columnCount = columns;
     if (rc != SQLITE_OK) {
-      SetDbError(state, &statement, message ? message : sqlite3_errmsg(Lite(current)->db.get()));
+      SetDbError(state, &statement, message ? message : sqlite3_errmsg(Lite(current)->db.get()),
+                 sqlite3_extended_errcode(Lite(current)->db.get()));
       return call.Number(-1);
     }
 

@@ -25,7 +25,7 @@ int OpenConnection(PackageState* state, const std::string& name, const std::stri
   int rc = sqlite3_open(database.c_str(), &db);
   connection->db.reset(db);  // a failed open still hands back a handle to close
   if (rc != SQLITE_OK) {
-    SetDbError(state, nullptr, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    SetDbError(state, nullptr, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), db ? sqlite3_extended_errcode(db) : rc);
     return -1;
   }
   sqlite3_busy_timeout(db, Data(state).busyTimeout);
@@ -39,7 +39,7 @@ int OpenConnection(PackageState* state, const std::string& name, const std::stri
   rc = sqlite3_exec(db, kSetupStatement, nullptr, nullptr, &message);
   EngineMessage owned(message);
   if (rc != SQLITE_OK) {
-    SetDbError(state, nullptr, owned ? owned.get() : sqlite3_errmsg(db));
+    SetDbError(state, nullptr, owned ? owned.get() : sqlite3_errmsg(db), sqlite3_extended_errcode(db));
     connection->settings = ll_free(state, connection->settings);
     return rc;
   }
@@ -56,7 +56,8 @@ APIRET EndTransaction(const SqlCall& call, const char* statement) {
   int rc = sqlite3_exec(Lite(current)->db.get(), statement, nullptr, nullptr, &message);
   EngineMessage owned(message);
   if (rc != SQLITE_OK) {
-    SetDbError(call.state, nullptr, owned ? owned.get() : sqlite3_errmsg(Lite(current)->db.get()));
+    SetDbError(call.state, nullptr, owned ? owned.get() : sqlite3_errmsg(Lite(current)->db.get()),
+               sqlite3_extended_errcode(Lite(current)->db.get()));
     return call.Number(-1);
   }
   return call.Number(0);
@@ -64,10 +65,10 @@ APIRET EndTransaction(const SqlCall& call, const char* statement) {
 
 }  // namespace
 
-void SetDbError(PackageState* state, const LiteStatement* statement, const char* message) {
+void SetDbError(PackageState* state, const LiteStatement* statement, const char* message, int code) {
   TraceInternal(state, "SetDbError", "%s,%d,%p,%s", kSqliteSource, __LINE__, static_cast<const void*>(statement),
                 message ? message : "");
-  SetSQLCA(state, -1, "ZZZZZ", message ? message : "", statement ? statement->sql.view() : std::string_view());
+  SetSQLCA(state, -1, "ZZZZZ", message ? message : "", statement ? statement->sql.view() : std::string_view(), code);
 }
 
 int ReleaseStatement(PackageState* state, LiteStatement* statement) noexcept {

@@ -63,8 +63,9 @@ inline LiteStatement* Lite(DbStatement* statement) { return static_cast<LiteStat
 inline sqlite3* Handle(const LiteStatement& statement) { return Lite(statement.connection)->db.get(); }
 
 // Records an engine error in the status stem, with the statement's text when
-// there is a statement. The caller's result is then -1.
-void SetDbError(PackageState* state, const LiteStatement* statement, const char* message);
+// there is a statement and the engine's extended error code as NATIVECODE.
+// The caller's result is then -1.
+void SetDbError(PackageState* state, const LiteStatement* statement, const char* message, int code);
 
 // Finalizes the statement's prepared statement and releases the record. 0.
 int ReleaseStatement(PackageState* state, LiteStatement* statement) noexcept;

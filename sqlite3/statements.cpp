@@ -42,13 +42,16 @@ void AutoCommit(PackageState* state, LiteStatement& statement) {
   char* message = nullptr;
   int rc = sqlite3_exec(Handle(statement), "COMMIT", nullptr, nullptr, &message);
   EngineMessage owned(message);
-  if (rc != SQLITE_OK) SetDbError(state, &statement, owned ? owned.get() : sqlite3_errmsg(Handle(statement)));
+  if (rc != SQLITE_OK)
+    SetDbError(state, &statement, owned ? owned.get() : sqlite3_errmsg(Handle(statement)),
+               sqlite3_extended_errcode(Handle(statement)));
 }
 
 // A failed step: the engine's message, and the prepared statement goes.
 int StepFailed(PackageState* state, LiteStatement& statement) {
   SetDbError(state, &statement,
-             statement.prepared ? sqlite3_errmsg(Handle(statement)) : sqlite3_errstr(SQLITE_MISUSE));
+             statement.prepared ? sqlite3_errmsg(Handle(statement)) : sqlite3_errstr(SQLITE_MISUSE),
+             statement.prepared ? sqlite3_extended_errcode(Handle(statement)) : SQLITE_MISUSE);
   statement.prepared.reset();
   return -1;
 }
@@ -101,7 +104,7 @@ int PrepareSaved(PackageState* state, LiteStatement& statement) {
   int rc = sqlite3_prepare_v2(Handle(statement), statement.sql.text.get(), -1, &prepared, nullptr);
   statement.prepared.reset(prepared);
   if (rc != SQLITE_OK) {
-    SetDbError(state, &statement, sqlite3_errmsg(Handle(statement)));
+    SetDbError(state, &statement, sqlite3_errmsg(Handle(statement)), sqlite3_extended_errcode(Handle(statement)));
     statement.prepared.reset();
     return -1;
   }
@@ -186,7 +189,8 @@ int ApplyBindValues(PackageState* state, LiteStatement& statement) {
                       static_cast<int>(entry->length));
     }
     if (rc != SQLITE_OK) {
-      SetDbError(state, &statement, prepared ? sqlite3_errmsg(Handle(statement)) : sqlite3_errstr(rc));
+      SetDbError(state, &statement, prepared ? sqlite3_errmsg(Handle(statement)) : sqlite3_errstr(rc),
+                 prepared ? sqlite3_extended_errcode(Handle(statement)) : rc);
       return -1;
     }
   }

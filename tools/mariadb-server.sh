@@ -6,7 +6,9 @@
 #   start_private_mariadb DIR   creates DIR, starts the server, exports
 #                               MYSQL_UNIX_PORT, MYSQL_TCP_PORT, DABREL_TEST_USER,
 #                               DABREL_TEST_PASSWORD, DABREL_TEST_DATABASE,
-#                               DABREL_TEST_HOST, DABREL_TEST_CLIENT_CNF and
+#                               DABREL_TEST_HOST, DABREL_TEST_HOST6 (::1 when
+#                               the loopback has it, else empty),
+#                               DABREL_TEST_CLIENT_CNF and
 #                               DABREL_TEST_SERVER_DIR. Without a server program
 #                               it says so loudly, exports DABREL_TEST_NO_SERVER=1
 #                               and returns 0, so that the MySQL tests report
@@ -47,7 +49,7 @@ _mariadb_launch() {
   local user_option=()
   [ "$(id -u)" -eq 0 ] && user_option=(--user=root)
   "$SERVER_PROGRAM" --no-defaults "${user_option[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" \
-    --socket="$SERVER_SOCKET" --port="$SERVER_PORT" --bind-address=127.0.0.1 --pid-file="$dir/mariadbd.pid" \
+    --socket="$SERVER_SOCKET" --port="$SERVER_PORT" --bind-address="$SERVER_BIND" --pid-file="$dir/mariadbd.pid" \
     --log-error="$dir/error.log" --innodb-buffer-pool-size=32M --skip-name-resolve \
     </dev/null >>"$dir/server.out" 2>&1 &
   echo $! >"$dir/server.pid"
@@ -105,11 +107,15 @@ start_private_mariadb() {
     head -n 12 "$dir/install.log" >&2
     return 1
   fi
+  # The IPv6 loopback too, where the machine has one.
+  local host6=
+  grep -qs '^0\{31\}1 .* lo$' /proc/net/if_inet6 && host6=::1
   cat >"$dir/server.env" <<EOF
 SERVER_PROGRAM='$server'
 SERVER_ADMIN='$admin'
 SERVER_SOCKET='$socket'
 SERVER_PORT='$port'
+SERVER_BIND='127.0.0.1${host6:+,$host6}'
 EOF
   _mariadb_launch "$dir" || return 1
 
@@ -125,6 +131,8 @@ CREATE USER 'dabrel'@'localhost' IDENTIFIED BY '$sql_password';
 CREATE USER 'dabrel'@'127.0.0.1' IDENTIFIED BY '$sql_password';
 GRANT ALL ON \`dabrel\\_%\`.* TO 'dabrel'@'localhost';
 GRANT ALL ON \`dabrel\\_%\`.* TO 'dabrel'@'127.0.0.1';
+CREATE USER 'dabrel'@'::1' IDENTIFIED BY '$sql_password';
+GRANT ALL ON \`dabrel\\_%\`.* TO 'dabrel'@'::1';
 EOF
   # Client settings for the test runner's own set-up statements.
   cat >"$dir/client.cnf" <<EOF
@@ -142,6 +150,7 @@ EOF
   export DABREL_TEST_PASSWORD=$password
   export DABREL_TEST_DATABASE=dabrel_test
   export DABREL_TEST_HOST=127.0.0.1
+  export DABREL_TEST_HOST6=$host6
   export DABREL_TEST_CLIENT_CNF=$dir/client.cnf
   export DABREL_TEST_SERVER_DIR=$dir
   unset DABREL_TEST_NO_SERVER

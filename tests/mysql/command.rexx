@@ -38,11 +38,29 @@ call check 'no variables', symbol('u.a.0'), 'LIT'
 
 /* Database errors: -1, the server's message, the text. */
 call check 'error', SQLCOMMAND('selec 1'), -1
-call check 'error stem', SQLCA.SQLCODE SQLCA.SQLSTATE SQLCA.INTCODE SQLCA.INTERRM, '-1 ZZZZZ -1 DABREL-1: Database Error'
+call check 'error stem', SQLCA.SQLCODE SQLCA.SQLSTATE SQLCA.NATIVECODE SQLCA.INTCODE SQLCA.INTERRM,,
+  '-1 42000 1064 -1 DABREL-1: Database Error'
 call check 'error message', pos('SQL syntax', SQLCA.SQLERRM) > 0, 1
 call check 'error text', SQLCA.SQLTEXT, 'selec 1'
 call check 'after the error', SQLCOMMAND('select 1 as one') SQLCA.SQLCODE '['SQLCA.SQLERRM']' SQLCA.SQLTEXT,,
   '0 0 [] select 1 as one'
+
+/* The server's error number and state tell one failure from another; SQLCODE
+   stays -1 and a success sets NATIVECODE back to 0. */
+call check 'keyed table', SQLCOMMAND('create table k (id int primary key, v varchar(5) not null)'),
+  SQLCOMMAND("insert into k values (1, 'a')"), '0 0'
+failures = "insert into k values (1, 'b')~1062 23000" ||,
+  "|insert into k values (2, null)~1048 23000" ||,
+  "|select * from nosuch~1146 42S02" ||,
+  "|insert into k values (3, 'toolong')~1406 22001"
+do while failures \= ''
+  parse var failures text '~' expected '|' failures
+  call check text, SQLCOMMAND(text) SQLCA.SQLCODE SQLCA.NATIVECODE SQLCA.SQLSTATE, '-1 -1' expected
+end
+call check 'named statement error', SQLPREPARE('dup', "insert into k values (1, 'c')") SQLEXECUTE('dup'),
+  SQLCA.NATIVECODE SQLCA.SQLSTATE, '0 -1 1062 23000'
+call check 'success clears it', SQLCOMMAND('select 1 as one') SQLCA.NATIVECODE SQLCA.SQLSTATE'.', '0 0 .'
+call check 'internal error leaves it 0', SQLFETCH('nosuch') SQLCA.NATIVECODE, '-24 0'
 
 /* Names of any length: a stem of 30 characters with a column alias of 64,
    and a result of 80 columns. */

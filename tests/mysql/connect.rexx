@@ -4,6 +4,9 @@ user = value('DABREL_TEST_USER',,'ENVIRONMENT')
 password = value('DABREL_TEST_PASSWORD',,'ENVIRONMENT')
 db = value('DABREL_TEST_DATABASE',,'ENVIRONMENT')
 host = value('DABREL_TEST_HOST',,'ENVIRONMENT')
+host6 = value('DABREL_TEST_HOST6',,'ENVIRONMENT')
+port = value('MYSQL_TCP_PORT',,'ENVIRONMENT')
+socket = value('MYSQL_UNIX_PORT',,'ENVIRONMENT')
 
 call check 'disconnect before any connection', SQLDISCONNECT(), 0
 call check 'commit without connections', SQLCOMMIT(), -22
@@ -50,9 +53,32 @@ call check 'back to one', SQLDEFAULT('other'), 0
 /* A wrong password: -1 with the server's message; nothing is registered. */
 call check 'wrong password', SQLCONNECT('bad', user, 'wrong'password, db), -1
 call check 'server message', left(SQLCA.SQLERRM, 24), 'Access denied for user '"'"
-call check 'sqlcode', SQLCA.SQLCODE SQLCA.SQLSTATE SQLCA.INTCODE, '-1 ZZZZZ -1'
+call check 'sqlcode', SQLCA.SQLCODE SQLCA.SQLSTATE SQLCA.NATIVECODE SQLCA.INTCODE, '-1 28000 1045 -1'
 call check 'not registered', SQLDEFAULT('bad'), -21
 call check 'current unchanged', SQLDEFAULT(), 'OTHER'
+
+/* Where the server is: host:port and [address]:port over TCP (also for
+   localhost, which alone means the socket), a path to the socket. The user
+   the server sees tells the way taken. */
+forms = host':'port'~'host'|localhost:'port'~127.0.0.1|'socket'~localhost|localhost~localhost'
+if host6 \= '' then forms = forms'|['host6']:'port'~'host6'|['host6']~'host6
+do while forms \= ''
+  parse var forms where '~' seen '|' forms
+  call check where, SQLCONNECT('at', user, password, db, where),
+    SQLCOMMAND('w', 'select substring_index(current_user(), ''@'', -1) as h') w.h.1 SQLDISCONNECT('at'), '0 0' seen '0'
+end
+/* The port is the one given: nobody listens on port 1. */
+call check 'port used', SQLCONNECT('at', user, password, db, host':1') SQLCA.NATIVECODE, '-1 2002'
+/* Ports that are no port: refused before any connection is tried. */
+bad = host':0|'host':65536|'host':|'host':x|'host': 80|'host':+80|[::1]:99999|[::1]:'
+do while bad \= ''
+  parse var bad where '|' bad
+  parse var where '[' . ']' rest 1 head ':' tail
+  given = tail; if rest \= '' then given = substr(rest, 2)
+  call check 'bad port' where, SQLCONNECT('at', user, password, db, where),
+    SQLCA.INTERRM, '-65 DABREL-65: port "'given'" in host "'where'" is not a number from 1 to 65535.'
+end
+call check 'nothing registered', SQLDEFAULT('at'), -21
 
 /* A connection without a database: re-selecting the empty name is refused,
    and the connection is current all the same. */

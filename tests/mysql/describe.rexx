@@ -37,6 +37,16 @@ do i = 1 to 9; types = types t.column.type.i; end
 call check 'type names', types, ' BLOB REAL DECIMAL UNKNOWN DATETIME TIME BIGINT FLOAT CHAR'
 call check 'blob flag', t.column.blob.1 t.column.blob.2, '1 0'
 call check 'decimal scale', t.column.scale.3, 3
+
+/* Text columns come with blob type codes and a character set: TYPE TEXT, the
+   blob flag as the server sets it; binary columns keep their blob names. */
+call check 'text table', SQLCOMMAND('create table tx (a tinytext, b text, c mediumtext, d longtext, e tinyblob,',
+  'f blob, g mediumblob, h longblob, i text character set latin1, j varbinary(4), k text character set binary)'), 0
+call check 'text types', SQLPREPARE('tx', 'select * from tx') SQLDESCRIBE('tx'), '0 11'
+types = ''
+do i = 1 to 11; types = types tx.column.type.i || tx.column.blob.i; end
+call check 'text type names', types,,
+  ' TEXT1 TEXT1 TEXT1 TEXT1 BLOB1 BLOB1 BLOB1 BLOB1 TEXT1 VARCHAR0 BLOB1'
 call check 'expression', SQLPREPARE('e', 'select 1 + 1 as two') SQLDESCRIBE('e') e.column.nullable.1, '0 1 0'
 
 /* Eighty columns. */

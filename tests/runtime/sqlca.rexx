@@ -5,8 +5,8 @@ options NOEXT_COMMANDS_AS_FUNCS
 call check 'unset before the first call', symbol('LITECA.INTCODE'), 'LIT'
 call check 'first call', LITEVARIABLE('ROWLIMIT'), 0
 call check 'every variable written',,
-  LITECA.SQLCODE'|'LITECA.SQLERRM'|'LITECA.SQLSTATE'|'LITECA.SQLTEXT'|'LITECA.ROWCOUNT'|'LITECA.INTCODE'|'LITECA.INTERRM,,
-  '0||||0|0|'
+  LITECA.SQLCODE'|'LITECA.SQLERRM'|'LITECA.SQLSTATE'|'LITECA.SQLTEXT'|'LITECA.ROWCOUNT'|'LITECA.INTCODE'|'LITECA.INTERRM ||,
+  '|'LITECA.NATIVECODE, '0||||0|0||0'
 
 /* Internal errors: result, INTCODE and INTERRM, the number in two digits. */
 long = copies('x', 256)

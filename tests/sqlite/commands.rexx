@@ -66,6 +66,20 @@ call check 'error at step of a query', LITECOMMAND('select abs(-9223372036854775
 call check 'step error message', LITECA.SQLERRM, 'integer overflow'
 call check 'success clears', LITECOMMAND('select 1 as v') LITECA.SQLCODE'['LITECA.SQLERRM']', '0 0[]'
 
+/* The engine's extended error code tells one failure from another; SQLCODE
+   stays -1 and a success sets NATIVECODE back to 0. */
+call check 'keyed table', LITECOMMAND('create table w(k integer primary key, u unique, n not null)'),
+  LITECOMMAND("insert into w values(1, 'a', 'x')"), '0 0'
+failures = "selec 1~1|insert into w values(1, 'b', 'x')~1555|insert into w values(2, 'a', 'x')~2067" ||,
+  "|insert into w values(3, 'c', null)~1299|select abs(-9223372036854775807 - 1)~1|select * from nosuch~1"
+do while failures \= ''
+  parse var failures text '~' expected '|' failures
+  call check text, LITECOMMAND(text) LITECA.SQLCODE LITECA.NATIVECODE LITECA.SQLSTATE, '-1 -1' expected 'ZZZZZ'
+end
+call check 'named statement', LITEPREPARE('dup', "insert into w values(4, 'a', 'y')") LITEEXECUTE('dup'),
+  LITECA.NATIVECODE, '0 -1 2067'
+call check 'success clears the code', LITECOMMAND('select 1 as v') LITECA.NATIVECODE, '0 0'
+
 /* Variables that cannot be set. */
 call check 'row variable', LITECOMMAND('bad stem', 'select 1 as v'), -16
 call check 'row variable text', LITECA.INTERRM, 'DABREL-16: unable to set REXX variable'

@@ -26,7 +26,7 @@ call check 'same name text', LITECA.INTERRM, 'DABREL-20: connection already open
 /* An engine that cannot open the file. */
 call check 'unopenable file', LITECONNECT('bad', , , 'no/such/folder/x.db'), -1
 call check 'engine message', LITECA.SQLERRM, 'unable to open database file'
-call check 'engine error shape', LITECA.SQLCODE LITECA.SQLSTATE LITECA.INTCODE, '-1 ZZZZZ -1'
+call check 'engine error shape', LITECA.SQLCODE LITECA.SQLSTATE LITECA.NATIVECODE LITECA.INTCODE, '-1 ZZZZZ 14 -1'
 call check 'database error text', LITECA.INTERRM, 'DABREL-1: Database Error'
 call check 'current unchanged', LITEDEFAULT(), 'DB1'
 call check 'bad not registered', LITEDISCONNECT('bad'), -21
