@@ -87,6 +87,7 @@ struct MyStatement : DbStatement {
 
   MyConnection* Connection() const noexcept { return static_cast<MyConnection*>(connection); }
   std::uint64_t resultNumber = 0;     // counts the results held, so each has its own number
+  std::uint64_t changedRows = 0;      // rows the last execution changed, when it had no result columns
   std::uint64_t definedFor = 0;       // the result whose columns the column table holds, upper-cased
 
   // Takes over a new result (or none), dropping the old one and its columns.
@@ -132,10 +133,14 @@ int GetStatement(const SqlCall& call, ULONG i, MyStatement** out);
 
 // Sends text on the handle; 0 or -1 after SetDbError with the statement.
 int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, std::string_view text);
-// Sends the statement's saved text on the handle and stores its result in the
-// statement, replacing what it held. 0, or -1 after SetDbError (a failed send
-// leaves the old result in place).
-int ExecuteStatement(PackageState* state, MYSQL* handle, MyStatement& statement);
+// Sends the statement's saved text on the handle and stores its first result
+// in the statement, replacing what it held; the results that follow (a
+// procedure's) are read off and dropped, so the connection takes the next
+// statement. 0, or -1 after SetDbError (a failed send leaves the old result in
+// place). A failure in a later result is recorded with SetDbError and, with
+// laterFailed given, sets *laterFailed and gives 0; without, it gives -1. The
+// first result is held either way.
+int ExecuteStatement(PackageState* state, MYSQL* handle, MyStatement& statement, bool* laterFailed = nullptr);
 // Fills the statement's column table from its result, upper-casing the column
 // names in place. 0, or -26 when it holds no result.
 int DefineExpressions(PackageState* state, MyStatement& statement);

@@ -38,15 +38,16 @@ APIRET OpenOrExecute(const SqlCall& call, bool open) {
   MyConnection* connection = CurrentConnection(state);
   if (!connection) return call.Error(errors::kNoCurrentConnection);
   MYSQL* handle = connection->handle.get();
-  if (int status = ExecuteStatement(state, handle, *statement)) return call.Number(status);
+  bool laterFailed = false;
+  if (int status = ExecuteStatement(state, handle, *statement, &laterFailed)) return call.Number(status);
   if (statement->result) {
     SetRowCount(state, mysql_num_rows(statement->result.get()));
-    return call.Number(0);
+    return call.Number(laterFailed ? -1 : 0);
   }
+  if (laterFailed) return call.Number(-1);
   if (open) return call.Error(errors::kNotQuery, statement->name.c_str());
-  std::uint64_t changed = mysql_affected_rows(handle);
   CommitIfAutomatic(state, handle, *statement);
-  SetRowCount(state, changed);
+  SetRowCount(state, statement->changedRows);
   return call.Number(0);
 }
 
@@ -95,10 +96,32 @@ int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, s
   return 0;
 }
 
-int ExecuteStatement(PackageState* state, MYSQL* handle, MyStatement& statement) {
+namespace {
+
+// Reads off and drops the results after the first. 0, or -1 after SetDbError
+// for the first that failed (the server sends nothing after it).
+int ReadOtherResults(PackageState* state, MYSQL* handle, const MyStatement& statement) {
+  while (mysql_more_results(handle)) {
+    int rc = mysql_next_result(handle);
+    if (rc < 0) break;
+    if (rc > 0) return SetDbError(state, handle, &statement);
+    StoredResult dropped(mysql_store_result(handle));
+    if (!dropped && mysql_field_count(handle) != 0) return SetDbError(state, handle, &statement);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ExecuteStatement(PackageState* state, MYSQL* handle, MyStatement& statement, bool* laterFailed) {
   if (int status = SendText(state, handle, &statement, statement.sql.view())) return status;
   statement.HoldResult(mysql_store_result(handle));
   if (!statement.result && mysql_field_count(handle) != 0) return SetDbError(state, handle, &statement);
+  statement.changedRows = statement.result ? 0 : mysql_affected_rows(handle);
+  if (ReadOtherResults(state, handle, statement) != 0) {
+    if (!laterFailed) return -1;
+    *laterFailed = true;
+  }
   return 0;
 }
 
@@ -189,10 +212,12 @@ APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     std::string_view text = call.Text(call.argc == 1 ? 0 : 1);
     if (SaveSqlStatement(state, statement->sql, text.data(), text.size()) != 0) return call.Number(-10);
     MYSQL* handle = connection->handle.get();
-    if (int status = ExecuteStatement(state, handle, *statement)) return call.Number(status);
+    bool laterFailed = false;  // rows of the first result are delivered all the same
+    if (int status = ExecuteStatement(state, handle, *statement, &laterFailed)) return call.Number(status);
 
     if (!statement->result) {
-      SetRowCount(state, mysql_affected_rows(handle));
+      SetRowCount(state, statement->changedRows);
+      if (laterFailed) return call.Number(-1);
       CommitIfAutomatic(state, handle, *statement);
       return call.Number(0);
     }
@@ -210,7 +235,7 @@ APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     if (int status = SetRowCountVar(state, *statement, rows)) return call.Number(status);
     statement->HoldResult(nullptr);
     SetRowCount(state, rows);
-    return call.Number(0);
+    return call.Number(laterFailed ? -1 : 0);
   });
 }
 
