@@ -1,5 +1,10 @@
 #include "trace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +22,8 @@ constexpr std::size_t kTraceNameLimit = PATH_MAX - 1;
 struct TraceSettings {
   bool read = false;
   bool on = false;
-  bool usable = false;  // false when the name was too long to keep
+  // false when the name was too long to keep, or names a symbolic link
+  std::atomic<bool> usable{false};
   char name[kTraceNameLimit + 1] = {};
 };
 
@@ -30,16 +36,30 @@ using TraceFile = std::unique_ptr<std::FILE, FileCloser>;
 
 bool ToStandardError() noexcept { return std::strcmp(settings.name, "stderr") == 0; }
 
+// Opens the trace file for appending: created with mode 0600, as it holds
+// the values the program passes, and never through a symbolic link. A link
+// is reported once and turns the trace off for the rest of the run.
+TraceFile OpenTraceFile() noexcept {
+  int fd = open(settings.name, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == ELOOP && settings.usable.exchange(false))
+      std::fprintf(stderr, "Could not open trace file %s: it is a symbolic link. No trace is written.\n", settings.name);
+    return nullptr;
+  }
+  TraceFile file(fdopen(fd, "a"));
+  if (!file) close(fd);
+  return file;
+}
+
 // Opens the destination, lets `write` put text on it and closes it again.
 template <typename Writer>
 void WithTraceStream(Writer&& write) noexcept {
-  if (!settings.usable) return;
+  if (!settings.usable.load(std::memory_order_relaxed)) return;
   if (ToStandardError()) {
     write(stderr);
     return;
   }
-  TraceFile file(std::fopen(settings.name, "a"));
-  if (file) write(file.get());
+  if (TraceFile file = OpenTraceFile()) write(file.get());
 }
 
 }  // namespace

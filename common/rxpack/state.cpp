@@ -101,7 +101,7 @@ int DestroyThreadPackageState() noexcept {
 }
 
 PackageState* StartRxPackage(PackageState* state, PackageInitializer initializer, int* rc) noexcept {
-  RxSetTraceFile(state, state->traceFileName.c_str());
+  RxStartTraceFile(state, state->traceFileName.c_str());
   RxSetConstantPrefix(state, "!");
   state->terminated = 0;
   if (const char* debug = platform::FindEnvironment("DABREL_DEBUG")) {

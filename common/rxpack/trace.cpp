@@ -2,7 +2,11 @@
 
 #include "../platform.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
@@ -19,6 +23,34 @@ void CloseTraceFile(PackageState* state) {
 
 long ThreadId() { return static_cast<long>(platform::CurrentThreadId()); }
 
+// Creates (mode 0600: a trace holds row values and SQL text) or empties the
+// named file for writing, never through a symbolic link. nullptr after the
+// reason went to standard error.
+FILE* OpenTraceFile(const char* name) {
+  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == ELOOP) {
+    std::fprintf(stderr, "ERROR: Could not open trace file: %s for writing: it is a symbolic link\n", name);
+    return nullptr;
+  }
+  FILE* file = fd < 0 ? nullptr : fdopen(fd, "w");
+  if (!file) {
+    if (fd >= 0) close(fd);
+    std::fprintf(stderr, "ERROR: Could not open trace file: %s for writing\n", name);
+  }
+  return file;
+}
+
+// Makes name the destination; a file that cannot be opened leaves none and
+// the old name. name may be the state's own traceFileName.
+void SelectTraceDestination(PackageState* state, const char* name) {
+  CloseTraceFile(state);
+  if (std::strcmp(name, "stdin") == 0 || std::strcmp(name, "stderr") == 0)
+    state->traceStream = name[3] == 'i' ? stdin : stderr;
+  else
+    state->traceStream = OpenTraceFile(name);
+  if (state->traceStream && name != state->traceFileName.c_str()) state->traceFileName = name;
+}
+
 // One framed line: head routine( values ) from thread n.
 void WriteFramed(PackageState* state, const char* head, const char* routine, const char* format, va_list values) {
   FILE* out = state->traceStream;
@@ -33,19 +65,13 @@ void WriteFramed(PackageState* state, const char* head, const char* routine, con
 
 int RxSetTraceFile(PackageState* state, const char* name) noexcept {
   TraceInternal(state, "RxSetTraceFile", "%s", name);
-  if (std::strcmp(name, "stdin") == 0 || std::strcmp(name, "stderr") == 0) {
-    CloseTraceFile(state);
-    state->traceStream = name[3] == 'i' ? stdin : stderr;
-    state->traceFileName = name;
-    return 0;
-  }
-  CloseTraceFile(state);
-  if (FILE* file = std::fopen(name, "w")) {
-    state->traceStream = file;
-    state->traceFileName = name;
-  } else {
-    std::fprintf(stderr, "ERROR: Could not open trace file: %s for writing\n", name);
-  }
+  SelectTraceDestination(state, name);
+  return 0;
+}
+
+int RxStartTraceFile(PackageState* state, const char* name) noexcept {
+  SelectTraceDestination(state, name);
+  TraceInternal(state, "RxSetTraceFile", "%s", name);
   return 0;
 }
 

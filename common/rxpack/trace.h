@@ -15,10 +15,15 @@ inline bool TracingVariables(const PackageState* state) noexcept {
   return state && (state->runFlags & kRunTraceVariables);
 }
 
-// Selects "stderr", "stdin" or a file (created or emptied) as the trace
-// destination. A file that cannot be created leaves no destination and the old
-// name. Always 0.
+// Selects "stderr", "stdin" or a file as the trace destination. A file is
+// created with mode 0600 or emptied; a name that is a symbolic link is refused.
+// A file that cannot be opened is reported on standard error and leaves no
+// destination and the old name. The routine's own trace line goes where the
+// trace went before. Always 0.
 int RxSetTraceFile(PackageState* state, const char* name) noexcept;
+// The same for the destination chosen at start-up, whose trace line goes to
+// the new destination: a trace file gets every line of the run.
+int RxStartTraceFile(PackageState* state, const char* name) noexcept;
 const char* RxGetTraceFile(PackageState* state) noexcept;
 
 // The call trace of an external function, and the function becomes the state's

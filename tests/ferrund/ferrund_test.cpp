@@ -420,6 +420,34 @@ TEST_P(Destinations, TraceGoesWhereTheVariableSays) {
 INSTANTIATE_TEST_SUITE_P(TraceFile, Destinations, ::testing::ValuesIn(kDestinationCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A trace file the library creates is its owner's alone. A name that is a
+// symbolic link, dangling or not, is refused once on standard error, nothing
+// is written through it, and the program runs on.
+TEST_F(ProbeTest, TraceFileIsPrivateAndNeverFollowsALink) {
+  Outcome outcome;
+  RunTraced(Settings{}, {"free-none"}, outcome);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.memcheck;
+  EXPECT_EQ(fs::status(TraceFile()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  std::ofstream(Work() / "target.txt") << "keep\n";
+  for (const char* target : {"target.txt", "missing.txt"}) {
+    SCOPED_TRACE(target);
+    const fs::path link = Work() / "planted.txt";
+    fs::remove(link);
+    fs::create_symlink(target, link);
+    Settings settings;
+    settings.traceFile = link.string();
+    outcome = Run(settings, {"have-callback", "free-none"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.memcheck;
+    EXPECT_EQ(outcome.out, kHaveCallBack + "free-none: 70\n");
+    EXPECT_EQ(outcome.err, "Could not open trace file " + link.string() +
+                               ": it is a symbolic link. No trace is written.\n");
+  }
+  EXPECT_EQ(ReadFile(Work() / "target.txt"), "keep\n");
+  EXPECT_FALSE(fs::exists(Work() / "missing.txt"));
+}
+
 // ---- One traced call of every exported function ---------------------------
 
 // One action of the probe and the trace text it makes: the entry piece (with

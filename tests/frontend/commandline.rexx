@@ -109,6 +109,29 @@ call check '-f with the name attached: trace', linein('trace2.log'), '++'
 call run '-f nodir/t.log -v args.rexx'
 call expect '-f in a missing folder', 0, '0 0 0[] 2'nl, 'ERROR: Could not open trace file: nodir/t.log for writing'nl
 
+/* A trace file holds row values and SQL text: the program creates it for its
+   owner alone, and it gets every line of the run, none on standard error. A
+   name that is a symbolic link, dangling or not, is refused and nothing is
+   written through it: not with -f, not with the DEBUGFILE setting. */
+call run '-f all.log -D -v args.rexx', 'umask 022 &&'
+call expect '-f with -D', 0, '0 0 0[] 6'nl, ''
+call check '-f with -D: first line', left(linein('all.log'), 39), '>>>> Call RxSetTraceFile(all.log) from '
+call check '-f: file mode', fileMode('all.log'), 600
+call writeFile 'target.txt', 'keep'nl
+address system 'ln -s target.txt planted.log && ln -s missing.txt dangling.log'
+refused = 'for writing: it is a symbolic link'nl
+call run '-f planted.log -v args.rexx'
+call expect '-f planted link', 0, '0 0 0[] 2'nl, 'ERROR: Could not open trace file: planted.log' refused
+call run '-f dangling.log -v args.rexx'
+call expect '-f dangling link', 0, '0 0 0[] 2'nl, 'ERROR: Could not open trace file: dangling.log' refused
+call writeFile 'debugfile.rexx', 'say' prefix'VARIABLE("DEBUGFILE", "planted.log")' prefix'VARIABLE("DEBUGFILE")'nl,
+  || 'say' prefix'VARIABLE("DEBUGFILE", "own.log")' prefix'VARIABLE("DEBUGFILE")'nl
+call run 'debugfile.rexx', 'umask 022 &&'
+call expect 'DEBUGFILE planted link', 0, '0 stderr'nl'0 own.log'nl, 'ERROR: Could not open trace file: planted.log' refused
+call check 'DEBUGFILE: file mode', fileMode('own.log'), 600
+call check 'links: target kept', fileText('target.txt'), 'keep'nl
+call check 'links: nothing made through the dangling one', stream('missing.txt', 'c', 'query exists'), ''
+
 /* DABREL_DEBUG is ORed into the flags of the options; a value without
    leading digits adds nothing. */
 call run '-d args.rexx', 'DABREL_DEBUG=6'
@@ -191,3 +214,14 @@ writeFile:
   call charout arg(1), arg(2)
   call charout arg(1)
   return
+
+fileText:
+  parse arg file
+  text = charin(file, 1, chars(file))
+  call stream file, 'c', 'close'
+  return text
+
+fileMode:
+  drop mode.
+  address system 'stat -c %a' arg(1) with output stem mode.
+  return mode.1
