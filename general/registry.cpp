@@ -1,5 +1,6 @@
 #include "registry.h"
 
+#include "../common/rxpack/results.h"
 #include "../common/rxpack/trace.h"
 #include "package.h"
 #include "status.h"
@@ -15,8 +16,6 @@ std::atomic<unsigned> registryChanges{1};
 
 bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 int CheckIdentifier(PackageState* state, std::size_t length, const char* text, std::size_t size, std::string& out) {
@@ -27,8 +26,8 @@ int CheckIdentifier(PackageState* state, std::size_t length, const char* text, s
   std::size_t i = 0;
   while (i < length && IsWhiteSpace(text[i])) ++i;
   std::size_t keep = length - i < size - 1 ? length - i : size - 1;
-  out.resize(keep);
-  for (std::size_t j = 0; j < keep; ++j) out[j] = Upper(text[i + j]);
+  out.assign(text + i, keep);
+  UppercaseAsciiBytes(out.data(), keep);
   return 0;
 }
 

@@ -238,6 +238,26 @@ void UppercaseBytes(char* text, std::size_t length) noexcept {
   if (i < length) UppercaseWord(cases, text + length - 8, 8 - (length - i));
 }
 
+void UppercaseAsciiBytes(char* text, std::size_t length) noexcept {
+  if (length < 8) {
+    for (std::size_t i = 0; i < length; ++i)
+      if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+    return;
+  }
+  // Whole words, then the last eight bytes again (upper case stays upper case).
+  auto word = [](char* at) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, at, 8);
+    if (std::uint64_t letters = LowercaseLetters(bytes & ~kHighBits) & ~bytes) {
+      bytes -= letters >> 2;
+      std::memcpy(at, &bytes, 8);
+    }
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) word(text + i);
+  if (i < length) word(text + length - 8);
+}
+
 char* UppercaseInPlace(char* text) noexcept {
   const unsigned char* upper = UppercaseTable();
   for (char* p = text; *p; ++p) *p = static_cast<char>(upper[static_cast<unsigned char>(*p)]);

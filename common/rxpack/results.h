@@ -47,6 +47,8 @@ int CompareNoCase(const char* a, const char* b, std::size_t n) noexcept;
 char* UppercaseInPlace(char* text) noexcept;
 // The table's upper case of length bytes in place, eight ASCII bytes at a time.
 void UppercaseBytes(char* text, std::size_t length) noexcept;
+// a to z made A to Z in place, every other byte kept, eight bytes at a time.
+void UppercaseAsciiBytes(char* text, std::size_t length) noexcept;
 // At most size-1 bytes of the source and a NUL into destination.
 char* CopyToCString(PackageState* state, char* destination, std::size_t size, const char* source,
                     std::size_t length) noexcept;

@@ -23,6 +23,8 @@ TEST(CheckIdentifier, Normalises) {
       {"\t\n\r\f\vMixed_case9", 256, "MIXED_CASE9"},
       {"   ", 256, ""},
       {"caf\xe9", 256, "CAF\xe9"},
+      {"\xe1\xe9" "bcdefgh\xfa\xff" "ijk", 256, "\xe1\xe9" "BCDEFGH\xfa\xff" "IJK"},  // bytes beyond ASCII stay
+      {"az@[`{AZ09_.", 256, "AZ@[`{AZ09_."},
       {std::string(300, 'q'), 256, std::string(255, 'Q')},
       {"  " + std::string(300, 'q'), 31, std::string(30, 'Q')},
       {"ab", 2, "A"},

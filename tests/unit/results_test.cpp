@@ -127,9 +127,10 @@ TEST(StringRoutines, CompareCopyUppercase) {
   EXPECT_STREQ(UppercaseInPlace(text), "MIXED CASE 1");
 }
 
-// UppercaseBytes works eight bytes at a time: every length, every position of
-// a letter, the letters' neighbours and bytes beyond ASCII agree with toupper.
-TEST(StringRoutines, UppercaseBytesAgreesWithToupper) {
+// UppercaseBytes and UppercaseAsciiBytes work eight bytes at a time: at every
+// length and every position of a letter, the letters' neighbours and bytes
+// beyond ASCII, they agree with toupper and with a to z made A to Z.
+TEST(StringRoutines, UppercaseBytesAgreeWithBytewiseUppercase) {
   const std::string alphabet = std::string("az@[`{AZ09._ \x7f\x80\xe9\xff") + std::string(1, '\0');
   for (std::size_t length = 0; length <= 24; ++length) {
     for (std::size_t shift = 0; shift < alphabet.size(); ++shift) {
@@ -139,8 +140,12 @@ TEST(StringRoutines, UppercaseBytesAgreesWithToupper) {
         text += c;
         expected += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       }
+      std::string ascii = text, asciiExpected;
+      for (char c : ascii) asciiExpected += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
       UppercaseBytes(text.data(), text.size());
       ASSERT_EQ(text, expected) << "length " << length << " shift " << shift;
+      UppercaseAsciiBytes(ascii.data(), ascii.size());
+      ASSERT_EQ(ascii, asciiExpected) << "ASCII, length " << length << " shift " << shift;
     }
   }
 }
