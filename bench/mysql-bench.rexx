@@ -1,4 +1,6 @@
-/* Times row delivery: one SQLCOMMAND into a stem, then single-row SQLFETCH calls. */
+/* Times row delivery (one SQLCOMMAND into a stem, then single-row SQLFETCH
+   calls) and a bulk insert in one transaction (the text built by hand for
+   each row, then one prepared statement executed with bind values). */
 options NOEXT_COMMANDS_AS_FUNCS
 parse arg rows .
 if rows = '' then rows = 100000
@@ -22,6 +24,39 @@ end
 elapsed = time('E')
 if n - 1 <> rows then call fail 'fetched' n - 1
 say '  single-row SQLFETCH calls:     ' rate(rows, elapsed)
+
+/* The same rows into two tables of three columns, a quote in every name, in
+   two rounds (hand, bound, then bound, hand) so that neither way gains from
+   going first; each way's better round is reported. */
+do t = 1 to 2
+  call SQLCOMMAND 'drop table if exists ins't
+  if SQLCOMMAND('create table ins't '(id int primary key, name varchar(40), amount double)') <> 0 then call fail 'create'
+end
+if SQLPREPARE('add', 'insert into ins2 values (?, ?, ?)') <> 0 then call fail 'prepare'
+best.hand = 0; best.bound = 0
+do round = 1 to 4
+  way = word('HAND BOUND BOUND HAND', round)
+  call SQLCOMMAND 'delete from ins' || (1 + (way = 'BOUND'))
+  call SQLCOMMIT
+  call time 'R'
+  if way = 'HAND' then
+    do i = 1 to rows
+      name = "row's" i
+      if SQLCOMMAND("insert into ins1 values ("i", '"changestr("'", name, "''")"', "i / 4")") <> 0 then call fail 'insert'
+    end
+  else
+    do i = 1 to rows
+      if SQLEXECUTE('add', 'INT', i, 'VARCHAR', "row's" i, 'DOUBLE', i / 4) <> 0 then call fail 'execute'
+    end
+  if SQLCOMMIT() <> 0 then call fail 'commit'
+  elapsed = max(time('E'), 0.000001)
+  best.way = max(best.way, rows / elapsed)
+end
+say '  insert, text built by hand:    ' format(best.hand, , 0) 'rows/s'
+say '  insert, SQLEXECUTE bind values:' format(best.bound, , 0) 'rows/s'
+if SQLCOMMAND('c', 'select count(*) as same from ins1 join ins2 using (id, name, amount)') <> 0 | c.same.1 <> rows then
+  call fail 'the two tables differ'
+call SQLCOMMAND 'drop table ins1, ins2'
 call SQLDISCONNECT
 exit 0
 

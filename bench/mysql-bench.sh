@@ -2,7 +2,9 @@
 # Rows per second of dabrel against a private MariaDB server: one SQLCOMMAND
 # delivering 100,000 rows of 4 columns into a stem, and 100,000 single-row
 # SQLFETCH calls; beside them a plain C loop over the client library doing the
-# same query. Builds optimised into build-bench/. Not part of the tests.
+# same query. Then a 100,000-row insert in one transaction, once with the text
+# built by hand for each row and once through one prepared statement executed
+# with bind values. Builds optimised into build-bench/. Not part of the tests.
 #   bench/mysql-bench.sh [ROWS]
 set -euo pipefail
 cd "$(dirname "$0")/.."

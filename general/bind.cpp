@@ -135,15 +135,20 @@ const DatatypeList* ConnectionDatatypes(PackageState* state, DbConnection* conne
   return node ? static_cast<const DatatypeList*>(node->value) : nullptr;
 }
 
-// ValidateDatatype against a list already looked up.
-int DatatypeCode(PackageState* state, std::string_view name, DbConnection* connection, const DatatypeList* list) {
+// ValidateDatatype against a list already looked up; *position (when given)
+// gets the matching entry's place in the list.
+int DatatypeCode(PackageState* state, std::string_view name, DbConnection* connection, const DatatypeList* list,
+                 int* position = nullptr) {
   TraceInternal(state, "ValidateDatatype", "%.*s,%d,%p", static_cast<int>(name.size()), name.data(),
                 static_cast<int>(name.size()), static_cast<void*>(connection));
   if (!list) return kInvalidDatatype;
-  for (const DatatypeEntry& entry : *list) {
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const DatatypeEntry& entry = (*list)[i];
     if (entry.name.empty()) break;
-    if (entry.name.size() == name.size() && CompareNoCase(entry.name.data(), name.data(), name.size()) == 0)
+    if (entry.name.size() == name.size() && CompareNoCase(entry.name.data(), name.data(), name.size()) == 0) {
+      if (position) *position = static_cast<int>(i);
       return entry.code;
+    }
   }
   return kInvalidDatatype;
 }
@@ -152,19 +157,24 @@ int DatatypeCode(PackageState* state, std::string_view name, DbConnection* conne
 // datatypes over and over, so the one found valid last time for the pair is
 // remembered; the lookup's trace line is written all the same.
 bool ValidDatatype(PackageState* state, BindSet& set, std::size_t pair, std::string_view name, DbConnection* connection,
-                   const DatatypeList*& list, bool& listFound) {
+                   const DatatypeList*& list, bool& listFound, int& position) {
   if (!name.empty() && pair < set.validDatatypes.size() && set.validDatatypes[pair] == name) {
     TraceInternal(state, "ValidateDatatype", "%.*s,%d,%p", static_cast<int>(name.size()), name.data(),
                   static_cast<int>(name.size()), static_cast<void*>(connection));
+    position = set.validDatatypePositions[pair];
     return true;
   }
   if (!listFound) {
     list = ConnectionDatatypes(state, connection);
     listFound = true;
   }
-  if (DatatypeCode(state, name, connection, list) == kInvalidDatatype) return false;
-  if (set.validDatatypes.size() <= pair) set.validDatatypes.resize(pair + 1);
+  if (DatatypeCode(state, name, connection, list, &position) == kInvalidDatatype) return false;
+  if (set.validDatatypes.size() <= pair) {
+    set.validDatatypes.resize(pair + 1);
+    set.validDatatypePositions.resize(pair + 1);
+  }
   set.validDatatypes[pair].assign(name);
+  set.validDatatypePositions[pair] = position;
   return true;
 }
 
@@ -259,17 +269,19 @@ int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& t
                   static_cast<int>(datatype.size()), datatype.data(), static_cast<int>(value.size()), value.data());
     BindEntry& entry = Entry(set, pair);
     constexpr std::string_view kFilePrefix = "FILE:";
+    int position = -1;
     if (datatype.starts_with(kFilePrefix)) {
       std::string type(datatype.substr(kFilePrefix.size()));
-      if (DatatypeCode(state, type, target.connection, ConnectionDatatypes(state, target.connection)) ==
+      if (DatatypeCode(state, type, target.connection, ConnectionDatatypes(state, target.connection), &position) ==
           kInvalidDatatype)
         return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, type.c_str());
       if (int status = ReadFileValue(state, set, entry, std::string(value))) return status;
     } else {
-      if (!ValidDatatype(state, set, pair, datatype, target.connection, datatypes, datatypesFound))
+      if (!ValidDatatype(state, set, pair, datatype, target.connection, datatypes, datatypesFound, position))
         return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, std::string(datatype).c_str());
       CopyValue(state, set, entry, value);
     }
+    entry.datatype = position;
   }
   if (int status = CheckAgainstPrevious(state, set, static_cast<int>(pair))) return status;
   return static_cast<int>(LeaveRxFunction(state, "ConvertBindByStandard", 0));
@@ -292,7 +304,9 @@ int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& targe
     if (static_cast<std::size_t>(index) > kBindSlots)
       return SetIntError(state, kCoreSource, __LINE__, errors::kPlacemarkerBeyondSlots, name.c_str(), pair, index,
                          static_cast<int>(kBindSlots));
-    CopyValue(state, set, Entry(set, static_cast<std::size_t>(index - 1)), s[i + 1]);
+    BindEntry& entry = Entry(set, static_cast<std::size_t>(index - 1));
+    CopyValue(state, set, entry, s[i + 1]);
+    entry.datatype = -1;
   }
   if (int status = CheckAgainstPrevious(state, set, pair)) return status;
   return static_cast<int>(LeaveRxFunction(state, "ConvertBindByName", 0));

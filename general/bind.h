@@ -25,6 +25,7 @@ struct BindEntry {
   std::size_t length = 0;
   std::size_t capacity = 0;        // value bytes the buffer holds besides the NUL
   int null = 0;                    // 1: binds as SQL NULL
+  int datatype = -1;               // position of the declared datatype in DATATYPES; -1 in the named form
 };
 
 // The strings one conversion works on: views of the call's own arguments, or
@@ -43,6 +44,7 @@ struct BindSet {
   // The datatype each pair had at the last positional conversion, once found
   // valid: a statement's connection and its datatypes never change.
   std::vector<std::string> validDatatypes;
+  std::vector<int> validDatatypePositions;  // their positions in DATATYPES
   // Buffers that a conversion replaced while the engine may still read them
   // (values are bound without a copy); they go once the values are bound anew
   // or the prepared statement is gone.

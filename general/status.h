@@ -44,6 +44,7 @@ inline constexpr ErrorText kBadPlacemarkerName{63, "invalid substitution variabl
 inline constexpr ErrorText kPlacemarkerBeyondSlots{63, "substitution variable \"%s\" at bind pair %d is placemarker %d; at most %d can be bound."};
 inline constexpr ErrorText kBadDatatype{64, "invalid datatype <%s> specified."};
 inline constexpr ErrorText kBadPort{65, "port \"%s\" in host \"%s\" is not a number from 1 to 65535."};
+inline constexpr ErrorText kNamedBindValues{66, "named bind values are not supported by MySQL; set STANDARDPLACEMARKERS to 1 and mark each value with ?"};
 inline constexpr ErrorText kFileOpen{86, "<open> on file <%s> failed: %s."};
 inline constexpr ErrorText kFileSeek{86, "<seek> on file <%s> failed: %s."};
 inline constexpr ErrorText kFileRead{86, "<read> on file <%s> failed: %s."};

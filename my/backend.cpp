@@ -18,6 +18,18 @@ constexpr DatatypeRow kDatatypeTable[] = {
     {"DATETIME", 12},  {"TIMESTAMP", 7}, {"DECIMAL", 246},  {"TEXT", 252},
 };
 
+// How values of each datatype row are written into a statement.
+constexpr LiteralForm kDatatypeForms[] = {
+    LiteralForm::kInteger, LiteralForm::kInteger, LiteralForm::kInteger, LiteralForm::kInteger,  // INTEGER INT TINYINT SMALLINT
+    LiteralForm::kInteger, LiteralForm::kInteger,                                                // MEDIUMINT BIGINT
+    LiteralForm::kNumber,  LiteralForm::kNumber,  LiteralForm::kNumber,  LiteralForm::kNumber,   // REAL FLOAT DOUBLE DECIMAL
+    LiteralForm::kText,    LiteralForm::kText,                                                   // VARCHAR CHAR
+    LiteralForm::kBinary,  LiteralForm::kBinary,  LiteralForm::kBinary,  LiteralForm::kBinary,   // the BLOB types
+    LiteralForm::kText,    LiteralForm::kText,    LiteralForm::kText,    LiteralForm::kText,     // TIME DATE DATETIME TIMESTAMP
+    LiteralForm::kNumber,  LiteralForm::kText,                                                   // DECIMAL TEXT
+};
+static_assert(std::size(kDatatypeForms) == std::size(kDatatypeTable), "one form per datatype row");
+
 constexpr FunctionRow kFunctions[] = {
     {"CONNECT", MyConnectFunction, "Connect", 1},
     {"DISCONNECT", MyDisconnectFunction, "Disconnect", 1},
@@ -64,13 +76,18 @@ void EndThread() noexcept {
 
 }  // namespace
 
+LiteralForm DatatypeForm(int position) noexcept {
+  if (position < 0 || static_cast<std::size_t>(position) >= std::size(kDatatypeForms)) return LiteralForm::kText;
+  return kDatatypeForms[position];
+}
+
 extern const Backend kMySqlBackend{
     .versionName = "MySQL",
     .dbmsName = "mySQL",
     .sourceName = "my/my",
     .identifierLimit = 31,
-    .standardPlacemarkers = 0,
-    .supportsPlacemarkers = 0,
+    .standardPlacemarkers = 1,
+    .supportsPlacemarkers = 1,
     .computesTransactionSupport = true,
     .placemarkerStepsShowValue = false,
     .describeAttributes = kDescribeAttributeNames,

@@ -109,7 +109,7 @@ APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, MakeText ma
   if (!statement) return call.Number(status);
   MYSQL* handle = connection->handle.get();
   const std::string text = makeText(handle);
-  if (SaveSqlStatement(state, statement->sql, text.data(), text.size()) != 0) return call.Number(-10);
+  if (int status = SaveText(state, *statement, text)) return call.Number(status);
   if (int status = ExecuteStatement(state, handle, *statement)) return call.Number(status);
   if (int status = DefineExpressions(state, *statement)) return call.Number(status);
 

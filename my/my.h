@@ -2,6 +2,7 @@
 // client library's handles, and the machinery its functions share.
 #pragma once
 
+#include "../general/bind.h"
 #include "../general/frame.h"
 #include "../general/registry.h"
 
@@ -88,6 +89,15 @@ struct MyStatement : DbStatement {
   MyConnection* Connection() const noexcept { return static_cast<MyConnection*>(connection); }
   std::uint64_t resultNumber = 0;     // counts the results held, so each has its own number
   std::uint64_t changedRows = 0;      // rows the last execution changed, when it had no result columns
+
+  // Bind values: the converted entries, the placemarkers of the saved text
+  // (found once for each SQL mode that decides how it reads) and the text the
+  // server gets with the values in their places.
+  BindSet binds;
+  std::vector<std::size_t> placemarkers;  // offsets of the ? placemarkers in the saved text
+  int placemarkersFor = -1;               // 1: found with backslash escapes, 0: without, -1: not yet
+  bool substitute = false;                // the text is sent with the bind values in its placemarkers
+  std::string composed;
   std::uint64_t definedFor = 0;       // the result whose columns the column table holds, upper-cased
 
   // Takes over a new result (or none), dropping the old one and its columns.
@@ -131,6 +141,31 @@ MyStatement* DefaultStatement(PackageState* state, MyConnection& connection, int
 // status of internal error 22, 23, 24 or of the identifier check.
 int GetStatement(const SqlCall& call, ULONG i, MyStatement** out);
 
+// Saves a new text into the statement (SQLCA.SQLTEXT too), which starts
+// without bind values. 0, or -10 after internal error 10.
+int SaveText(PackageState* state, MyStatement& statement, std::string_view text);
+// Converts the call's bind values for the statement and checks their count
+// against the placemarkers of its text; the statement is then sent with the
+// values in their places. 0, or a negative status after an internal error.
+int BindStatement(PackageState* state, MYSQL* handle, MyStatement& statement, ULONG count, const RXSTRING* args);
+// The text to send for the statement on the handle: its saved text, or the
+// text composed from it with the bind values as literals for the handle's
+// character set and SQL mode. *out stays good until the statement changes.
+// 0, or a negative status after an internal error.
+int ComposeText(PackageState* state, MYSQL* handle, MyStatement& statement, std::string_view* out);
+// Gives back the room of a very large composed text.
+void ReleaseComposed(MyStatement& statement) noexcept;
+// Offsets of the ? placemarkers in an SQL text: not inside a quoted string, a
+// backquoted name or a comment. Backslashes escape inside strings unless
+// backslashEscapes is false (the NO_BACKSLASH_ESCAPES SQL mode). The code
+// inside /*! ... */ comments runs, so its placemarkers count.
+void FindPlacemarkers(std::string_view text, bool backslashEscapes, std::vector<std::size_t>& out);
+
+// How a datatype's values are written into a statement.
+enum class LiteralForm { kText, kInteger, kNumber, kBinary };
+// The form of the datatype at a position of the DATATYPES list (-1: text).
+LiteralForm DatatypeForm(int position) noexcept;
+
 // Sends text on the handle; 0 or -1 after SetDbError with the statement.
 int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, std::string_view text);
 // Sends the statement's saved text on the handle and stores its first result
@@ -165,15 +200,15 @@ APIRET APIENTRY MyDefaultFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ qu
 APIRET APIENTRY MyCommitFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 // SQLROLLBACK([ignored])
 APIRET APIENTRY MyRollbackFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLCOMMAND([stem,] text)
+// SQLCOMMAND(text) or SQLCOMMAND([stem], text [, bind values...])
 APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 // SQLPREPARE(name, text)
 APIRET APIENTRY MyPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 // SQLDISPOSE(name)
 APIRET APIENTRY MyDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLEXECUTE(name [, ignored...])
+// SQLEXECUTE(name [, bind values...])
 APIRET APIENTRY MyExecuteFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLOPEN(name [, ignored...])
+// SQLOPEN(name [, bind values...])
 APIRET APIENTRY MyOpenFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 // SQLCLOSE(name)
 APIRET APIENTRY MyCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);

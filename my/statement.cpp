@@ -38,6 +38,7 @@ APIRET OpenOrExecute(const SqlCall& call, bool open) {
   MyConnection* connection = CurrentConnection(state);
   if (!connection) return call.Error(errors::kNoCurrentConnection);
   MYSQL* handle = connection->handle.get();
+  if (int status = BindStatement(state, handle, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
   bool laterFailed = false;
   if (int status = ExecuteStatement(state, handle, *statement, &laterFailed)) return call.Number(status);
   if (statement->result) {
@@ -114,7 +115,11 @@ int ReadOtherResults(PackageState* state, MYSQL* handle, const MyStatement& stat
 }  // namespace
 
 int ExecuteStatement(PackageState* state, MYSQL* handle, MyStatement& statement, bool* laterFailed) {
-  if (int status = SendText(state, handle, &statement, statement.sql.view())) return status;
+  std::string_view text;
+  if (int status = ComposeText(state, handle, statement, &text)) return status;
+  int sent = SendText(state, handle, &statement, text);
+  ReleaseComposed(statement);
+  if (sent != 0) return sent;
   statement.HoldResult(mysql_store_result(handle));
   if (!statement.result && mysql_field_count(handle) != 0) return SetDbError(state, handle, &statement);
   statement.changedRows = statement.result ? 0 : mysql_affected_rows(handle);
@@ -194,14 +199,14 @@ int SetRowCountVar(PackageState* state, MyStatement& statement, std::uint64_t co
   return 0;
 }
 
-// SQLCOMMAND([stem,] text)
+// SQLCOMMAND(text) or SQLCOMMAND([stem], text [, bind values...])
 APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 1}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
     MyConnection* connection = CurrentConnection(state);
     if (!connection) return call.Error(errors::kNoCurrentConnection);
     std::string stem;
-    if (call.argc == 2 && call.Present(0)) {
+    if (call.argc >= 2 && call.Present(0)) {
       if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
     } else {
       stem = DefaultStem();
@@ -210,8 +215,12 @@ APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     MyStatement* statement = DefaultStatement(state, *connection, &status);
     if (!statement) return call.Number(status);
     std::string_view text = call.Text(call.argc == 1 ? 0 : 1);
-    if (SaveSqlStatement(state, statement->sql, text.data(), text.size()) != 0) return call.Number(-10);
+    if (int status = SaveText(state, *statement, text)) return call.Number(status);
     MYSQL* handle = connection->handle.get();
+    // Without bind values the text goes as it is, as it does in the SQLite build.
+    if (call.argc > 2)
+      if (int status = BindStatement(state, handle, *statement, call.argc - 2, call.argv + 2))
+        return call.Number(status);
     bool laterFailed = false;  // rows of the first result are delivered all the same
     if (int status = ExecuteStatement(state, handle, *statement, &laterFailed)) return call.Number(status);
 
@@ -272,8 +281,7 @@ APIRET APIENTRY MyPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
       RegistryInsert(statement, env.statements, kStatementBuckets);
       ++connection->statementCount;
     }
-    std::string_view text = call.Text(1);
-    if (SaveSqlStatement(state, statement->sql, text.data(), text.size()) != 0) return call.Number(-10);
+    if (int status = SaveText(state, *statement, call.Text(1))) return call.Number(status);
     statement->ForgetColumns();
     return call.Number(0);
   });
@@ -290,13 +298,13 @@ APIRET APIENTRY MyDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
   });
 }
 
-// SQLEXECUTE(name [, ignored...])
+// SQLEXECUTE(name [, bind values...])
 APIRET APIENTRY MyExecuteFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 0},
                         [](const SqlCall& call) { return OpenOrExecute(call, false); });
 }
 
-// SQLOPEN(name [, ignored...])
+// SQLOPEN(name [, bind values...])
 APIRET APIENTRY MyOpenFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 0},
                         [](const SqlCall& call) { return OpenOrExecute(call, true); });

@@ -223,7 +223,7 @@ M  | DISCONNECT  | 'c'                           | 0
 *  | ROLLBACK    |                               | -22
 *  | COMMAND     |                               | call
 *  | COMMAND     | mb                            | -25 | 'no connection is current'
-M  | COMMAND     | 's', 'select 1', 'x'          | call
+*  | COMMAND     | 's', 'select 1', 'x'          | -25 | 'no connection is current'
 *  | PREPARE     | 's'                           | call
 *  | PREPARE     | 's', 'select 1', 'x'          | call
 *  | PREPARE     | 's', 'select 1'               | -25 | 'no connection is current'
@@ -374,18 +374,19 @@ L  | COMMAND     | 's', 'insert into t values (?, ?)', 'INT', 4, 'TEXT', mb | 0
 L  | COMMAND     | 's', 'insert into t values (?, ?)', 'int', 5, 'TEXT', nul | 0
 L  | COMMAND     | 's', 'select length(cast(b as blob)) as n from t where a >= 4 order by a' | 0
 L  | =           | s.n.1 s.n.2                   | 1048576 5
-L  | COMMAND     | 's', 'insert into t values (?, ?)', 'abc' | -62 | 'bind values must be paired'
-L  | COMMAND     | 's', 'insert into t values (?, ?)', 'INT', 6 | -61 | '1 bind variables passed. 2 expected.'
-L  | COMMAND     | 's', 'insert into t values (?, ?)', 'NUMBER', 1, 'TEXT', 2 | -64 | 'invalid datatype <NUMBER> specified.'
-L  | COMMAND     | 's', 'insert into t values (?, ?)', nul, 1, 'TEXT', 2 | -64 | 'invalid datatype <ab> specified.'
-L  | COMMAND     | 's', 'insert into t values (?, ?)', '', 1, 'TEXT', 2 | -64 | 'invalid datatype <> specified.'
-L  | COMMAND     | 's', 'insert into t values (?, ?)', 'FILE:TEXT', nul, 'TEXT', 2 | -86 | '<open> on file <ab> failed: No such file or directory.'
-L  | COMMAND     | 's', 'insert into t values (?, ?)', 'FILE:TEXT', '', 'TEXT', 2 | -86 | '<open> on file <> failed: No such file or directory.'
-L  | COMMAND     | 's', 'insert into t values (?, ?)', 'INTEGER', '-1', 'INTEGER', '99999999999' | 0
-L  | COMMAND     | 's', 'select b from t where a = -1' | 0
-L  | =           | s.b.1                         | '99999999999'
-L  | COMMAND     | 's', 'delete from t where a not in (1, 2, 3)' | 0
+*  | COMMAND     | 's', 'insert into t values (?, ?)', 'abc' | -62 | 'bind values must be paired'
+*  | COMMAND     | 's', 'insert into t values (?, ?)', 'INT', 6 | -61 | '1 bind variables passed. 2 expected.'
+*  | COMMAND     | 's', 'insert into t values (?, ?)', 'NUMBER', 1, 'TEXT', 2 | -64 | 'invalid datatype <NUMBER> specified.'
+*  | COMMAND     | 's', 'insert into t values (?, ?)', nul, 1, 'TEXT', 2 | -64 | 'invalid datatype <ab> specified.'
+*  | COMMAND     | 's', 'insert into t values (?, ?)', '', 1, 'TEXT', 2 | -64 | 'invalid datatype <> specified.'
+*  | COMMAND     | 's', 'insert into t values (?, ?)', 'FILE:TEXT', nul, 'TEXT', 2 | -86 | '<open> on file <ab> failed: No such file or directory.'
+*  | COMMAND     | 's', 'insert into t values (?, ?)', 'FILE:TEXT', '', 'TEXT', 2 | -86 | '<open> on file <> failed: No such file or directory.'
+*  | COMMAND     | 's', 'insert into t values (?, ?)', 'INTEGER', '-1', 'INTEGER', '99999999999' | 0
+*  | COMMAND     | 's', 'select b from t where a = -1' | 0
+*  | =           | s.b.1                         | '99999999999'
+*  | COMMAND     | 's', 'delete from t where a not in (1, 2, 3)' | 0
 L  | =           | value(ca'.ROWCOUNT')          | 3
+M  | =           | value(ca'.ROWCOUNT')          | 1
 
 *  | PREPARE     | '', 'select 1'                | -18 | 'statement name omitted or null'
 *  | PREPARE     | , 'select 1'                  | -18 | 'statement name omitted or null'
@@ -404,7 +405,7 @@ L  | =           | value(ca'.ROWCOUNT')          | 3
 *  | OPEN        | long                          | -24 | 'statement "'longcut'" does not exist'
 *  | OPEN        | mb                            | -24 | 'statement "'mbcut'" does not exist'
 *  | OPEN        | 'q'                           | 0
-M  | OPEN        | 'q', mb, nul                  | 0
+M  | OPEN        | 'q', mb, nul                  | -64 | 'invalid datatype <'mb'> specified.'
 *  | FETCH       | 'q', 'abc'                    | -14 | '<num-rows> is not a valid integer.'
 L  | FETCH       | 'q', '-1'                     | -14 | '<num-rows> is not a valid integer.'
 L  | FETCH       | 'q', '+5'                     | -14 | '<num-rows> is not a valid integer.'
@@ -438,7 +439,7 @@ L  | EXECUTE     | 'u', 'TEXT', 'x'              | -61 | '1 bind values passed. 
 L  | EXECUTE     | 'u', 'TEXT'                   | -62 | 'bind values must be paired'
 L  | EXECUTE     | 'u', 'TEXT', nul, 'INTEGER', '99999999999' | 0
 L  | =           | value(ca'.ROWCOUNT')          | 0
-M  | EXECUTE     | 'u', mb, nul                  | 0
+M  | EXECUTE     | 'u', mb, nul                  | -64 | 'invalid datatype <'mb'> specified.'
 *  | EXECUTE     | nul                           | -24 | 'statement "AB" does not exist'
 *  | DISPOSE     | 'u'                           | 0
 *  | DISPOSE     | 'u'                           | -24 | 'statement "U" does not exist'

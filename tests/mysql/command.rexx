@@ -15,7 +15,7 @@ call check 'default variables', SQL..A.1 SQL..B.1 SQL..A.2 SQL..A.0 SQL..B.0 SQL
 call check 'named stem', SQLCOMMAND('r', 'select a from t where a > 1 order by a') r.a.0 r.a.1 r.a.2, '0 2 2 3'
 drop SQL..
 call check 'empty stem is default', SQLCOMMAND('', 'select a from t where a = 3') SQL..A.1, '0 3'
-call check 'three arguments', Call40("SQLCOMMAND('r', 'select 1', 'x')"), 'SYNTAX 40'
+call check 'a third argument is a bind value', SQLCOMMAND('r', 'select 1', 'x') SQLCA.INTCODE, '-62 -62'
 call check 'no arguments', Call40("SQLCOMMAND()"), 'SYNTAX 40'
 
 /* No rows; ROWLIMIT; NULL against the empty string. */

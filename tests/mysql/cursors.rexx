@@ -20,7 +20,7 @@ call check 'prepare one argument', Call40("SQLPREPARE('x')"), 'SYNTAX 40'
 /* Open and fetch one row at a time. */
 call check 'prepare', SQLPREPARE('s1', 'select a, b from t order by a'), 0
 call check 'fetch before open', SQLFETCH('s1') SQLCA.INTERRM, '-26 DABREL-26: statement "S1" has not been OPENed or EXECUTEd'
-call check 'open', SQLOPEN('s1', 'x', 'y') SQLCA.ROWCOUNT, '0 4'
+call check 'open', SQLOPEN('s1') SQLCA.ROWCOUNT, '0 4'
 call check 'fetch', SQLFETCH('s1') s1.a s1.b SQLCA.ROWCOUNT, '1 1 one 1'
 
 /* Batches: counted from 1 on each call; 0 and negative counts take the rest. */

@@ -28,7 +28,7 @@ call check 'command commits', use('w') SQLCOMMAND('insert into t values (5)'), '
 call check 'visible at once', seen(), 2
 call check 'prepare', use('w') SQLPREPARE('ins', 'insert into t values (6), (7)'), '0 0'
 call check 'execute commits', SQLEXECUTE('ins') SQLCA.ROWCOUNT, '0 2'
-call check 'execute again', SQLEXECUTE('ins', 'ignored') SQLCA.ROWCOUNT, '0 2'
+call check 'execute again', SQLEXECUTE('ins') SQLCA.ROWCOUNT, '0 2'
 call check 'executed rows visible', seen(), 6
 call check 'no commit for queries', use('w') SQLCOMMAND('select n from t'), '0 0'
 call check 'autocommit only a setting', SQLVARIABLE('AUTOCOMMIT', 0) SQLCOMMAND('insert into t values (8)'), '0 0'

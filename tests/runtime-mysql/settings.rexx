@@ -7,14 +7,14 @@ else parse value 'MY tamvor' with prefix program
 stem = prefix'CA.'
 
 defaults = 'DEBUG=0|DEBUGFILE=stderr|ROWLIMIT=0|LONGLIMIT=32768|SAVESQL=1|AUTOCOMMIT=0|IGNORETRUNCATE=0' ||,
-           '|NULLSTRINGIN=|NULLSTRINGOUT=|STANDARDPLACEMARKERS=0|SUPPORTSDMLROWCOUNT=1|SUPPORTSPLACEMARKERS=0' ||,
+           '|NULLSTRINGIN=|NULLSTRINGOUT=|STANDARDPLACEMARKERS=1|SUPPORTSDMLROWCOUNT=1|SUPPORTSPLACEMARKERS=1' ||,
            '|VERSION='program '2.5 6 Sep 2006 Linux MySQL'
 do while defaults \= ''
   parse var defaults name '=' value '|' defaults
   call check name 'at start', fn('VARIABLE', name), value
 end
-call check 'placemarkers settable', fn('VARIABLE', 'STANDARDPLACEMARKERS', 'yes'),
-           fn('VARIABLE', 'STANDARDPLACEMARKERS'), '0 1'
+call check 'placemarkers settable', fn('VARIABLE', 'STANDARDPLACEMARKERS', 'no'),
+           fn('VARIABLE', 'STANDARDPLACEMARKERS'), '0 0'
 call check 'supports placemarkers fixed', fn('VARIABLE', 'SUPPORTSPLACEMARKERS', 1), -12
 
 /* Strings hold 30 characters; the trace file name still 255. */

@@ -1,0 +1,126 @@
+/* Bind values: every form of passing them, how each datatype binds, values
+   that must never change what the statement does, placemarkers the text only
+   seems to have, and the count and form checks. */
+options NOEXT_COMMANDS_AS_FUNCS
+user = value('DABREL_TEST_USER',,'ENVIRONMENT')
+password = value('DABREL_TEST_PASSWORD',,'ENVIRONMENT')
+db = value('DABREL_TEST_DATABASE',,'ENVIRONMENT')
+
+call check 'connect', SQLCONNECT('c', user, password, db), 0
+call check 'supported', SQLVARIABLE('SUPPORTSPLACEMARKERS') SQLVARIABLE('STANDARDPLACEMARKERS'), '1 1'
+call check 'datatypes', SQLGETINFO(, 'DATATYPES', 'dt') dt.0 dt.14 dt.22, '0 22 BLOB TEXT'
+call check 'table', SQLCOMMAND('create table b (id int primary key, v longblob, t text)'), 0
+
+/* How each datatype binds: the type and character set the server gives the
+   value tell an integer, a number, text and bytes apart. A value that does
+   not read as its type binds as text. */
+call check 'probe', SQLPREPARE('q', 'select ? as v, charset(?) as cs'), 0
+/* datatype, value: the type the server describes, the value it gives back, the character set */
+forms = 'INTEGER 9= INTEGER 9 binary|int -9223372036854775808= BIGINT -9223372036854775808 binary' ||,
+  '|BIGINT 18446744073709551615= BIGINT 18446744073709551615 binary|TINYINT +7= INTEGER 7 binary' ||,
+  '|SMALLINT 12a= VARCHAR 12a utf8mb4|MEDIUMINT 1.5= VARCHAR 1.5 utf8mb4' ||,
+  '|INTEGER 18446744073709551616= VARCHAR 18446744073709551616 utf8mb4|REAL 1.5= DECIMAL 1.5 binary' ||,
+  '|DOUBLE 1e3= REAL 1000 binary|FLOAT -.5E-2= REAL -0.005 binary|DECIMAL 5.= DECIMAL 5 binary' ||,
+  '|DECIMAL abc= VARCHAR abc utf8mb4|DOUBLE 1e= VARCHAR 1e utf8mb4|BLOB ab= VARCHAR ab binary' ||,
+  '|TINYBLOB ab= VARCHAR ab binary|MEDIUMBLOB 7= VARCHAR 7 binary|LONGBLOB ab= VARCHAR ab binary' ||,
+  '|TEXT ab= VARCHAR ab utf8mb4|VARCHAR 5= VARCHAR 5 utf8mb4|CHAR 5= VARCHAR 5 utf8mb4' ||,
+  '|DATE 2024-01-02= VARCHAR 2024-01-02 utf8mb4|TIME 10:11:12= VARCHAR 10:11:12 utf8mb4' ||,
+  '|DATETIME 2024-01-02= VARCHAR 2024-01-02 utf8mb4|TIMESTAMP 1= VARCHAR 1 utf8mb4'
+do while forms \= ''
+  parse var forms kind given '=' expected '|' forms
+  call check kind given, SQLOPEN('q', kind, given, kind, given) SQLDESCRIBE('q') q.column.type.1,
+    SQLFETCH('q') q.v q.cs, '0 2' word(expected, 1) '1' subword(expected, 2)
+end
+
+/* The forms of passing values: pairs, two stems, files, and NULL. */
+call check 'pairs', SQLCOMMAND(, 'insert into b values (?, ?, ?)', 'INT', 1, 'BLOB', 'x', 'TEXT', 'one'), 0
+call check 'command with a stem', SQLCOMMAND('r', 'select t from b where id = ?', 'INT', 1) r.t.1, '0 one'
+types.0 = 3; types.1 = 'INT'; types.2 = 'BLOB'; types.3 = 'TEXT'
+vals.0 = 3; vals.1 = 2; vals.2 = 'yy'; vals.3 = 'two'
+call check 'stems', SQLPREPARE('ins', 'insert into b values (?, ?, ?)') SQLEXECUTE('ins', 'types.', 'vals.'), '0 0'
+call check 'stem row', SQLCOMMAND('r', 'select v, t from b where id = 2') r.v.1 r.t.1, '0 yy two'
+bytes = xrange('00'x, 'ff'x)
+call charout 'all.bin', bytes
+call charout 'all.bin'
+call check 'file', SQLEXECUTE('ins', 'INT', 3, 'FILE:BLOB', 'all.bin', 'TEXT', 'file'), 0
+call check 'file bytes', SQLCOMMAND('r', 'select v, length(v) as n from b where id = 3') r.n.1 (r.v.1 == bytes), '0 256 1'
+call check 'file as text', SQLCOMMAND(, 'select hex(?) as h', 'FILE:TEXT', 'all.bin') SQL..H.1, '0' c2x(bytes)
+call check 'empty is null', SQLEXECUTE('ins', 'INT', 4, 'BLOB', '', 'TEXT', ''), 0
+call check 'nulls', SQLCOMMAND('r', 'select v is null as a, t is null as b from b where id = 4') r.a.1 r.b.1, '0 1 1'
+call check 'nullstringin', SQLVARIABLE('NULLSTRINGIN', 'NULL'), 0
+call check 'null word', SQLEXECUTE('ins', 'INT', 5, 'BLOB', 'NULL', 'TEXT', 'NULLS'), 0
+call check 'null word bound', SQLCOMMAND('r', 'select v is null as a, t from b where id = 5') r.a.1 r.t.1, '0 1 NULLS'
+call check 'empty is text now', SQLEXECUTE('ins', 'INT', 6, 'BLOB', '', 'TEXT', '') SQLCOMMAND('r',,
+  'select length(v) as n, t is null as b from b where id = 6') r.n.1 r.b.1, '0 0 0 0'
+call check 'nullstringin back', SQLVARIABLE('NULLSTRINGIN', ''), 0
+call check 'no placemarkers', SQLEXECUTE('ins') SQLCA.INTERRM, '-61 DABREL-61: 0 bind variables passed. 3 expected.'
+call check 'wider value', SQLCOMMAND(, 'select ? as a', 'TEXT', "C"||'C3B4'x||"te d'Ivoire") SQL..A.1,,
+  '0' "C"||'C3B4'x||"te d'Ivoire"
+
+/* Values that must be stored byte for byte and never change the statement:
+   quotes, backslashes, NUL bytes, invalid UTF-8, a ? of their own, and bytes
+   that a multibyte character set could read as a character swallowing the
+   escape, under each SQL mode and under SET NAMES gbk. */
+nasty = "it's|\'|\|'; drop table b; --|a"||'00'x||"b|"||'FFFE80'x||"|"||'BF27'x||"|"||'BF5C'x||"|x?y|" ||,
+  "\'' or 1=1 #|"""||'5C00'x||"|%_\%|"||'BF5C27'x
+modes = "SET sql_mode = DEFAULT|SET sql_mode = 'NO_BACKSLASH_ESCAPES'|SET NAMES gbk|SET sql_mode = DEFAULT"
+call check 'own table', SQLCOMMAND('create table n (k int auto_increment primary key, v longblob, w varbinary(20))'), 0
+call check 'prepared', SQLPREPARE('put', 'insert into n (v, w) values (?, ?)'), 0
+do while modes \= ''
+  parse var modes mode '|' modes
+  call check mode, SQLCOMMAND(mode), 0
+  list = nasty
+  do while list \= ''
+    parse var list value '|' list
+    do form = 1 to 3
+      kind = word('TEXT VARCHAR BLOB', form)
+      call check mode kind c2x(value), SQLCOMMAND('d', 'delete from n') SQLEXECUTE('put', kind, value, kind, value),
+        SQLCOMMAND('r', 'select hex(v) as h, hex(w) as g, (select count(*) from b) as nb from n') r.h.1 r.g.1 r.nb.1,,
+        '0 0 0' c2x(value) c2x(value) 6
+    end
+  end
+end
+call check 'and the mode is back', SQLCOMMAND('r', 'select @@sql_mode like ''%NO_BACKSLASH%'' as nbe') r.nbe.1, '0 0'
+
+/* A ? in a string, a backquoted name or a comment is not a placemarker. */
+text = "select '?' as a, ""?"" as b, 1 as `c?`, ? as d /* ? */ # ?" || '0a'x || "-- ?" || '0a'x ||,
+  ", 'it\'s ?' as e, ? as f, /*! ? */ as g"
+call check 'seeming placemarkers', SQLCOMMAND('r', text, 'INT', 1, 'INT', 2, 'INT', 3) r.a.1 r.b.1 r.d.1 r.e.1 r.f.1 r.g.1,,
+  "0 ? ? 1 it's ? 2 3"
+call check 'backquoted name kept', SQLCOMMAND('r', 'select 1 as `c?`, ? as `?`', 'INT', 7), 0
+call check 'too few then', SQLCOMMAND('r', "select 'a\' as s, ? as v", 'INT', 1) SQLCA.INTERRM,,
+  '-61 DABREL-61: 1 bind variables passed. 0 expected.'
+call check 'no backslash escapes', SQLCOMMAND("SET sql_mode = 'NO_BACKSLASH_ESCAPES'"),
+  SQLCOMMAND('r', "select 'a\' as s, ? as v", 'INT', 1) r.s.1 r.v.1, '0 0 a\ 1'
+call check 'mode back', SQLCOMMAND('SET sql_mode = DEFAULT'), 0
+
+/* Counts and forms that are refused. */
+call check 'two placemarkers', SQLPREPARE('two', 'select ? as a, ? as b'), 0
+refused = "SQLEXECUTE('two', 'INT', 1)~-61 DABREL-61: 1 bind variables passed. 2 expected." ||,
+  "|SQLEXECUTE('two', 'INT', 1, 'INT', 2, 'INT', 3)~-61 DABREL-61: 3 bind variables passed. 2 expected." ||,
+  "|SQLEXECUTE('two', 'INT', 1, 'INT')~-62 DABREL-62: bind values must be paired" ||,
+  "|SQLEXECUTE('two', 'NUMBER', 1, 'INT', 2)~-64 DABREL-64: invalid datatype <NUMBER> specified." ||,
+  "|SQLEXECUTE('two', 'FILE:BLOB', 'no-such-file', 'INT', 2)~-86 DABREL-86: <open> on file <no-such-file> failed: No such file or directory." ||,
+  "|SQLEXECUTE('two', 'file:BLOB', 'all.bin', 'INT', 2)~-64 DABREL-64: invalid datatype <file:BLOB> specified." ||,
+  "|SQLEXECUTE('two', 'types.', 'short.')~-88 DABREL-88: array index counts not equal" ||,
+  "|SQLCOMMAND('r', 'select ? as a', 'INT')~-62 DABREL-62: bind values must be paired"
+short.0 = 2
+do while refused \= ''
+  parse var refused call '~' expected '|' refused
+  interpret 'got =' call
+  call check call, got SQLCA.INTERRM, expected
+end
+call check 'pairs then fewer', SQLOPEN('two', 'INT', 1, 'INT', 2) SQLFETCH('two') two.b,
+  SQLOPEN('two', 'INT', 1) SQLCA.INTERRM, '0 1 2 -61 DABREL-61: 1 bind values passed. 2 expected'
+call check 'named form', SQLVARIABLE('STANDARDPLACEMARKERS', 0) SQLOPEN('two', ':a', 1, ':b', 2) SQLCA.INTERRM,,
+  '0 -66 DABREL-66: named bind values are not supported by MySQL; set STANDARDPLACEMARKERS to 1 and mark each value with ?'
+call check 'no values is still fine', SQLPREPARE('one', 'select 1 as a') SQLOPEN('one'), '0 0'
+call check 'positional again', SQLVARIABLE('STANDARDPLACEMARKERS', 1) SQLOPEN('two', 'INT', 5, 'TEXT', 'x'),
+  SQLFETCH('two') two.a two.b, '0 0 1 5 x'
+
+/* The SQL text in the status stem keeps its placemarkers, not the values. */
+call check 'error text', SQLEXECUTE('ins', 'INT', 1, 'BLOB', 'secret', 'TEXT', 'x') SQLCA.NATIVECODE SQLCA.SQLTEXT,,
+  '-1 1062 insert into b values (?, ?, ?)'
+call check 'rollback', SQLROLLBACK(), 0
+call check 'done', SQLDISCONNECT(), 0
+exit 0
