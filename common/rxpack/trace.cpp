@@ -8,11 +8,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 constexpr std::size_t kArgumentEchoLimit = 60;
+// What the call trace shows for a password that was given.
+constexpr const char* kHiddenArgument = "********";
 
 bool IsStandardStream(const FILE* stream) { return stream == stdin || stream == stdout || stream == stderr; }
 
@@ -51,12 +56,158 @@ void SelectTraceDestination(PackageState* state, const char* name) {
   if (state->traceStream && name != state->traceFileName.c_str()) state->traceFileName = name;
 }
 
+// Writes bytes as trace text: printable ASCII as it is, but a backslash
+// doubled; line feed, carriage return and tab as \n, \r and \t, and every
+// other byte as \xHH. A value of any bytes thus stays on its line and reads
+// back unambiguously.
+void WriteEscaped(FILE* out, const char* bytes, std::size_t length) {
+  if (length == 0) return;  // bytes may then be null
+  std::size_t plain = 0;    // start of the bytes not yet written
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte >= 0x20 && byte < 0x7f && byte != '\\') continue;
+    std::fwrite(bytes + plain, 1, i - plain, out);
+    plain = i + 1;
+    switch (byte) {
+      case '\\': std::fputs("\\\\", out); break;
+      case '\n': std::fputs("\\n", out); break;
+      case '\r': std::fputs("\\r", out); break;
+      case '\t': std::fputs("\\t", out); break;
+      default: std::fprintf(out, "\\x%02x", byte);
+    }
+  }
+  std::fwrite(bytes + plain, 1, length - plain, out);
+}
+
+// vfprintf for trace lines, with the text of every %s and %c value written
+// through WriteEscaped; the format's own text is written as it is. A %.*s
+// value is exactly that many bytes, NULs included, as values cross as
+// pointer and length; a %s value ends at its NUL. Other conversions print as
+// vfprintf prints them (%n is skipped).
+void WriteFormatted(FILE* out, const char* format, va_list values) {
+  for (const char* p = format; *p;) {
+    const char* percent = std::strchr(p, '%');
+    if (!percent) {
+      std::fputs(p, out);
+      return;
+    }
+    std::fwrite(p, 1, static_cast<std::size_t>(percent - p), out);
+    p = percent + 1;
+    if (*p == '%') {
+      std::fputc('%', out);
+      ++p;
+      continue;
+    }
+    // One conversion, %[flags][width][.precision][size]letter, is rebuilt in
+    // spec with the widths and precisions given as * written out.
+    char spec[48] = "%";
+    std::size_t used = 1;
+    auto keep = [&](const char* text, std::size_t n) {
+      n = std::min(n, sizeof spec - 1 - used);
+      std::memcpy(spec + used, text, n);
+      used += n;
+      spec[used] = '\0';
+    };
+    auto keepNumber = [&](const char* form, int number) {
+      char text[16];
+      keep(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, form, number)));
+    };
+    const char* start = p;
+    p += std::strspn(p, "-+ #0");
+    keep(start, static_cast<std::size_t>(p - start));
+    if (*p == '*') {
+      keepNumber("%d", va_arg(values, int));
+      ++p;
+    } else {
+      start = p;
+      p += std::strspn(p, "0123456789");
+      keep(start, static_cast<std::size_t>(p - start));
+    }
+    int precision = -1;  // none
+    if (*p == '.') {
+      ++p;
+      if (*p == '*') {
+        precision = va_arg(values, int);
+        ++p;
+      } else {
+        for (precision = 0; *p >= '0' && *p <= '9'; ++p) precision = precision * 10 + (*p - '0');
+      }
+      if (precision >= 0) keepNumber(".%d", precision);
+    }
+    start = p;
+    p += std::strspn(p, "hlLjzt");
+    const std::string_view size(start, static_cast<std::size_t>(p - start));
+    keep(start, size.size());
+    const char letter = *p;
+    if (letter) ++p;
+    keep(&letter, letter ? 1 : 0);
+
+    switch (letter) {
+      case 's': {
+        const char* text = va_arg(values, const char*);
+        if (!text) text = "(null)";
+        WriteEscaped(out, text, precision >= 0 ? static_cast<std::size_t>(precision) : std::strlen(text));
+        break;
+      }
+      case 'c': {
+        const char byte = static_cast<char>(va_arg(values, int));
+        WriteEscaped(out, &byte, 1);
+        break;
+      }
+      case 'd':
+      case 'i':
+        if (size == "ll")
+          std::fprintf(out, spec, va_arg(values, long long));
+        else if (size == "l")
+          std::fprintf(out, spec, va_arg(values, long));
+        else if (size == "j")
+          std::fprintf(out, spec, va_arg(values, std::intmax_t));
+        else if (size == "z" || size == "t")
+          std::fprintf(out, spec, va_arg(values, std::ptrdiff_t));
+        else
+          std::fprintf(out, spec, va_arg(values, int));
+        break;
+      case 'u':
+      case 'x':
+      case 'X':
+      case 'o':
+        if (size == "ll")
+          std::fprintf(out, spec, va_arg(values, unsigned long long));
+        else if (size == "l")
+          std::fprintf(out, spec, va_arg(values, unsigned long));
+        else if (size == "j")
+          std::fprintf(out, spec, va_arg(values, std::uintmax_t));
+        else if (size == "z" || size == "t")
+          std::fprintf(out, spec, va_arg(values, std::size_t));
+        else
+          std::fprintf(out, spec, va_arg(values, unsigned));
+        break;
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A':
+        if (size == "L")
+          std::fprintf(out, spec, va_arg(values, long double));
+        else
+          std::fprintf(out, spec, va_arg(values, double));
+        break;
+      case 'p': std::fprintf(out, spec, va_arg(values, void*)); break;
+      case 'n': (void)va_arg(values, void*); break;
+      default: std::fputs(spec, out);  // not a conversion: shown as written
+    }
+  }
+}
+
 // One framed line: head routine( values ) from thread n.
 void WriteFramed(PackageState* state, const char* head, const char* routine, const char* format, va_list values) {
   FILE* out = state->traceStream;
   if (!out) return;
   std::fprintf(out, "%s%s(", head, routine);
-  if (format) std::vfprintf(out, format, values);
+  if (format) WriteFormatted(out, format, values);
   std::fprintf(out, ") from thread %ld\n", ThreadId());
   std::fflush(out);
 }
@@ -89,10 +240,12 @@ PackageState* EnterRxFunction(PackageState* state, const char* name, ULONG count
     std::fputs("++\n", out);
     std::fprintf(out, "++ Call %s%s from thread %ld\n", name, count ? "" : "()", ThreadId());
     for (ULONG i = 0; i < count; ++i) {
-      std::size_t length = args[i].strptr ? std::min<std::size_t>(args[i].strlength, kArgumentEchoLimit) : 0;
-      if (i + 1 == hiddenArg) length = 0;
+      const std::size_t length = args[i].strptr ? std::min<std::size_t>(args[i].strlength, kArgumentEchoLimit) : 0;
       std::fprintf(out, "++ %3ld: \"", static_cast<long>(i + 1));
-      if (length) std::fwrite(args[i].strptr, 1, length, out);
+      if (i + 1 != hiddenArg)
+        WriteEscaped(out, args[i].strptr, length);
+      else if (length)
+        std::fputs(kHiddenArgument, out);
       std::fputs("\"\n", out);
     }
     std::fflush(out);
@@ -117,6 +270,14 @@ void TraceInternalLine(PackageState* state, const char* routine, const char* for
   va_end(values);
 }
 
+void TraceVariableLine(PackageState* state, const char* format, ...) noexcept {
+  if (!state->traceStream) return;
+  va_list values;
+  va_start(values, format);
+  WriteFormatted(state->traceStream, format, values);
+  va_end(values);
+}
+
 void TraceCallError(PackageState* state, const char* name, const char* format, ...) noexcept {
   if (!state) return;
   va_list values;
@@ -129,7 +290,7 @@ void TraceExitValue(PackageState* state, const char* text, std::size_t length) n
   if (!TracingCalls(state) || !state->traceStream) return;
   FILE* out = state->traceStream;
   std::fprintf(out, "++ Exit %s with value \"", state->functionName);
-  std::fwrite(text, 1, length, out);
+  WriteEscaped(out, text, length);
   std::fputs("\"\n", out);
   std::fflush(out);
 }

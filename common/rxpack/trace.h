@@ -26,10 +26,17 @@ int RxSetTraceFile(PackageState* state, const char* name) noexcept;
 int RxStartTraceFile(PackageState* state, const char* name) noexcept;
 const char* RxGetTraceFile(PackageState* state) noexcept;
 
+// Traced values (arguments, results, and the %s and %.*s values of the line
+// formats below) are written escaped: printable ASCII as it is, a backslash
+// doubled, \n, \r, \t, and any other byte as \xHH, so that every record
+// stays one line. In these formats a %.*s value is exactly that many bytes,
+// NULs included.
+
 // The call trace of an external function, and the function becomes the state's
-// functionName. Argument hiddenArg (counted from 1, 0 for none) is echoed as
-// empty whatever it holds: it carries a password. Uses the thread's state when
-// state is nullptr; returns the state used.
+// functionName. Argument hiddenArg (counted from 1, 0 for none) carries a
+// password: it is echoed as "********" when given and as "" when absent,
+// never with its text. Uses the thread's state when state is nullptr; returns
+// the state used.
 PackageState* EnterRxFunction(PackageState* state, const char* name, ULONG count, const RXSTRING* args,
                               ULONG hiddenArg = 0) noexcept;
 // "++ Exiting name() with code" when call tracing is on; returns the code.
@@ -45,6 +52,9 @@ inline long LeaveRxFunction(PackageState* state, const char* name, long code) no
 [[gnu::format(printf, 3, 4)]] void TraceInternalLine(PackageState* state, const char* routine, const char* format,
                                                      ...) noexcept;
 #define TraceInternal(state, ...) (TracingInternal(state) ? TraceInternalLine((state), __VA_ARGS__) : void())
+// A variable debug line ("*DEBUG* ..."), written when a stream is open; not
+// flushed on its own. The caller tests the flag.
+[[gnu::format(printf, 2, 3)]] void TraceVariableLine(PackageState* state, const char* format, ...) noexcept;
 // ">>>> Calling name(values) from thread n", whatever the flags.
 [[gnu::format(printf, 3, 4)]] void TraceCallError(PackageState* state, const char* name, const char* format,
                                                   ...) noexcept;

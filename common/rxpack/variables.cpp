@@ -140,17 +140,17 @@ namespace {
 [[gnu::noinline, gnu::cold]] void TraceSet(PackageState* state, const char* name, std::size_t nameLength,
                                            const char* value, std::size_t valueLength) {
   if (!TracingVariables(state) || !state->traceStream) return;
-  std::fprintf(state->traceStream, "*DEBUG* Setting variable \"%.*s\" to \"%.*s\".\n", Cut(nameLength, kDebugTextLimit),
-               name, Cut(valueLength, kDebugTextLimit), value);
+  TraceVariableLine(state, "*DEBUG* Setting variable \"%.*s\" to \"%.*s\".\n", Cut(nameLength, kDebugTextLimit),
+                    name, Cut(valueLength, kDebugTextLimit), value);
 }
 
 [[gnu::noinline, gnu::cold]] void TraceSetResult(PackageState* state, const char* name, std::size_t nameLength,
                                                  const char* value, std::size_t valueLength, unsigned code) {
   if (!TracingVariables(state) || !state->traceStream) return;
   const bool ok = code == RXSHV_OK || code == RXSHV_NEWV;
-  std::fprintf(state->traceStream, "*DEBUG* %s Setting variable \"%.*s\" to \"%.*s\". %s.\n", ok ? "NOError" : "Error",
-               Cut(nameLength, kDebugTextLimit), name, Cut(valueLength, kDebugTextLimit), value,
-               ok ? "OK" : PoolReason(code));
+  TraceVariableLine(state, "*DEBUG* %s Setting variable \"%.*s\" to \"%.*s\". %s.\n", ok ? "NOError" : "Error",
+                    Cut(nameLength, kDebugTextLimit), name, Cut(valueLength, kDebugTextLimit), value,
+                    ok ? "OK" : PoolReason(code));
 }
 
 }  // namespace
@@ -213,7 +213,7 @@ int DropRexxVariable(PackageState* state, char* name, std::size_t nameLength) no
   TraceInternal(state, "DropRexxVariable", "\"%.*s\",%d", static_cast<int>(nameLength), name,
                 static_cast<int>(nameLength));
   const bool debug = TracingVariables(state) && state->traceStream;
-  if (debug) std::fprintf(state->traceStream, "*DEBUG* Dropping variable \"%.*s\".\n", Cut(nameLength, kDebugDropLimit), name);
+  if (debug) TraceVariableLine(state, "*DEBUG* Dropping variable \"%.*s\".\n", Cut(nameLength, kDebugDropLimit), name);
   SHVBLOCK block{};
   block.shvcode = RXSHV_DROPV;
   MakeString(block.shvname, name, nameLength);
@@ -221,8 +221,8 @@ int DropRexxVariable(PackageState* state, char* name, std::size_t nameLength) no
   unsigned code = BlockCode(RexxVariablePool(&block), block);
   if (code == RXSHV_OK) return 0;
   if (debug)
-    std::fprintf(state->traceStream, "*DEBUG* Error Dropping variable \"%.*s\". %s.\n", Cut(nameLength, kDebugDropLimit),
-                 name, PoolReason(code));
+    TraceVariableLine(state, "*DEBUG* Error Dropping variable \"%.*s\". %s.\n", Cut(nameLength, kDebugDropLimit),
+                      name, PoolReason(code));
   return 1;
 }
 

@@ -106,7 +106,8 @@ call check 'disconnect two', Call40("SQLDISCONNECT('a', 'b')"), 'SYNTAX 40'
 call check 'commit two', Call40("SQLCOMMIT('a', 'b')"), 'SYNTAX 40'
 call check 'rollback two', Call40("SQLROLLBACK('a', 'b')"), 'SYNTAX 40'
 
-/* The password never reaches a trace line. */
+/* The password never reaches a trace line: the call trace shows one given
+   as ********, and one not given as "". */
 call SQLVARIABLE 'DEBUGFILE', 'trace.txt'
 call SQLVARIABLE 'DEBUG', 7
 call check 'traced connect', SQLCONNECT('traced', user, password, db), 0
@@ -114,8 +115,16 @@ call check 'traced failure', SQLCONNECT('traced2', user, password'x', db), -1
 call SQLVARIABLE 'DEBUG', 0
 call SQLVARIABLE 'DEBUGFILE', 'stderr'
 trace = charin('trace.txt', 1, chars('trace.txt'))
+call stream 'trace.txt', 'c', 'close'
 call check 'connect traced', pos('++ Call SQLCONNECT', trace) > 0, 1
-call check 'argument shown empty', pos('++   3: ""', trace) > 0, 1
+call check 'password masked', countStr('++   3: "********"' || '0a'x, trace), 2
+call check 'no password shown empty', pos('++   3: ""', trace), 0
+call SQLVARIABLE 'DEBUGFILE', 'trace.txt'
+call SQLVARIABLE 'DEBUG', 2
+call check 'traced without password', SQLCONNECT('traced3', user, , db), -1
+call SQLVARIABLE 'DEBUG', 0
+call SQLVARIABLE 'DEBUGFILE', 'stderr'
+call check 'absent password shown empty', pos('++   3: ""' || '0a'x, charin('trace.txt', 1, chars('trace.txt'))) > 0, 1
 call check 'password absent', pos(password, trace), 0
 call check 'commit ignores its argument', SQLCOMMIT('anything'), 0
 call check 'rollback', SQLROLLBACK(), 0

@@ -55,10 +55,13 @@ TEST_F(Tracing, CallLines) {
   for (int i = 4; i < 12; ++i) args[i] = Arg(x);
   EnterRxFunction(nullptr, "LITEMANY", 12, args, 4);
   std::string expected = "++\n++ Call LITEMANY from thread N\n++   1: \"first\"\n++   2: \"\"\n++   3: \"" +
-                         std::string(60, 'z') + "\"\n++   4: \"\"\n";
+                         std::string(60, 'z') + "\"\n++   4: \"********\"\n";
   for (int i = 5; i <= 12; ++i) expected += (i < 10 ? "++   " : "++  ") + std::to_string(i) + ": \"x\"\n";
   EXPECT_EQ(trace.Take(), expected);
   EXPECT_STREQ(state->functionName, "LITEMANY");
+
+  EnterRxFunction(state, "LITEABSENT", 2, args, 2);  // a password not given shows as such
+  EXPECT_EQ(trace.Take(), "++\n++ Call LITEABSENT from thread N\n++   1: \"first\"\n++   2: \"\"\n");
 
   EXPECT_EQ(LeaveRxFunction(state, "LITEMANY", -3), -3);
   EXPECT_EQ(trace.Take(), "++\n++ Exiting LITEMANY() with -3 from thread N\n");
@@ -83,6 +86,31 @@ TEST_F(Tracing, InternalAndErrorLines) {
   EXPECT_EQ(trace.Take(), ">>>> Calling LITEX(whatever the flags) from thread N\n");
   TraceInternal(nullptr, "NoState", nullptr);
   TraceCallError(nullptr, "NoState", "%d", 1);
+}
+
+// Values of any bytes stay on their line and read back: in arguments, in
+// results and in the values of internal lines, whose other conversions print
+// as printf prints them.
+TEST_F(Tracing, ValuesEscaped) {
+  TraceCapture trace(state);
+  state->runFlags = kRunTraceCalls | kRunTraceInternal;
+  const std::string bytes("a\0b\nc\\d\te\r\x7f\xc3\xa9~", 14);
+  const std::string escaped = "a\\x00b\\nc\\\\d\\te\\r\\x7f\\xc3\\xa9~";
+  const std::string seventy = std::string(59, 'x') + '\n' + std::string(10, 'y');
+  RXSTRING args[] = {Arg(bytes), Arg(seventy)};
+  EnterRxFunction(state, "LITEBYTES", 2, args);
+  TraceExitValue(state, bytes.data(), bytes.size());
+  EXPECT_EQ(trace.Take(), "++\n++ Call LITEBYTES from thread N\n++   1: \"" + escaped + "\"\n++   2: \"" +
+                              std::string(59, 'x') + "\\n\"\n++ Exit LITEBYTES with value \"" + escaped + "\"\n");
+
+  TraceInternal(state, "Values", "%.*s|%s|%c|%.*s|%.2s", static_cast<int>(bytes.size()), bytes.data(), "x\ty", '\n',
+                0, "unread", "abc");
+  TraceInternal(state, "Numbers", "%d|%-4d|%*d|%05.1f|%ld|%lld|%u|%lu|%llu|%x|%zu|%e|%p|%%|%s", -7, 3, 4, 9, 2.25,
+                -8L, -9000000000LL, 4000000000U, 5UL, 18000000000000000000ULL, 255U, std::size_t{6}, 1.5,
+                static_cast<void*>(args), "end");
+  EXPECT_EQ(trace.Take(), ">>>> Call Values(" + escaped + "|x\\ty|\\n||ab) from thread N\n"
+                          ">>>> Call Numbers(-7|3   |   9|002.2|-8|-9000000000|4000000000|5|18000000000000000000|ff|6|"
+                          "1.500000e+00|PTR|%|end) from thread N\n");
 }
 
 TEST_F(Tracing, ArgumentCounts) {
