@@ -80,7 +80,12 @@ APIRET APIENTRY MyDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
     // A statement that holds rows is described as it stands: its text is not
     // sent again, so the rows stay where fetching left them.
     if (!statement->result) {
-      if (int status = ExecuteStatement(state, connection->handle.get(), *statement)) return call.Number(status);
+      MYSQL* handle = connection->handle.get();
+      // A statement runs with the values it was last opened with; one never
+      // given values must have no placemarkers.
+      if (!statement->substitute)
+        if (int status = BindStatement(state, handle, *statement, 0, nullptr)) return call.Number(status);
+      if (int status = ExecuteStatement(state, handle, *statement)) return call.Number(status);
       if (!statement->result) return call.Error(errors::kNotQuery, statement->name.c_str());
     }
     MYSQL_RES* rows = statement->result.get();

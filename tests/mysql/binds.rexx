@@ -118,6 +118,13 @@ call check 'no values is still fine', SQLPREPARE('one', 'select 1 as a') SQLOPEN
 call check 'positional again', SQLVARIABLE('STANDARDPLACEMARKERS', 1) SQLOPEN('two', 'INT', 5, 'TEXT', 'x'),
   SQLFETCH('two') two.a two.b, '0 0 1 5 x'
 
+/* DESCRIBE runs a statement with the values it was last opened with; one
+   never given values must have no placemarkers. */
+call check 'describe unbound', SQLPREPARE('dq', 'select ? as a') SQLDESCRIBE('dq') SQLCA.INTERRM,,
+  '0 -61 DABREL-61: 0 bind variables passed. 1 expected.'
+call check 'describe bound', SQLOPEN('dq', 'TEXT', 'x') SQLCLOSE('dq') SQLDESCRIBE('dq') dq.column.type.1,
+  SQLFETCH('dq') dq.a, '0 0 1 VARCHAR 1 x'
+
 /* The SQL text in the status stem keeps its placemarkers, not the values. */
 call check 'error text', SQLEXECUTE('ins', 'INT', 1, 'BLOB', 'secret', 'TEXT', 'x') SQLCA.NATIVECODE SQLCA.SQLTEXT,,
   '-1 1062 insert into b values (?, ?, ?)'
