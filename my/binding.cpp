@@ -22,6 +22,13 @@ constexpr std::size_t kKeptComposedCapacity = 1 << 20;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A byte that may be part of an unquoted name or number: a literal beside it
+// would run into it ("a?" must not read "a5").
+bool JoinsLiteral(char c) {
+  return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$' || c == '.' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
 // The end of a quoted string or name that begins at text[i] (the quote), just
 // past the closing quote, or the end of the text. A doubled quote stands for
 // itself; in strings a backslash escapes the next byte.
@@ -189,6 +196,7 @@ int BindStatement(PackageState* state, MYSQL* handle, MyStatement& statement, UL
   binds.retired.clear();  // values are copied into the text: nothing reads an old buffer
   if (status != 0) {
     FreeArgv(state, binds.arguments);
+    statement.substitute = false;  // the entries may hold part of the failed values
     return status;
   }
   UpdatePlacemarkers(statement, handle);
@@ -222,8 +230,10 @@ int ComposeText(PackageState* state, MYSQL* handle, MyStatement& statement, std:
   std::size_t from = 0;
   for (std::size_t i = 0; i < at.size(); ++i) {
     composed.append(text.substr(from, at[i] - from));
+    if (!composed.empty() && JoinsLiteral(composed.back())) composed.push_back(' ');
     if (int status = AppendLiteral(state, handle, composed, statement.binds.entries[i].get())) return status;
     from = at[i] + 1;
+    if (from < text.size() && JoinsLiteral(text[from])) composed.push_back(' ');
   }
   composed.append(text.substr(from));
   *out = composed;

@@ -87,6 +87,10 @@ text = "select '?' as a, ""?"" as b, 1 as `c?`, ? as d /* ? */ # ?" || '0a'x || 
   ", 'it\'s ?' as e, ? as f, /*! ? */ as g"
 call check 'seeming placemarkers', SQLCOMMAND('r', text, 'INT', 1, 'INT', 2, 'INT', 3) r.a.1 r.b.1 r.d.1 r.e.1 r.f.1 r.g.1,,
   "0 ? ? 1 it's ? 2 3"
+call check 'a value stays one token', SQLCOMMAND('r', 'select 1 as a5, 2 as a, ?as b, -?as c, 3-?as d', 'INT', 5,,
+  'INT', -4, 'INT', -1) r.a.1 r.b.1 r.c.1 r.d.1, '0 2 5 4 4'
+call check 'never another name', SQLCOMMAND('r', 'select a? as v from (select 1 as a, 2 as a5) x', 'INT', 5),
+  SQLCA.NATIVECODE, '-1 1064'
 call check 'backquoted name kept', SQLCOMMAND('r', 'select 1 as `c?`, ? as `?`', 'INT', 7), 0
 call check 'too few then', SQLCOMMAND('r', "select 'a\' as s, ? as v", 'INT', 1) SQLCA.INTERRM,,
   '-61 DABREL-61: 1 bind variables passed. 0 expected.'
