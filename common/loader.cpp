@@ -9,9 +9,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -33,24 +38,72 @@ constexpr int kUsageError = 2;
   std::exit(asked ? 0 : kUsageError);
 }
 
+// The name of the temporary file that holds a script read from standard
+// input, where a signal handler or an exit handler can remove it: neither may
+// allocate. One such file exists per process.
+char gStdinScriptPath[PATH_MAX];
+volatile std::sig_atomic_t gStdinScriptExists = 0;
+
+// Removes the file once; safe inside a signal handler.
+void RemoveStdinScript() noexcept {
+  if (gStdinScriptExists) {
+    gStdinScriptExists = 0;
+    unlink(gStdinScriptPath);
+  }
+}
+
+// Removes the file, then lets the signal end the program as it would have:
+// a fault recurs when the handler returns, any other signal is raised again.
+void RemoveStdinScriptOnSignal(int signal, siginfo_t* info, void*) noexcept {
+  const int savedErrno = errno;
+  RemoveStdinScript();
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigaction(signal, &standard, nullptr);
+  if (info->si_code <= 0) raise(signal);  // sent, not a fault
+  errno = savedErrno;
+}
+
+// Arranges for the file to go on every way out that can be caught: exit()
+// and every signal whose default ends the program (SIGQUIT, SIGPIPE, SIGABRT,
+// a crash, ...). A signal that is ignored, or already has a handler (the
+// interpreter turns some into HALT, which ends the script normally), is left
+// alone.
+void RemoveStdinScriptOnEveryExit() noexcept {
+  static constexpr int kNotEnding[] = {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGTSTP,
+                                       SIGTTIN, SIGTTOU, SIGURG,  SIGWINCH};
+  std::atexit(RemoveStdinScript);
+  struct sigaction removing {};
+  removing.sa_sigaction = RemoveStdinScriptOnSignal;
+  removing.sa_flags = SA_SIGINFO;
+  sigfillset(&removing.sa_mask);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (std::find(std::begin(kNotEnding), std::end(kNotEnding), signal) != std::end(kNotEnding)) continue;
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0) continue;
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL) sigaction(signal, &removing, nullptr);
+  }
+}
+
 // A script read from standard input, kept in a file readable only by its
-// owner and removed on every way out of the program.
+// owner and removed on every way out of the program that can be caught.
 class StdinScript {
  public:
   StdinScript() = default;
   StdinScript(const StdinScript&) = delete;
   StdinScript& operator=(const StdinScript&) = delete;
-  ~StdinScript() {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
+  ~StdinScript() { RemoveStdinScript(); }
 
   // Copies standard input into a new temporary file; false when it cannot be created.
   bool Create() {
     const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/dabrelXXXXXX";
-    int fd = mkstemp(pattern.data());
+    int length = std::snprintf(gStdinScriptPath, sizeof gStdinScriptPath, "%s/dabrelXXXXXX",
+                               dir && *dir ? dir : "/tmp");
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof gStdinScriptPath) return false;
+    RemoveStdinScriptOnEveryExit();
+    int fd = mkstemp(gStdinScriptPath);
     if (fd < 0) return false;
-    path_ = pattern;
+    gStdinScriptExists = 1;
     FILE* out = fdopen(fd, "w");
     if (!out) {
       close(fd);
@@ -60,10 +113,7 @@ class StdinScript {
     return std::fclose(out) == 0;
   }
 
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+  const char* path() const { return gStdinScriptPath; }
 };
 
 int Run(int argc, char* argv[]) {

@@ -93,6 +93,23 @@ call writeFile 'stdin-bad', 'x = "a" + 1'nl
 call run '-i < stdin-bad', 'TMPDIR=tmp2'
 call check 'failing standard input: status', status, 256 - 41
 call check 'failing standard input: file removed', listing('tmp2'), ''
+/* ... and when a signal ends the program, also one the interpreter leaves
+   to its default (SIGQUIT). A signal the interpreter turns into HALT still
+   reaches the script, which ends as it chooses. Core dumps are off. */
+call writeFile 'stdin-loop', "call lineout 'running', 'yes'; call lineout 'running'"nl,
+  || 'signal on halt'nl'do forever; end'nl'halt: say "halted"; exit 7'nl
+call writeFile 'signal.sh', 'sig=$1; shift; ulimit -c 0; rm -rf sigtmp running; mkdir sigtmp'nl,
+  || 'TMPDIR=sigtmp env --default-signal "$@" -i < stdin-loop > signal.out 2>&1 &'nl,
+  || 'pid=$!; for n in $(seq 600); do [ -e running ] && break; sleep 0.1; done'nl,
+  || 'kill -$sig $pid; (sleep 60; kill -KILL $pid) > /dev/null 2>&1 & guard=$!'nl,
+  || 'wait $pid; status=$?; kill $guard; echo $status $(ls sigtmp | grep -c ^dabrel)'nl
+signals = 'QUIT 131 0|PIPE 141 0|ABRT 134 0|USR1 138 0|TERM 7 0'
+do while signals \= ''
+  parse var signals signal expected '|' signals
+  drop result.
+  address system 'bash signal.sh' signal prog with output stem result.
+  call check 'standard input, SIG'signal': status and files left', result.1, expected
+end
 /* (memcheck itself cannot start without a temporary folder) */
 call run '-i < stdin-ok', 'TMPDIR=nodir', exe
 call expect 'no temporary file', 1, '', 'Could not create temporary file for stdin'nl
