@@ -36,17 +36,23 @@ DbConnection& Connection(PackageState* state) {
   return connection;
 }
 
+constexpr std::size_t kFuzzValues = 256;  // the target's placemarker limit; :far lies beyond it
+constexpr std::size_t kFuzzLength = 64;   // the longest value the target takes
+
 void CheckSet(const BindSet& set) {
-  if (set.count < 0 || static_cast<std::size_t>(set.count) > kBindSlots) __builtin_trap();
-  for (const auto& entry : set.entries) {
-    if (!entry) continue;
-    if (!entry->buffer) {
-      if (entry->length != 0) __builtin_trap();  // made for a value that was then refused
+  if (set.count < 0 || static_cast<std::size_t>(set.count) > kFuzzValues) __builtin_trap();
+  if (set.entries.size() > kFuzzValues) __builtin_trap();
+  for (const BindEntry& entry : set.entries) {
+    if (!entry.buffer) {
+      if (entry.length != 0) __builtin_trap();  // made for a value that was then refused
       continue;
     }
-    if (entry->length > entry->capacity || entry->buffer[entry->length] != '\0') __builtin_trap();
+    if (entry.length > entry.capacity || entry.length > kFuzzLength || entry.buffer[entry.length] != '\0')
+      __builtin_trap();
   }
 }
+
+int RefuseLength(PackageState*, const void*) { return -1; }
 
 }  // namespace
 
@@ -85,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   BindSet set;
   int prepared = 1;
-  BindTarget target{&set, &Connection(state), &prepared, FakeIndex};
+  BindTarget target{&set, &Connection(state), &prepared, FakeIndex, kFuzzValues, kFuzzLength, RefuseLength};
   for (int round = 0; round < 2; ++round) {
     int status = ConvertBindValues(state, set, target, static_cast<ULONG>(rx.size()), rx.data());
     if (status > 0) __builtin_trap();

@@ -8,12 +8,14 @@
 #include "settings.h"
 #include "status.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -27,9 +29,11 @@ bool EndsWithStop(const RXSTRING& arg) {
 
 constexpr std::size_t kCountCeiling = INT_MAX;  // larger counts are all reported as this
 
-int TooMany(PackageState* state, std::size_t count) {
+// More values than the engine can bind: -61 with the number of values (pairs)
+// and the engine's limit.
+int TooMany(PackageState* state, std::size_t values, std::size_t limit) {
   return SetIntError(state, kCoreSource, __LINE__, errors::kTooManyBindValues,
-                     static_cast<int>(std::min(count, kCountCeiling)), static_cast<int>(kArgumentSlots));
+                     static_cast<int>(std::min(values, kCountCeiling)), static_cast<int>(std::min(limit, kCountCeiling)));
 }
 
 // The leading decimal digits of an element count (0 when there are none),
@@ -43,76 +47,179 @@ std::size_t LeadingCount(const std::string& text) {
   return n;
 }
 
-
-// The buffer an entry gets when its own does not fit the value.
-[[gnu::noinline]] void ReplaceBuffer(BindSet& set, BindEntry& entry, std::size_t length) {
-  if (entry.buffer) set.retired.push_back(std::move(entry.buffer));
-  entry.capacity = 0;
+// Makes room for a value of length bytes in the entry: its buffer is reused
+// while it is at least that large and not far larger.
+void PrepareBuffer(BindEntry& entry, std::size_t length) {
+  if (entry.buffer && entry.capacity >= length && entry.capacity <= length + kBufferSlack) return;
+  entry.buffer.reset();
+  entry.capacity = entry.length = 0;
+  entry.kind = BindKind::kNull;
   entry.buffer = std::make_unique<char[]>(length + 1);
   entry.capacity = length;
 }
 
-// Makes room for a value of length bytes in the entry; a buffer it replaces is
-// kept with the set's retired buffers.
-inline void PrepareBuffer(BindSet& set, BindEntry& entry, std::size_t length) {
-  if (!entry.buffer || entry.capacity < length || entry.capacity > length + kBufferSlack)
-    ReplaceBuffer(set, entry, length);
+// Grows the entry's buffer to capacity bytes, keeping its first kept bytes.
+void GrowBuffer(BindEntry& entry, std::size_t kept, std::size_t capacity) {
+  auto grown = std::make_unique<char[]>(capacity + 1);
+  if (kept) std::memcpy(grown.get(), entry.buffer.get(), kept);
+  entry.buffer = std::move(grown);
+  entry.capacity = capacity;
 }
 
-// Ends the value in the entry and decides whether it binds NULL: only a value
-// that is exactly the NULLSTRINGIN text does.
+// An optional sign and decimal digits, within 64 bits.
+bool ReadInteger(std::string_view text, std::int64_t& out) {
+  const bool plus = !text.empty() && text[0] == '+';
+  if (plus) text.remove_prefix(1);
+  if (text.empty() || (plus && (text[0] < '0' || text[0] > '9'))) return false;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, out);
+  return error == std::errc() && stop == end;
+}
+
+// A decimal number: optional sign, digits with an optional point, an optional
+// exponent; no blanks, no hexadecimal, no infinity. Within the range of a double.
+bool ReadReal(std::string_view text, double& out) {
+  std::size_t i = 0, n = text.size();
+  auto digits = [&] {
+    std::size_t from = i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+    return i - from;
+  };
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t mantissa = digits();
+  if (i < n && text[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  if (i != n) return false;
+  if (text[0] == '+') text.remove_prefix(1);
+  auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc() && stop == text.data() + text.size();
+}
+
+// How the value in the entry binds: NULL when it is exactly the NULLSTRINGIN
+// text; otherwise as its declared class reads it, text when it does not read
+// as that class.
 void FinishValue(PackageState* state, BindEntry& entry, std::size_t length) {
   entry.length = length;
   entry.buffer[length] = '\0';
   const std::string& nullText = Data(state).nullStringIn;
-  entry.null = length == nullText.size() && (length == 0 || std::memcmp(entry.buffer.get(), nullText.data(), length) == 0);
+  if (length == nullText.size() && (length == 0 || std::memcmp(entry.buffer.get(), nullText.data(), length) == 0)) {
+    entry.kind = BindKind::kNull;
+    return;
+  }
+  const std::string_view text(entry.buffer.get(), length);
+  entry.kind = BindKind::kText;
+  switch (entry.declared) {
+    case DatatypeClass::kText: break;
+    case DatatypeClass::kBlob: entry.kind = BindKind::kBlob; break;
+    case DatatypeClass::kInteger:
+      if (ReadInteger(text, entry.integer)) entry.kind = BindKind::kInteger;
+      break;
+    case DatatypeClass::kFloat:
+      if (ReadReal(text, entry.real)) entry.kind = BindKind::kReal;
+      break;
+    case DatatypeClass::kNumeric:
+      if (ReadInteger(text, entry.integer))
+        entry.kind = BindKind::kInteger;
+      else if (ReadReal(text, entry.real))
+        entry.kind = BindKind::kReal;
+      break;
+    case DatatypeClass::kBoolean:
+      if (length == 1 && (text[0] == '0' || text[0] == '1')) {
+        entry.integer = text[0] - '0';
+        entry.kind = BindKind::kInteger;
+      }
+      break;
+  }
 }
 
 BindEntry& Entry(BindSet& set, std::size_t slot) {
-  if (!set.entries[slot]) set.entries[slot] = std::make_unique<BindEntry>();
-  return *set.entries[slot];
+  if (set.entries.size() <= slot) set.entries.resize(slot + 1);
+  return set.entries[slot];
 }
 
-void CopyValue(PackageState* state, BindSet& set, BindEntry& entry, std::string_view value) {
-  PrepareBuffer(set, entry, value.size());
+int RefuseLength(PackageState* state, const BindTarget& target) {
+  return target.refuseLength ? target.refuseLength(state, target.statement) : -1;
+}
+
+int CopyValue(PackageState* state, const BindTarget& target, BindEntry& entry, std::string_view value) {
+  if (value.size() > target.maxLength) return RefuseLength(state, target);
+  PrepareBuffer(entry, value.size());
   if (!value.empty()) std::memcpy(entry.buffer.get(), value.data(), value.size());
   FinishValue(state, entry, value.size());
+  return 0;
 }
 
-// Reads a whole file into the entry; 0 or -86 after internal error 86.
-int ReadFileValue(PackageState* state, BindSet& set, BindEntry& entry, const std::string& path) {
-  auto fail = [&](const ErrorText& error) {
-    return SetIntError(state, kCoreSource, __LINE__, error, path.c_str(), std::strerror(errno));
+// What a file that is not a regular file is, for the message that refuses it.
+const char* NotRegularFile(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+  if (S_ISCHR(mode)) return "a character device, not a regular file";
+  if (S_ISBLK(mode)) return "a block device, not a regular file";
+  if (S_ISSOCK(mode)) return "a socket, not a regular file";
+  return "not a regular file";
+}
+
+// Reads a whole regular file into the entry, to its end (a file that reports
+// no size may still have content). 0; -86 after internal error 86; the
+// target's refusal when the file holds more than maxLength bytes. A FIFO,
+// device or socket is refused before it is opened: opening or reading one
+// could wait for ever.
+int ReadFileValue(PackageState* state, BindEntry& entry, const std::string& path, const BindTarget& target) {
+  auto fail = [&](const ErrorText& error, const char* reason) {
+    return SetIntError(state, kCoreSource, __LINE__, error, path.c_str(), reason);
   };
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return fail(errors::kFileOpen);
-  struct Closer {
-    FILE*& file;
-    ~Closer() {
-      if (file) std::fclose(file);
-    }
-  } closer{file};
-  // A folder opens for reading here but has no bytes to read; its end
-  // position is no size to allocate for.
+  // A folder has no bytes to read; anything else but a regular file is refused.
+  auto check = [&](const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return fail(errors::kFileRead, std::strerror(EISDIR));
+    if (!S_ISREG(info.st_mode)) return fail(errors::kFileOpen, NotRegularFile(info.st_mode));
+    if (static_cast<std::uint64_t>(info.st_size) > target.maxLength) return RefuseLength(state, target);
+    return 0;
+  };
   struct stat info;
-  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-    errno = EISDIR;
-    return fail(errors::kFileRead);
+  if (stat(path.c_str(), &info) != 0) return fail(errors::kFileOpen, std::strerror(errno));
+  if (int status = check(info)) return status;
+  // Not blocking, should the name have come to mean a FIFO meanwhile.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return fail(errors::kFileOpen, std::strerror(errno));
+  struct Closer {
+    int& fd;
+    ~Closer() {
+      if (fd >= 0) close(fd);
+    }
+  } closer{fd};
+  if (fstat(fd, &info) != 0) return fail(errors::kFileRead, std::strerror(errno));
+  if (int status = check(info)) return status;
+
+  PrepareBuffer(entry, static_cast<std::size_t>(info.st_size));
+  std::size_t length = 0;
+  for (;;) {
+    char probe[4096];
+    const bool full = length == entry.capacity;  // room only to find the end, or more bytes
+    ssize_t got = full ? read(fd, probe, sizeof probe) : read(fd, entry.buffer.get() + length, entry.capacity - length);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(errors::kFileRead, std::strerror(errno));
+    }
+    if (got == 0) break;
+    const auto more = static_cast<std::size_t>(got);
+    if (length + more > target.maxLength) return RefuseLength(state, target);
+    if (full) {
+      GrowBuffer(entry, length, std::min(std::max(2 * entry.capacity, length + more), target.maxLength));
+      std::memcpy(entry.buffer.get() + length, probe, more);
+    }
+    length += more;
   }
-  if (std::fseek(file, 0, SEEK_END) != 0) return fail(errors::kFileSeek);
-  long size = std::ftell(file);
-  if (size < 0) return fail(errors::kFileSeek);
-  PrepareBuffer(set, entry, static_cast<std::size_t>(size));
-  if (std::fseek(file, 0, SEEK_SET) != 0) return fail(errors::kFileSeek);
-  errno = 0;
-  if (std::fread(entry.buffer.get(), 1, static_cast<std::size_t>(size), file) < static_cast<std::size_t>(size)) {
-    if (errno == 0) errno = EIO;
-    return fail(errors::kFileRead);
-  }
-  FILE* done = file;
-  file = nullptr;
-  if (std::fclose(done) != 0) return fail(errors::kFileClose);
-  FinishValue(state, entry, static_cast<std::size_t>(size));
+  const int done = fd;
+  fd = -1;
+  if (close(done) != 0) return fail(errors::kFileClose, std::strerror(errno));
+  FinishValue(state, entry, length);
   return 0;
 }
 
@@ -124,10 +231,6 @@ int CheckAgainstPrevious(PackageState* state, BindSet& set, int converted) {
   return 0;
 }
 
-}  // namespace
-
-namespace {
-
 // The connection's DATATYPES list, or nullptr.
 const DatatypeList* ConnectionDatatypes(PackageState* state, DbConnection* connection) {
   if (!connection) return nullptr;
@@ -135,46 +238,44 @@ const DatatypeList* ConnectionDatatypes(PackageState* state, DbConnection* conne
   return node ? static_cast<const DatatypeList*>(node->value) : nullptr;
 }
 
-// ValidateDatatype against a list already looked up; *position (when given)
-// gets the matching entry's place in the list.
-int DatatypeCode(PackageState* state, std::string_view name, DbConnection* connection, const DatatypeList* list,
-                 int* position = nullptr) {
+// ValidateDatatype against a list already looked up: the entry, or nullptr.
+const DatatypeEntry* FindDatatype(PackageState* state, std::string_view name, DbConnection* connection,
+                                  const DatatypeList* list) {
   TraceInternal(state, "ValidateDatatype", "%.*s,%d,%p", static_cast<int>(name.size()), name.data(),
                 static_cast<int>(name.size()), static_cast<void*>(connection));
-  if (!list) return kInvalidDatatype;
-  for (std::size_t i = 0; i < list->size(); ++i) {
-    const DatatypeEntry& entry = (*list)[i];
+  if (!list) return nullptr;
+  for (const DatatypeEntry& entry : *list) {
     if (entry.name.empty()) break;
-    if (entry.name.size() == name.size() && CompareNoCase(entry.name.data(), name.data(), name.size()) == 0) {
-      if (position) *position = static_cast<int>(i);
-      return entry.code;
-    }
+    if (entry.name.size() == name.size() && CompareNoCase(entry.name.data(), name.data(), name.size()) == 0)
+      return &entry;
   }
-  return kInvalidDatatype;
+  return nullptr;
 }
 
-// Whether a pair's datatype is valid. A statement is converted with the same
-// datatypes over and over, so the one found valid last time for the pair is
-// remembered; the lookup's trace line is written all the same.
+// Whether a pair's datatype is valid, and its entry in *found. A statement
+// is converted with the same datatypes over and over, so the one found valid
+// last time for the pair is remembered; the lookup's trace line is written all
+// the same.
 bool ValidDatatype(PackageState* state, BindSet& set, std::size_t pair, std::string_view name, DbConnection* connection,
-                   const DatatypeList*& list, bool& listFound, int& position) {
-  if (!name.empty() && pair < set.validDatatypes.size() && set.validDatatypes[pair] == name) {
+                   const DatatypeList*& list, bool& listFound, KnownDatatype* found) {
+  if (!name.empty() && pair < set.validDatatypes.size() && set.validDatatypes[pair].name == name) {
     TraceInternal(state, "ValidateDatatype", "%.*s,%d,%p", static_cast<int>(name.size()), name.data(),
                   static_cast<int>(name.size()), static_cast<void*>(connection));
-    position = set.validDatatypePositions[pair];
+    found->bindAs = set.validDatatypes[pair].bindAs;
+    found->position = set.validDatatypes[pair].position;
     return true;
   }
   if (!listFound) {
     list = ConnectionDatatypes(state, connection);
     listFound = true;
   }
-  if (DatatypeCode(state, name, connection, list, &position) == kInvalidDatatype) return false;
-  if (set.validDatatypes.size() <= pair) {
-    set.validDatatypes.resize(pair + 1);
-    set.validDatatypePositions.resize(pair + 1);
-  }
-  set.validDatatypes[pair].assign(name);
-  set.validDatatypePositions[pair] = position;
+  const DatatypeEntry* entry = FindDatatype(state, name, connection, list);
+  if (!entry) return false;
+  if (set.validDatatypes.size() <= pair) set.validDatatypes.resize(pair + 1);
+  KnownDatatype& known = set.validDatatypes[pair];
+  known.name.assign(name);
+  known.bindAs = found->bindAs = entry->bindAs;
+  known.position = found->position = static_cast<int>(entry - list->data());
   return true;
 }
 
@@ -197,7 +298,9 @@ void EmptyArgv(PackageState* state, BindSet& set) {
 }  // namespace
 
 int ValidateDatatype(PackageState* state, const char* name, std::size_t length, DbConnection* connection) {
-  return DatatypeCode(state, std::string_view(name, length), connection, ConnectionDatatypes(state, connection));
+  const DatatypeEntry* found =
+      FindDatatype(state, std::string_view(name, length), connection, ConnectionDatatypes(state, connection));
+  return found ? found->code : kInvalidDatatype;
 }
 
 int ArgvToArgv(PackageState* state, ULONG count, const RXSTRING* args, ArgumentList& list) {
@@ -214,7 +317,8 @@ int ArgvToArgv(PackageState* state, ULONG count, const RXSTRING* args, ArgumentL
   return 0;
 }
 
-int ArrayToArgv(PackageState* state, const std::string& first, const std::string* second, ArgumentList& list) {
+int ArrayToArgv(PackageState* state, const std::string& first, const std::string* second, std::size_t maxValues,
+                ArgumentList& list) {
   TraceInternal(state, "ArrayToArgv", "%p,%p,%p,%p", static_cast<const void*>(&first),
                 static_cast<const void*>(second), static_cast<void*>(&list.strings), static_cast<void*>(&list));
   // A fetched value, copied out of the block the runtime allocated for it.
@@ -232,8 +336,10 @@ int ArrayToArgv(PackageState* state, const std::string& first, const std::string
     if (!fetch(*second, 0, text)) return SetIntError(state, kCoreSource, __LINE__, errors::kOutOfMemory);
     if (LeadingCount(text) != n) return SetIntError(state, kCoreSource, __LINE__, errors::kArrayCountsDiffer);
   }
+  // With two stems each index holds one value; one stem alternates names and values.
+  const std::size_t values = second ? n : (n + 1) / 2;
+  if (values > maxValues) return TooMany(state, values, maxValues);
   const std::size_t total = second ? 2 * n : n;
-  if (total > kArgumentSlots) return TooMany(state, total);
   list.strings.clear();
   if (list.owned.size() < total) list.owned.resize(total);
   std::size_t next = 0;
@@ -259,29 +365,33 @@ void FreeArgv(PackageState* state, std::unique_ptr<ArgumentList>& list) noexcept
 int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings) {
   const std::vector<std::string_view>& s = strings.strings;
   if (s.size() % 2 != 0) return SetIntError(state, kCoreSource, __LINE__, errors::kBindNotPaired);
+  if (s.size() / 2 > target.maxValues) return TooMany(state, s.size() / 2, target.maxValues);
   const DatatypeList* datatypes = nullptr;
   bool datatypesFound = false;
   std::size_t pair = 0;
-  for (; pair < s.size() / 2 && pair < kMaxPositionalPairs; ++pair) {
+  for (; pair < s.size() / 2; ++pair) {
     const std::string_view datatype = s[2 * pair];
     const std::string_view value = s[2 * pair + 1];
     TraceInternal(state, "ConvertBindByStandard", "colno: %d Datatype: %.*s Value: %.*s", static_cast<int>(pair),
                   static_cast<int>(datatype.size()), datatype.data(), static_cast<int>(value.size()), value.data());
     BindEntry& entry = Entry(set, pair);
     constexpr std::string_view kFilePrefix = "FILE:";
-    int position = -1;
     if (datatype.starts_with(kFilePrefix)) {
       std::string type(datatype.substr(kFilePrefix.size()));
-      if (DatatypeCode(state, type, target.connection, ConnectionDatatypes(state, target.connection), &position) ==
-          kInvalidDatatype)
-        return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, type.c_str());
-      if (int status = ReadFileValue(state, set, entry, std::string(value))) return status;
+      const DatatypeList* list = ConnectionDatatypes(state, target.connection);
+      const DatatypeEntry* found = FindDatatype(state, type, target.connection, list);
+      if (!found) return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, type.c_str());
+      entry.declared = found->bindAs;
+      entry.datatype = static_cast<int>(found - list->data());
+      if (int status = ReadFileValue(state, entry, std::string(value), target)) return status;
     } else {
-      if (!ValidDatatype(state, set, pair, datatype, target.connection, datatypes, datatypesFound, position))
+      KnownDatatype found;
+      if (!ValidDatatype(state, set, pair, datatype, target.connection, datatypes, datatypesFound, &found))
         return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, std::string(datatype).c_str());
-      CopyValue(state, set, entry, value);
+      entry.declared = found.bindAs;
+      entry.datatype = found.position;
+      if (int status = CopyValue(state, target, entry, value)) return status;
     }
-    entry.datatype = position;
   }
   if (int status = CheckAgainstPrevious(state, set, static_cast<int>(pair))) return status;
   return static_cast<int>(LeaveRxFunction(state, "ConvertBindByStandard", 0));
@@ -292,6 +402,10 @@ int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& targe
   TraceInternal(state, "ConvertBindByName", "%p,%d,%p", target.statement, static_cast<int>(s.size()),
                 static_cast<const void*>(&strings));
   if (s.size() % 2 != 0) return SetIntError(state, kCoreSource, __LINE__, errors::kBindNotPaired);
+  if (s.size() / 2 > target.maxValues) return TooMany(state, s.size() / 2, target.maxValues);
+  // A placemarker that gets no value in this call binds NULL, never a value
+  // of an earlier call.
+  for (BindEntry& entry : set.entries) entry.kind = BindKind::kNull;
   int pair = 0;
   std::string name;
   for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
@@ -301,12 +415,13 @@ int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& targe
                             name.find('\0') == std::string::npos;
     int index = wellFormed && target.preparedStatement ? target.placemarkerIndex(target.preparedStatement, name.c_str()) : 0;
     if (index <= 0) return SetIntError(state, kCoreSource, __LINE__, errors::kBadPlacemarkerName, name.c_str(), pair);
-    if (static_cast<std::size_t>(index) > kBindSlots)
+    if (static_cast<std::size_t>(index) > target.maxValues)
       return SetIntError(state, kCoreSource, __LINE__, errors::kPlacemarkerBeyondSlots, name.c_str(), pair, index,
-                         static_cast<int>(kBindSlots));
+                         static_cast<int>(std::min(target.maxValues, kCountCeiling)));
     BindEntry& entry = Entry(set, static_cast<std::size_t>(index - 1));
-    CopyValue(state, set, entry, s[i + 1]);
+    entry.declared = DatatypeClass::kText;
     entry.datatype = -1;
+    if (int status = CopyValue(state, target, entry, s[i + 1])) return status;
   }
   if (int status = CheckAgainstPrevious(state, set, pair)) return status;
   return static_cast<int>(LeaveRxFunction(state, "ConvertBindByName", 0));
@@ -320,17 +435,13 @@ int ConvertBindValues(PackageState* state, BindSet& set, const BindTarget& targe
     return static_cast<int>(LeaveRxFunction(state, "ConvertBindValues", 0));
   }
   EmptyArgv(state, set);
-  if (count > kArgumentSlots) {
-    FreeArgv(state, set.arguments);
-    return TooMany(state, count);
-  }
   ArgumentList& list = *set.arguments;
 
   int status = 0;
   if (Data(state).standardPlacemarkers != 0) {
     if (count == 2 && EndsWithStop(args[0]) && EndsWithStop(args[1])) {
       std::string first(args[0].strptr, args[0].strlength), second(args[1].strptr, args[1].strlength);
-      status = ArrayToArgv(state, first, &second, list);
+      status = ArrayToArgv(state, first, &second, target.maxValues, list);
     } else {
       status = ArgvToArgv(state, count, args, list);
     }
@@ -338,10 +449,10 @@ int ConvertBindValues(PackageState* state, BindSet& set, const BindTarget& targe
   } else {
     const bool dotted = args[0].strptr && args[0].strlength == 1 && args[0].strptr[0] == '.';
     if (dotted && count == 2 && EndsWithStop(args[1])) {
-      status = ArrayToArgv(state, std::string(args[1].strptr, args[1].strlength), nullptr, list);
+      status = ArrayToArgv(state, std::string(args[1].strptr, args[1].strlength), nullptr, target.maxValues, list);
     } else if (dotted && count == 3 && EndsWithStop(args[1]) && EndsWithStop(args[2])) {
       std::string first(args[1].strptr, args[1].strlength), second(args[2].strptr, args[2].strlength);
-      status = ArrayToArgv(state, first, &second, list);
+      status = ArrayToArgv(state, first, &second, target.maxValues, list);
     } else if (dotted && count != 2 && count != 3) {
       FreeArgv(state, set.arguments);
       return -1;

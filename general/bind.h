@@ -1,11 +1,14 @@
 // Bind values for a statement's placemarkers: given as arguments or read from
 // stems, matched by position (each value after a datatype) or by name, or read
-// from a file.
+// from a file. The conversion knows no engine: the back-end tells it how many
+// values and how long a value the engine takes, and binds the entries itself.
 #pragma once
 
 #include "../common/rxpack/state.h"
+#include "datatype.h"
 
-#include <array>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,10 +16,17 @@
 
 struct DbConnection;
 
-inline constexpr std::size_t kBindSlots = 256;      // placemarkers one statement can bind
-inline constexpr std::size_t kArgumentSlots = 512;  // strings one conversion can take
-inline constexpr std::size_t kMaxPositionalPairs = 128;
 inline constexpr int kInvalidDatatype = -94563;
+inline constexpr std::size_t kNoBindLimit = std::numeric_limits<std::size_t>::max();
+
+// How one converted value binds.
+enum class BindKind : unsigned char {
+  kNull,     // SQL NULL
+  kText,     // the buffer's bytes as text
+  kBlob,     // the buffer's bytes as a blob
+  kInteger,  // integer (the buffer holds the text it was read from)
+  kReal,     // real (likewise)
+};
 
 // The value for one placemarker. The buffer is kept and reused by later
 // conversions while it fits.
@@ -24,8 +34,11 @@ struct BindEntry {
   std::unique_ptr<char[]> buffer;  // the value's bytes followed by a NUL
   std::size_t length = 0;
   std::size_t capacity = 0;        // value bytes the buffer holds besides the NUL
-  int null = 0;                    // 1: binds as SQL NULL
-  int datatype = -1;               // position of the declared datatype in DATATYPES; -1 in the named form
+  DatatypeClass declared = DatatypeClass::kText;  // of the datatype the value came with
+  int datatype = -1;               // position of that datatype in DATATYPES; -1 in the named form
+  BindKind kind = BindKind::kNull;
+  std::int64_t integer = 0;        // when kind is kInteger
+  double real = 0;                 // when kind is kReal
 };
 
 // The strings one conversion works on: views of the call's own arguments, or
@@ -36,19 +49,21 @@ struct ArgumentList {
   std::vector<std::string> owned;
 };
 
+// A datatype name found valid, and how its values bind.
+struct KnownDatatype {
+  std::string name;
+  DatatypeClass bindAs = DatatypeClass::kText;
+  int position = -1;  // in DATATYPES
+};
+
 // A statement's bind values.
 struct BindSet {
-  int count = 0;                                           // converted by the last successful conversion
-  std::array<std::unique_ptr<BindEntry>, kBindSlots> entries;  // slot i: placemarker i + 1
+  int count = 0;                   // converted by the last successful conversion
+  std::vector<BindEntry> entries;  // entry i: placemarker i + 1; grows as values come
   std::unique_ptr<ArgumentList> arguments;
   // The datatype each pair had at the last positional conversion, once found
   // valid: a statement's connection and its datatypes never change.
-  std::vector<std::string> validDatatypes;
-  std::vector<int> validDatatypePositions;  // their positions in DATATYPES
-  // Buffers that a conversion replaced while the engine may still read them
-  // (values are bound without a copy); they go once the values are bound anew
-  // or the prepared statement is gone.
-  std::vector<std::unique_ptr<char[]>> retired;
+  std::vector<KnownDatatype> validDatatypes;
 };
 
 // Looks up a named placemarker in the prepared statement: its index from 1, or
@@ -56,22 +71,32 @@ struct BindSet {
 using PlacemarkerIndex = int (*)(const void* preparedStatement, const char* name);
 
 // What a conversion works for: the statement (shown in trace lines), its
-// connection (for the datatype list) and its prepared statement.
+// connection (for the datatype list), its prepared statement, and what the
+// engine accepts.
 struct BindTarget {
   const void* statement;
   DbConnection* connection;
   const void* preparedStatement;
   PlacemarkerIndex placemarkerIndex;
+  std::size_t maxValues = kNoBindLimit;  // placemarkers one statement can have
+  std::size_t maxLength = kNoBindLimit;  // bytes one value can hold
+  // Reports a value longer than maxLength as the back-end reports the engine's
+  // refusals; its result (-1) is the conversion's. Needed when maxLength is set.
+  int (*refuseLength)(PackageState* state, const void* statement) = nullptr;
 };
 
 // Converts count arguments into the set's entries, by position or by name as
 // the STANDARDPLACEMARKERS setting says. 0, or a negative status after an
-// internal error (-1 without a message for a wrong count in the named stem form).
+// internal error (-1 without a message for a wrong count in the named stem form;
+// refuseLength's result for a value that is too long). In the named form a
+// placemarker that gets no value binds NULL; a name given twice takes the last.
 int ConvertBindValues(PackageState* state, BindSet& set, const BindTarget& target, ULONG count, const RXSTRING* args);
 int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings);
 int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings);
-// Reads first.1..first.n (and second.1..second.n, interleaved) into the list.
-int ArrayToArgv(PackageState* state, const std::string& first, const std::string* second, ArgumentList& list);
+// Reads first.1..first.n (and second.1..second.n, interleaved) into the list;
+// -61 before reading anything when they hold more values than maxValues.
+int ArrayToArgv(PackageState* state, const std::string& first, const std::string* second, std::size_t maxValues,
+                ArgumentList& list);
 int ArgvToArgv(PackageState* state, ULONG count, const RXSTRING* args, ArgumentList& list);
 void FreeArgv(PackageState* state, std::unique_ptr<ArgumentList>& list) noexcept;
 // The code of a datatype of the connection's DATATYPES list, or kInvalidDatatype.

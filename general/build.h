@@ -5,6 +5,7 @@
 
 #include "../common/getopt.h"
 #include "../common/rxpack/state.h"
+#include "datatype.h"
 
 #include <cstddef>
 #include <span>
@@ -32,6 +33,7 @@ struct SettingRow;
 struct DatatypeRow {
   const char* name;
   int code;
+  DatatypeClass bindAs = DatatypeClass::kText;  // how bind values of this datatype go to the engine
 };
 
 struct Backend {

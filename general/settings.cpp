@@ -87,7 +87,7 @@ void* GetSqlVariableValue(PackageState* state, int number, const DbConnection* c
       auto* list = new DatatypeList;
       for (const DatatypeRow& row : backend.datatypes) {
         if (list->size() == kDatatypeListLimit) break;
-        list->push_back({row.name, row.code});
+        list->push_back({row.name, row.code, row.bindAs});
       }
       return list;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../common/rxpack/state.h"
+#include "datatype.h"
 
 #include <string>
 #include <vector>
@@ -51,6 +52,7 @@ enum SettingNumber : int {
 struct DatatypeEntry {
   std::string name;
   int code;
+  DatatypeClass bindAs = DatatypeClass::kText;
 };
 using StringList = std::vector<std::string>;
 using DatatypeList = std::vector<DatatypeEntry>;

@@ -97,7 +97,7 @@ bool IsNumber(std::string_view v) {
 // Appends the entry's value as an SQL literal for the handle. 0, or -10 when
 // the library cannot escape it.
 int AppendLiteral(PackageState* state, MYSQL* handle, std::string& out, const BindEntry* entry) {
-  if (!entry || entry->null) {
+  if (!entry || entry->kind == BindKind::kNull) {
     out.append("NULL");
     return 0;
   }
@@ -193,7 +193,6 @@ int BindStatement(PackageState* state, MYSQL* handle, MyStatement& statement, UL
     return SetIntError(state, kMySource, __LINE__, errors::kNamedBindValues);
   BindTarget target{&statement, statement.connection, nullptr, nullptr};
   int status = ConvertBindValues(state, binds, target, count, args);
-  binds.retired.clear();  // values are copied into the text: nothing reads an old buffer
   if (status != 0) {
     FreeArgv(state, binds.arguments);
     statement.substitute = false;  // the entries may hold part of the failed values
@@ -231,7 +230,8 @@ int ComposeText(PackageState* state, MYSQL* handle, MyStatement& statement, std:
   for (std::size_t i = 0; i < at.size(); ++i) {
     composed.append(text.substr(from, at[i] - from));
     if (!composed.empty() && JoinsLiteral(composed.back())) composed.push_back(' ');
-    if (int status = AppendLiteral(state, handle, composed, statement.binds.entries[i].get())) return status;
+    const std::vector<BindEntry>& entries = statement.binds.entries;
+    if (int status = AppendLiteral(state, handle, composed, i < entries.size() ? &entries[i] : nullptr)) return status;
     from = at[i] + 1;
     if (from < text.size() && JoinsLiteral(text[from])) composed.push_back(' ');
   }

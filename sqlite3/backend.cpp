@@ -8,10 +8,16 @@ namespace {
 
 constexpr const char* kDescribeAttributeNames[] = {"CID", "NAME", "TYPE", "NOTNULL", "DFLT_VALUE", "PK"};
 
+// Every datatype has code 0; its class says how a bind value declared with it
+// goes to the engine.
+constexpr DatatypeClass kInt = DatatypeClass::kInteger, kFloat = DatatypeClass::kFloat,
+                        kNumeric = DatatypeClass::kNumeric, kBool = DatatypeClass::kBoolean,
+                        kBlob = DatatypeClass::kBlob, kText = DatatypeClass::kText;
 constexpr DatatypeRow kDatatypeTable[] = {
-    {"INTEGER PRIMARY KEY", 0}, {"INTEGER", 0}, {"INT", 0},     {"FLOAT", 0},   {"NUMERIC", 0},
-    {"CHARACTER", 0},           {"CHAR", 0},    {"TEXT", 0},    {"VARCHAR", 0}, {"BOOLEAN", 0},
-    {"BLOB", 0},                {"CLOB", 0},    {"TIMESTAMP", 0}, {"DATETIME", 0},
+    {"INTEGER PRIMARY KEY", 0, kInt}, {"INTEGER", 0, kInt},   {"INT", 0, kInt},           {"FLOAT", 0, kFloat},
+    {"NUMERIC", 0, kNumeric},         {"CHARACTER", 0, kText}, {"CHAR", 0, kText},        {"TEXT", 0, kText},
+    {"VARCHAR", 0, kText},            {"BOOLEAN", 0, kBool},  {"BLOB", 0, kBlob},         {"CLOB", 0, kText},
+    {"TIMESTAMP", 0, kText},          {"DATETIME", 0, kText},
 };
 
 constexpr FunctionRow kFunctions[] = {

@@ -68,7 +68,9 @@ APIRET EndTransaction(const SqlCall& call, const char* statement) {
 void SetDbError(PackageState* state, const LiteStatement* statement, const char* message, int code) {
   TraceInternal(state, "SetDbError", "%s,%d,%p,%s", kSqliteSource, __LINE__, static_cast<const void*>(statement),
                 message ? message : "");
-  SetSQLCA(state, -1, "ZZZZZ", message ? message : "", statement ? statement->sql.view() : std::string_view(), code);
+  std::string_view text;
+  if (statement) text = statement->part.empty() ? statement->sql.view() : statement->part;
+  SetSQLCA(state, -1, "ZZZZZ", message ? message : "", text, code);
 }
 
 int ReleaseStatement(PackageState* state, LiteStatement* statement) noexcept {

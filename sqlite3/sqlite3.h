@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr const char* kSqliteSource = "sqlite3/sqlite3";
@@ -45,13 +46,25 @@ struct RowNames {
   std::string scratch;              // the name being composed
 };
 
+// Where a named statement's rows stand, as LITEFETCH sees it.
+enum class Cursor : unsigned char {
+  kReady,    // prepared, opened or run: LITEFETCH steps it
+  kEnded,    // LITEFETCH met the end: it delivers nothing until the statement is opened again
+  kStopped,  // closed, failed or refused: LITEFETCH gives -26 until it is opened again
+};
+
 struct LiteStatement : DbStatement {
   PreparedStatement prepared;
-  int query = 0;        // 1 when the text begins with SELECT
+  int query = 0;                // 1 when it returns rows and does not describe a table
+  bool describesTable = false;  // prepared from a bare table name
+  bool stepped = false;         // stepped since it was prepared or reset
+  Cursor cursor = Cursor::kReady;
   int columnCount = 0;
   int rowTotal = 0;
   int rowsFetched = 0;
-  unsigned preparation = 0;  // counts the texts prepared into this record
+  int reprepares = 0;         // the engine's own preparations of it when its columns were read
+  unsigned preparation = 0;   // counts the column layouts this record has had
+  std::string_view part;      // the statement of a longer text that is running; empty for the whole text
   BindSet binds;
   RowNames names;
 };
@@ -63,8 +76,9 @@ inline LiteStatement* Lite(DbStatement* statement) { return static_cast<LiteStat
 inline sqlite3* Handle(const LiteStatement& statement) { return Lite(statement.connection)->db.get(); }
 
 // Records an engine error in the status stem, with the statement's text when
-// there is a statement and the engine's extended error code as NATIVECODE.
-// The caller's result is then -1.
+// there is a statement (the part of it that ran, for a text of several
+// statements) and the engine's extended error code as NATIVECODE. The
+// caller's result is then -1.
 void SetDbError(PackageState* state, const LiteStatement* statement, const char* message, int code);
 
 // Finalizes the statement's prepared statement and releases the record. 0.
@@ -78,20 +92,26 @@ LiteStatement& DefaultStatement(PackageState* state, DbConnection* connection);
 // The current connection, or nullptr when there is none (or no environment).
 DbConnection* CurrentConnection(const SqlCall& call);
 
-// Prepares the statement's saved text on its connection; finalizes what it
-// held before. 0, or -1 after an engine error.
+// Prepares the first statement of text on the statement's connection in place
+// of what it held before; *tail (when given) receives where the next statement
+// begins. 0, also when the text holds no statement (prepared is then empty), or
+// -1 after an engine error.
+int PrepareText(PackageState* state, LiteStatement& statement, const char* text, const char** tail);
+// PrepareText of the statement's saved text.
 int PrepareSaved(PackageState* state, LiteStatement& statement);
 
 // One result row into stem.column.row (stem.column when row is 0): 0 a row was
-// delivered, 1 no more rows, -1 engine error, -16 a variable could not be set,
-// -26 no prepared statement.
+// delivered, 1 no more rows (the cursor has ended), -1 engine error (the
+// statement is reset and stopped), -16 a variable could not be set, -26 no
+// prepared statement.
 int FetchRow(PackageState* state, LiteStatement& statement, const std::string& stem, unsigned long row);
 // stem.column.0 = rows for every result column: 0, or -16.
 int SetRowCountVar(PackageState* state, LiteStatement& statement, const std::string& stem, unsigned long rows);
 // Hands the converted values to the prepared statement: 0, or -1 after an engine error.
 int ApplyBindValues(PackageState* state, LiteStatement& statement);
 // Converts the values and checks their number against the placemarkers: 0 or a
-// negative status (the prepared statement is finalized on a count mismatch).
+// negative status. The statement must not be running. After a failure it binds
+// nothing and its last successful count of values stays.
 int BindArguments(PackageState* state, LiteStatement& statement, ULONG count, const RXSTRING* args);
 
 // The named statement of the call's first argument, or nullptr after internal

@@ -6,6 +6,7 @@
 #include "../general/build.h"
 #include "../general/sqltext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -18,7 +19,7 @@ std::string_view Decimal(char (&buffer)[24], unsigned long long value) {
 }
 
 // Makes the "STEM.COLUMN." names of the statement's result columns under stem,
-// unless they were made for this stem and this preparation already.
+// unless they were made for this stem and this column layout already.
 void PrepareRowNames(LiteStatement& statement, const std::string& stem) {
   RowNames& names = statement.names;
   if (names.madeFor == statement.preparation && names.stem == stem &&
@@ -35,10 +36,33 @@ void PrepareRowNames(LiteStatement& statement, const std::string& stem) {
   }
 }
 
-// Runs COMMIT after a statement when AUTOCOMMIT is on; a failure shows in the
+// Reads the result columns again when the engine has prepared the statement
+// anew by itself (the schema changed): the rows then come under the new names.
+void FollowRepreparation(LiteStatement& statement) {
+  int reprepares = sqlite3_stmt_status(statement.prepared.get(), SQLITE_STMTSTATUS_REPREPARE, 0);
+  if (reprepares == statement.reprepares) return;
+  statement.reprepares = reprepares;
+  statement.columnCount = sqlite3_column_count(statement.prepared.get());
+  ++statement.preparation;
+}
+
+int Step(LiteStatement& statement) {
+  statement.stepped = true;
+  return sqlite3_step(statement.prepared.get());
+}
+
+// Makes the statement ready to be bound and run from its start.
+void Rewind(LiteStatement& statement) {
+  if (!statement.stepped) return;
+  sqlite3_reset(statement.prepared.get());
+  statement.stepped = false;
+}
+
+// Runs COMMIT after a change when AUTOCOMMIT is on and a transaction is open
+// (without one the engine has committed already); a failure shows in the
 // status stem but does not change the function's result.
 void AutoCommit(PackageState* state, LiteStatement& statement) {
-  if (Data(state).autoCommit != 1) return;
+  if (Data(state).autoCommit != 1 || sqlite3_get_autocommit(Handle(statement))) return;
   char* message = nullptr;
   int rc = sqlite3_exec(Handle(statement), "COMMIT", nullptr, nullptr, &message);
   EngineMessage owned(message);
@@ -47,30 +71,36 @@ void AutoCommit(PackageState* state, LiteStatement& statement) {
                sqlite3_extended_errcode(Handle(statement)));
 }
 
-// A failed step: the engine's message, and the prepared statement goes.
+// A statement that AUTOCOMMIT commits after: one without result columns, or
+// one that returns rows and changes the database (RETURNING).
+bool Commits(const LiteStatement& statement) {
+  return statement.columnCount == 0 ||
+         (!sqlite3_stmt_readonly(statement.prepared.get()) && !sqlite3_stmt_isexplain(statement.prepared.get()));
+}
+
+// A failed step: the engine's message; the statement is reset, ready to run
+// again once it is opened or executed, and LITEFETCH refuses it until then.
 int StepFailed(PackageState* state, LiteStatement& statement) {
   SetDbError(state, &statement,
              statement.prepared ? sqlite3_errmsg(Handle(statement)) : sqlite3_errstr(SQLITE_MISUSE),
              statement.prepared ? sqlite3_extended_errcode(Handle(statement)) : SQLITE_MISUSE);
-  statement.prepared.reset();
+  if (statement.prepared) Rewind(statement);
+  statement.cursor = Cursor::kStopped;
   return -1;
 }
 
-// Runs a statement that delivers no rows and sets ROWCOUNT to its changes;
-// with finalize the prepared statement goes, else it is left ready to run again.
-int RunNonQuery(PackageState* state, LiteStatement& statement, bool finalize) {
+// Runs a statement to its end, reading past the rows it returns, and resets
+// it. *count: the rows for a statement with result columns, else its changes.
+// 0, or -1 after an engine error.
+int RunToEnd(PackageState* state, LiteStatement& statement, std::uint64_t* count) {
   if (!statement.prepared) return StepFailed(state, statement);
-  if (sqlite3_step(statement.prepared.get()) != SQLITE_DONE) return StepFailed(state, statement);
-  int changes = sqlite3_changes(Handle(statement));
-  sqlite3_reset(statement.prepared.get());
-  if (finalize) {
-    SetRowCount(state, static_cast<std::uint64_t>(changes));
-    statement.prepared.reset();
-    AutoCommit(state, statement);
-  } else {
-    AutoCommit(state, statement);
-    SetRowCount(state, static_cast<std::uint64_t>(changes));
-  }
+  std::uint64_t rows = 0;
+  int rc;
+  while ((rc = Step(statement)) == SQLITE_ROW) ++rows;
+  if (rc != SQLITE_DONE) return StepFailed(state, statement);
+  *count = statement.columnCount > 0 ? rows : static_cast<std::uint64_t>(sqlite3_changes64(Handle(statement)));
+  Rewind(statement);
+  if (Commits(statement)) AutoCommit(state, statement);
   return 0;
 }
 
@@ -92,23 +122,51 @@ int EnginePlacemarkerIndex(const void* prepared, const char* name) {
   return sqlite3_bind_parameter_index(static_cast<sqlite3_stmt*>(const_cast<void*>(prepared)), name);
 }
 
+// A bind value longer than the engine takes: refused as the engine refuses it.
+int RefuseLength(PackageState* state, const void* statement) {
+  SetDbError(state, static_cast<const LiteStatement*>(statement), sqlite3_errstr(SQLITE_TOOBIG), SQLITE_TOOBIG);
+  return -1;
+}
+
+// Binds slot i's value to placemarker i + 1, without a copy: the value stays
+// in its entry's buffer until the slot is bound anew or the statement goes.
+int BindSlot(sqlite3_stmt* prepared, const BindEntry* entry, int i) {
+  if (!entry) return sqlite3_bind_null(prepared, i + 1);
+  switch (entry->kind) {
+    case BindKind::kNull: break;
+    case BindKind::kInteger: return sqlite3_bind_int64(prepared, i + 1, entry->integer);
+    case BindKind::kReal: return sqlite3_bind_double(prepared, i + 1, entry->real);
+    case BindKind::kBlob: return sqlite3_bind_blob64(prepared, i + 1, entry->buffer.get(), entry->length, SQLITE_STATIC);
+    case BindKind::kText:
+      return sqlite3_bind_text64(prepared, i + 1, entry->buffer.get(), entry->length, SQLITE_STATIC, SQLITE_UTF8);
+  }
+  return sqlite3_bind_null(prepared, i + 1);
+}
+
 }  // namespace
 
 std::string DefaultStem() { return std::string(kBuild.prefix) + "."; }
 
-int PrepareSaved(PackageState* state, LiteStatement& statement) {
+int PrepareText(PackageState* state, LiteStatement& statement, const char* text, const char** tail) {
   statement.prepared.reset();
-  statement.binds.retired.clear();
+  statement.stepped = false;
+  statement.columnCount = 0;
+  statement.reprepares = 0;
   ++statement.preparation;
   sqlite3_stmt* prepared = nullptr;
-  int rc = sqlite3_prepare_v2(Handle(statement), statement.sql.text.get(), -1, &prepared, nullptr);
+  int rc = sqlite3_prepare_v2(Handle(statement), text, -1, &prepared, tail);
   statement.prepared.reset(prepared);
   if (rc != SQLITE_OK) {
     SetDbError(state, &statement, sqlite3_errmsg(Handle(statement)), sqlite3_extended_errcode(Handle(statement)));
     statement.prepared.reset();
     return -1;
   }
+  if (prepared) statement.columnCount = sqlite3_column_count(prepared);
   return 0;
+}
+
+int PrepareSaved(PackageState* state, LiteStatement& statement) {
+  return PrepareText(state, statement, statement.sql.text ? statement.sql.text.get() : "", nullptr);
 }
 
 int FetchRow(PackageState* state, LiteStatement& statement, const std::string& stem, unsigned long row) {
@@ -117,10 +175,14 @@ int FetchRow(PackageState* state, LiteStatement& statement, const std::string& s
   if (!statement.prepared)
     return SetIntError(state, kSqliteSource, __LINE__, errors::kNotExecuted, statement.name.c_str());
   sqlite3_stmt* prepared = statement.prepared.get();
-  int rc = sqlite3_step(prepared);
+  int rc = Step(statement);
   TraceInternal(state, "FetchRow", "Return from sqlite3_step(): %d NumCols: %d", rc, statement.columnCount);
-  if (rc == SQLITE_DONE) return 1;
+  if (rc == SQLITE_DONE) {
+    statement.cursor = Cursor::kEnded;
+    return 1;
+  }
   if (rc != SQLITE_ROW) return StepFailed(state, statement);
+  FollowRepreparation(statement);
 
   PrepareRowNames(statement, stem);
   const std::string& nullText = Data(state).nullStringOut;
@@ -164,25 +226,15 @@ int SetRowCountVar(PackageState* state, LiteStatement& statement, const std::str
   return 0;
 }
 
-namespace {
-
-// Binds slot i's value to placemarker i + 1, without a copy: the value stays
-// in its entry's buffer until the slot is bound anew or the statement goes.
-int BindSlot(sqlite3_stmt* prepared, const BindEntry* entry, int i) {
-  if (!entry || entry->null) return sqlite3_bind_null(prepared, i + 1);
-  return sqlite3_bind_text(prepared, i + 1, entry->buffer.get(), static_cast<int>(entry->length), SQLITE_STATIC);
-}
-
-}  // namespace
-
 int ApplyBindValues(PackageState* state, LiteStatement& statement) {
   TraceInternal(state, "ApplyBindValues", "Started: Num Bind Columns: %d", statement.binds.count);
   sqlite3_stmt* prepared = statement.prepared.get();
+  const std::vector<BindEntry>& entries = statement.binds.entries;
   for (int i = 0; i < statement.binds.count; ++i) {
-    const BindEntry* entry = statement.binds.entries[static_cast<std::size_t>(i)].get();
+    const BindEntry* entry = static_cast<std::size_t>(i) < entries.size() ? &entries[static_cast<std::size_t>(i)] : nullptr;
     int rc = BindSlot(prepared, entry, i);
     if (TracingInternal(state)) {
-      if (!entry || entry->null)
+      if (!entry || entry->kind == BindKind::kNull)
         TraceInternal(state, "ApplyBindValues", "Bound param %d to NULL", i);
       else
         TraceInternal(state, "ApplyBindValues", "Bound param %d to \"%s\" Length: %d", i, entry->buffer.get(),
@@ -191,35 +243,34 @@ int ApplyBindValues(PackageState* state, LiteStatement& statement) {
     if (rc != SQLITE_OK) {
       SetDbError(state, &statement, prepared ? sqlite3_errmsg(Handle(statement)) : sqlite3_errstr(rc),
                  prepared ? sqlite3_extended_errcode(Handle(statement)) : rc);
+      sqlite3_clear_bindings(prepared);
       return -1;
     }
   }
-  statement.binds.retired.clear();  // the engine reads none of them any more
   return 0;
 }
 
 int BindArguments(PackageState* state, LiteStatement& statement, ULONG count, const RXSTRING* args) {
   BindSet& binds = statement.binds;
   sqlite3_stmt* prepared = statement.prepared.get();
-  if (!prepared) binds.retired.clear();
-  BindTarget target{&statement, statement.connection, prepared, EnginePlacemarkerIndex};
+  sqlite3* db = Handle(statement);
+  BindTarget target{&statement, statement.connection, prepared, EnginePlacemarkerIndex,
+                    static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1)),
+                    static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1)), RefuseLength};
+  const int previous = binds.count;
   if (int status = ConvertBindValues(state, binds, target, count, args)) {
     FreeArgv(state, binds.arguments);
-    // A conversion that failed part way may have replaced buffers the engine
-    // still reads. A statement that is not running is bound to what the slots
-    // hold now; a running one keeps the old buffers until it is bound anew.
-    if (prepared && !sqlite3_stmt_busy(prepared)) {
-      for (int i = 0; i < binds.count; ++i) BindSlot(prepared, binds.entries[static_cast<std::size_t>(i)].get(), i);
-      binds.retired.clear();
-    }
+    // The conversion may have replaced buffers the engine was bound to.
+    if (prepared) sqlite3_clear_bindings(prepared);
     return status;
   }
   int expected = prepared ? sqlite3_bind_parameter_count(prepared) : 0;
   if (binds.count != expected) {
-    statement.prepared.reset();
-    binds.retired.clear();
+    const int passed = binds.count;
+    binds.count = previous;
+    if (prepared) sqlite3_clear_bindings(prepared);
     return SetIntErrorText(state, kSqliteSource, __LINE__, errors::kBindVariableCount.number,
-                           FormatText(errors::kBindVariableCount.format, binds.count, expected));
+                           FormatText(errors::kBindVariableCount.format, passed, expected));
   }
   return 0;
 }
@@ -230,7 +281,52 @@ LiteStatement* GetStatement(const SqlCall& call, int* status) {
   return *status == 0 ? Lite(statement) : nullptr;
 }
 
-// LITECOMMAND(text) or LITECOMMAND([stem], text [, bind values...])
+namespace {
+
+// What one statement of a text delivered under the stem.
+struct Delivery {
+  std::vector<std::string> prefixes;
+  unsigned long rows = 0;
+};
+
+// Drops what an earlier statement of the same text delivered under the stem
+// and the later one did not set again, so the stem holds the later rows only.
+void DropEarlierRows(PackageState* state, const Delivery& earlier, const std::vector<std::string>& later,
+                     unsigned long laterRows) {
+  std::string name;
+  char digits[24];
+  for (const std::string& prefix : earlier.prefixes) {
+    const bool setAgain = std::find(later.begin(), later.end(), prefix) != later.end();
+    for (unsigned long row = setAgain ? laterRows + 1 : 1; row <= earlier.rows; ++row) {
+      name.assign(prefix).append(Decimal(digits, row));
+      DropRexxVariable(state, name.data(), name.size());
+    }
+    if (!setAgain) {
+      name.assign(prefix).append(1, '0');
+      DropRexxVariable(state, name.data(), name.size());
+    }
+  }
+}
+
+// The text of the statement that starts at from and ends before to, without
+// the blanks before it; empty when it is all the text holds besides blanks.
+std::string_view PartOfText(const SavedText& sql, const char* from, const char* to) {
+  auto blank = [](char c) { return c != '\0' && std::strchr(" \t\n\r\f\v", c) != nullptr; };
+  const char* text = sql.text.get();
+  const char* end = text + sql.length;
+  while (from < to && blank(*from)) ++from;
+  const char* lead = text;
+  while (lead < end && blank(*lead)) ++lead;
+  const char* rest = to;
+  while (rest < end && blank(*rest)) ++rest;
+  if (from == lead && rest >= end) return {};
+  return {from, static_cast<std::size_t>(to - from)};
+}
+
+}  // namespace
+
+// LITECOMMAND(text) or LITECOMMAND([stem], text [, bind values...]): runs
+// every statement of the text in turn, up to the first that fails.
 APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
@@ -242,40 +338,60 @@ APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     LiteStatement& statement = DefaultStatement(state, current);
     std::string_view text = call.Text(call.argc == 1 ? 0 : 1);
     if (int status = SaveSqlStatement(state, statement.sql, text.data(), text.size())) return call.Number(status);
-    statement.query = SelectStatement(state, statement.sql.text.get(), static_cast<std::size_t>(statement.sql.length));
     statement.binds.count = 0;  // a new text starts without bind values
-    if (PrepareSaved(state, statement) != 0) return call.Number(-1);
-
-    if (call.argc >= 3) {
-      if (int status = BindArguments(state, statement, call.argc - 2, call.argv + 2)) {
+    statement.part = {};
+    // The DEFAULT statement holds a prepared statement only while this call runs.
+    struct Finish {
+      LiteStatement& statement;
+      ~Finish() {
         statement.prepared.reset();
-        return call.Number(status);
+        statement.part = {};
       }
-      if (ApplyBindValues(state, statement) != 0) {
-        statement.prepared.reset();
-        return 1;
-      }
-    }
+    } finish{statement};
 
-    if (!statement.query) {
-      if (!statement.prepared) {  // the text held no statement: nothing to run
-        SetRowCount(state, 0);
-        return call.Number(0);
+    const char* end = statement.sql.text.get() + statement.sql.length;
+    const char* next = statement.sql.text.get();
+    bool first = true;
+    bool delivered = false;  // a statement returned rows
+    std::uint64_t rowCount = 0;
+    Delivery earlier;
+    while (next < end && *next != '\0') {
+      const char* start = next;
+      // A text that cannot be prepared runs to the end of the text, for all we know.
+      statement.part = PartOfText(statement.sql, start, end);
+      if (PrepareText(state, statement, start, &next) != 0) return call.Number(-1);
+      if (!statement.prepared) {  // blanks or comments only
+        if (next <= start) break;
+        continue;
       }
-      return call.Number(RunNonQuery(state, statement, true));
+      statement.part = PartOfText(statement.sql, start, next);
+
+      if (first && call.argc >= 3) {  // the values go to the first statement
+        if (int status = BindArguments(state, statement, call.argc - 2, call.argv + 2)) return call.Number(status);
+        if (ApplyBindValues(state, statement) != 0) return call.Number(-1);
+      }
+      first = false;
+
+      if (statement.columnCount == 0) {
+        std::uint64_t changes = 0;
+        if (RunToEnd(state, statement, &changes) != 0) return call.Number(-1);
+        if (!delivered) rowCount = changes;
+        continue;
+      }
+      statement.rowsFetched = 0;
+      long rows = FetchRows(state, statement, stem, static_cast<unsigned long>(call.data().rowLimit));
+      if (rows < 0) return call.Number(rows);
+      if (SetRowCountVar(state, statement, stem, static_cast<unsigned long>(rows)) != 0) return call.Number(-16);
+      if (!earlier.prefixes.empty())
+        DropEarlierRows(state, earlier, statement.names.prefixes, static_cast<unsigned long>(rows));
+      earlier.prefixes = statement.names.prefixes;
+      earlier.rows = static_cast<unsigned long>(rows);
+      delivered = true;
+      rowCount = static_cast<std::uint64_t>(rows);
+      Rewind(statement);  // rows beyond ROWLIMIT stay unread
+      if (Commits(statement)) AutoCommit(state, statement);
     }
-    statement.rowsFetched = 0;
-    statement.columnCount = sqlite3_column_count(statement.prepared.get());
-    long rows = FetchRows(state, statement, stem, static_cast<unsigned long>(call.data().rowLimit));
-    if (rows < 0) {
-      statement.prepared.reset();
-      return call.Number(rows);
-    }
-    int status = SetRowCountVar(state, statement, stem, static_cast<unsigned long>(rows));
-    sqlite3_reset(statement.prepared.get());
-    statement.prepared.reset();
-    if (status != 0) return call.Number(status);
-    SetRowCount(state, static_cast<std::uint64_t>(rows));
+    SetRowCount(state, rowCount);
     return call.Number(0);
   });
 }
@@ -310,43 +426,61 @@ APIRET APIENTRY LitePrepare(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     }
 
     std::string_view argument = call.Text(1);
-    std::string text = argument.find(' ') == std::string_view::npos
-                           ? std::string("PRAGMA table_info(").append(argument).append(");")
-                           : std::string(argument);
+    statement->describesTable = argument.find(' ') == std::string_view::npos;
+    std::string text = statement->describesTable ? std::string("PRAGMA table_info(").append(argument).append(");")
+                                                 : std::string(argument);
     if (int status = SaveSqlStatement(state, statement->sql, text.data(), text.size())) return call.Number(status);
-    statement->query = SelectStatement(state, statement->sql.text.get(), static_cast<std::size_t>(statement->sql.length));
     statement->binds.count = 0;  // a new text starts without bind values
-    if (PrepareSaved(state, *statement) != 0) return call.Number(-1);
-    statement->columnCount = statement->prepared ? sqlite3_column_count(statement->prepared.get()) : 0;
+    statement->cursor = Cursor::kReady;
+    if (PrepareSaved(state, *statement) != 0) {
+      statement->cursor = Cursor::kStopped;
+      return call.Number(-1);
+    }
+    statement->query = statement->columnCount > 0 && !statement->describesTable;
     return call.Number(0);
   });
 }
 
 namespace {
 
-// LITEOPEN and LITEEXECUTE: bind the values and, for a statement that is not a
-// query, run it.
+// A named statement ready to be bound and run: its text prepared again when
+// it holds none (its preparation failed before). 0 or -1.
+int Ready(PackageState* state, LiteStatement& statement) {
+  if (statement.prepared) {
+    Rewind(statement);
+    return 0;
+  }
+  if (PrepareSaved(state, statement) != 0) return -1;
+  statement.query = statement.columnCount > 0 && !statement.describesTable;
+  return 0;
+}
+
+// LITEOPEN and LITEEXECUTE: start the statement afresh with the values given;
+// LITEOPEN leaves a query for LITEFETCH, LITEEXECUTE runs any statement to its end.
 APIRET RunNamed(const SqlCall& call, bool open) {
   PackageState* state = call.state;
   int status = 0;
   LiteStatement* statement = GetStatement(call, &status);
   if (!statement) return call.Number(status);
   if (!CurrentConnection(call)) return call.Error(errors::kNoCurrentConnection);
-  if (open && !statement->query) {
-    statement->prepared.reset();
-    return call.Error(errors::kNotQuery, statement->name.c_str());
-  }
-  statement->rowsFetched = 0;
-  if ((status = BindArguments(state, *statement, call.argc - 1, call.argv + 1)) != 0) return call.Number(status);
-  if (statement->binds.count != 0 && ApplyBindValues(state, *statement) != 0) {
-    statement->prepared.reset();
+  if (Ready(state, *statement) != 0) {
+    statement->cursor = Cursor::kStopped;
     return call.Number(-1);
   }
-  if (statement->query) {
+  statement->cursor = Cursor::kStopped;  // until it has its values
+  if (open && !statement->query) return call.Error(errors::kNotQuery, statement->name.c_str());
+  statement->rowsFetched = 0;
+  if ((status = BindArguments(state, *statement, call.argc - 1, call.argv + 1)) != 0) return call.Number(status);
+  if (statement->binds.count != 0 && ApplyBindValues(state, *statement) != 0) return call.Number(-1);
+  statement->cursor = Cursor::kReady;
+  if (open) {
     SetRowCount(state, 0);
     return call.Number(0);
   }
-  return call.Number(RunNonQuery(state, *statement, false));
+  std::uint64_t count = 0;
+  if (RunToEnd(state, *statement, &count) != 0) return call.Number(-1);
+  SetRowCount(state, count);
+  return call.Number(0);
 }
 
 }  // namespace
@@ -364,16 +498,18 @@ APIRET APIENTRY LiteExecute(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
 }
 
 // LITEFETCH(name [, rows]): one row into NAME.column, or up to rows rows (0:
-// all) into NAME.column.n.
+// all) into NAME.column.n. After the end, nothing until it is opened again.
 APIRET APIENTRY LiteFetch(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
     int status = 0;
     LiteStatement* statement = GetStatement(call, &status);
     if (!statement) return call.Number(status);
-    if (!statement->prepared) return call.Error(errors::kNotExecuted, statement->name.c_str());
+    if (!statement->prepared || statement->cursor == Cursor::kStopped)
+      return call.Error(errors::kNotExecuted, statement->name.c_str());
+    const bool ended = statement->cursor == Cursor::kEnded;
     if (!call.Present(1)) {
-      int rc = FetchRow(state, *statement, statement->name, 0);
+      int rc = ended ? 1 : FetchRow(state, *statement, statement->name, 0);
       if (rc < 0) return call.Number(rc);
       long fetched = rc == 0 ? 1 : 0;
       SetRowCount(state, static_cast<std::uint64_t>(fetched));
@@ -381,7 +517,7 @@ APIRET APIENTRY LiteFetch(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING
     }
     uint32_t limit = 0;
     if (RxArgToUInt(state, call.Arg(1), &limit) != 0) return call.Error(errors::kBadRowCount);
-    long rows = FetchRows(state, *statement, statement->name, limit);
+    long rows = ended ? 0 : FetchRows(state, *statement, statement->name, limit);
     if (rows < 0) return call.Number(rows);
     if (SetRowCountVar(state, *statement, statement->name, static_cast<unsigned long>(rows)) != 0)
       return call.Number(-16);
@@ -390,16 +526,15 @@ APIRET APIENTRY LiteFetch(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING
   });
 }
 
-// LITECLOSE(name)
+// LITECLOSE(name): the statement stops and keeps its prepared form; LITEFETCH
+// refuses it until it is opened again.
 APIRET APIENTRY LiteClose(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
     int status = 0;
     LiteStatement* statement = GetStatement(call, &status);
     if (!statement) return call.Number(status);
-    if (statement->prepared) {
-      sqlite3_reset(statement->prepared.get());
-      statement->prepared.reset();
-    }
+    if (statement->prepared) Rewind(*statement);
+    statement->cursor = Cursor::kStopped;
     return call.Number(0);
   });
 }
@@ -418,8 +553,157 @@ APIRET APIENTRY LiteDispose(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
   });
 }
 
-// LITEDESCRIBE(name [, stem]): the statement's rows under the describe
-// attribute names, STEM.COLUMN.attribute.row.
+namespace {
+
+// The describe attributes, in the order of the DESCRIBECOLUMNS list.
+enum DescribeAttribute { kCid, kName, kType, kNotNull, kDefault, kKey, kAttributeCount };
+
+// Sets stem.COLUMN.attribute.row for each attribute of one described column:
+// 0, or the failure of SetRexxVariable.
+int SetDescribedColumn(PackageState* state, const std::string& stem, int row, const std::string_view (&values)[kAttributeCount]) {
+  const auto& attributes = kBuild.backend.describeAttributes;
+  std::string variable;
+  char digits[24];
+  std::string_view number = Decimal(digits, static_cast<unsigned long long>(row));
+  for (int j = 0; j < kAttributeCount && static_cast<std::size_t>(j) < attributes.size(); ++j) {
+    variable.assign(stem).append(".COLUMN.").append(attributes[static_cast<std::size_t>(j)]).append(1, '.').append(number);
+    if (int rc = SetRexxVariable(state, variable.data(), variable.size(), values[j].data(), values[j].size())) return rc;
+  }
+  return 0;
+}
+
+std::string QuoteName(const char* name) {
+  std::string quoted = "\"";
+  for (const char* c = name; *c; ++c) {
+    if (*c == '"') quoted += '"';
+    quoted += *c;
+  }
+  return quoted += '"';
+}
+
+// What the table description says of one column of a table.
+struct TableColumn {
+  std::string name, notNull, defaultValue, key;
+  bool hasDefault = false;
+};
+
+// The columns of db.table as the engine describes them (hidden ones included).
+// 0, or -1 after an engine error.
+int DescribeTable(PackageState* state, LiteStatement& statement, const char* db, const char* table,
+                  std::vector<TableColumn>& out) {
+  std::string text = "PRAGMA " + QuoteName(db) + ".table_xinfo(" + QuoteName(table) + ")";
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(Handle(statement), text.c_str(), -1, &raw, nullptr);
+  PreparedStatement pragma(raw);
+  if (rc != SQLITE_OK) {
+    SetDbError(state, &statement, sqlite3_errmsg(Handle(statement)), sqlite3_extended_errcode(Handle(statement)));
+    return -1;
+  }
+  auto cell = [&](int i) {
+    const unsigned char* value = sqlite3_column_text(raw, i);
+    return std::string(value ? reinterpret_cast<const char*>(value) : "");
+  };
+  while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+    out.push_back({cell(1), cell(3), cell(4), cell(5), sqlite3_column_type(raw, 4) != SQLITE_NULL});
+  if (rc != SQLITE_DONE) {
+    SetDbError(state, &statement, sqlite3_errmsg(Handle(statement)), sqlite3_extended_errcode(Handle(statement)));
+    return -1;
+  }
+  return 0;
+}
+
+// Describes the result columns of a query without running it: one row per
+// column. 0 and the number of columns in *rows, or the function's result
+// after a failure.
+int DescribeColumns(PackageState* state, LiteStatement& statement, const std::string& stem, long* rows) {
+  sqlite3_stmt* prepared = statement.prepared.get();
+  const int columns = sqlite3_column_count(prepared);
+  const std::string& nullText = Data(state).nullStringOut;
+  // The descriptions of the tables the columns come from, each read once.
+  struct Described {
+    std::string db, table;
+    std::vector<TableColumn> columns;
+  };
+  std::vector<Described> tables;
+  char digits[24];
+  for (int c = 0; c < columns; ++c) {
+    const char* declared = sqlite3_column_decltype(prepared, c);
+    const char* name = sqlite3_column_name(prepared, c);
+    const char* db = sqlite3_column_database_name(prepared, c);
+    const char* table = sqlite3_column_table_name(prepared, c);
+    const char* origin = sqlite3_column_origin_name(prepared, c);
+    std::string notNull = "0", key = "0", defaultValue;
+    if (db && table && origin) {
+      auto found = std::find_if(tables.begin(), tables.end(),
+                                [&](const Described& d) { return d.db == db && d.table == table; });
+      if (found == tables.end()) {
+        tables.push_back({db, table, {}});
+        if (DescribeTable(state, statement, db, table, tables.back().columns) != 0) return -1;
+        found = tables.end() - 1;
+      }
+      auto column = std::find_if(found->columns.begin(), found->columns.end(),
+                                 [&](const TableColumn& t) { return sqlite3_stricmp(t.name.c_str(), origin) == 0; });
+      if (column != found->columns.end()) {
+        notNull = column->notNull;
+        key = column->key;
+        defaultValue = column->hasDefault ? column->defaultValue : nullText;
+      } else {
+        // The row id, which the description does not list.
+        int isNotNull = 0, isKey = 0, autoIncrement = 0;
+        if (sqlite3_table_column_metadata(Handle(statement), db, table, origin, nullptr, nullptr, &isNotNull, &isKey,
+                                          &autoIncrement) == SQLITE_OK) {
+          notNull = isNotNull ? "1" : "0";
+          key = isKey ? "1" : "0";
+        }
+        defaultValue = nullText;
+      }
+    }
+    const std::string_view values[kAttributeCount] = {
+        Decimal(digits, static_cast<unsigned long long>(c)), name ? name : "", declared ? declared : "", notNull,
+        defaultValue, key};
+    if (int rc = SetDescribedColumn(state, stem, c + 1, values)) return rc;
+  }
+  *rows = columns;
+  return 0;
+}
+
+// Describes a table from the rows of its table description, stepped from
+// wherever the statement stands. 0 and the number of rows in *rows, or the
+// function's result after a failure.
+int DescribeTableRows(PackageState* state, LiteStatement& statement, const std::string& stem, long* rows) {
+  const auto& attributes = kBuild.backend.describeAttributes;
+  const int described = std::min<int>(statement.columnCount, static_cast<int>(attributes.size()));
+  const std::string& nullText = Data(state).nullStringOut;
+  std::string variable;
+  char digits[24];
+  int row = 1;
+  for (;; ++row) {
+    sqlite3_stmt* prepared = statement.prepared.get();
+    int rc = Step(statement);
+    TraceInternal(state, "SQLDescribe", "Return from sqlite3_step(): %d NumCols: %d", rc, statement.columnCount);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) return StepFailed(state, statement);
+    std::string_view number = Decimal(digits, static_cast<unsigned long long>(row));
+    for (int j = 0; j < described; ++j) {
+      variable.assign(stem).append(".COLUMN.").append(attributes[static_cast<std::size_t>(j)]).append(1, '.').append(number);
+      const char* value = nullText.data();
+      std::size_t length = nullText.size();
+      if (sqlite3_column_type(prepared, j) != SQLITE_NULL) {
+        value = reinterpret_cast<const char*>(sqlite3_column_text(prepared, j));
+        length = static_cast<std::size_t>(sqlite3_column_bytes(prepared, j));
+      }
+      if (int rc2 = SetRexxVariable(state, variable.data(), variable.size(), value ? value : "", value ? length : 0))
+        return rc2;
+    }
+  }
+  *rows = row - 1;
+  return 0;
+}
+
+}  // namespace
+
+// LITEDESCRIBE(name [, stem]): STEM.COLUMN.attribute.n for each result column
+// n of a query, or for each column of the table a bare table name named.
 APIRET APIENTRY LiteDescribe(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
@@ -430,39 +714,20 @@ APIRET APIENTRY LiteDescribe(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTR
     std::string stem = statement->name;
     if (call.Present(1))
       if ((status = CheckIdentifier(state, call.Arg(1), IdentifierLimit(), stem)) != 0) return call.Number(status);
-
-    const auto& attributes = kBuild.backend.describeAttributes;
-    // Columns beyond the describe attributes have no name to go under and are left out.
-    const int described = std::min<int>(statement->columnCount, static_cast<int>(attributes.size()));
-    const std::string& nullText = Data(state).nullStringOut;
-    std::string variable;
-    char digits[24];
-    int row = 1;
-    for (;; ++row) {
-      sqlite3_stmt* prepared = statement->prepared.get();
-      int rc = prepared ? sqlite3_step(prepared) : SQLITE_MISUSE;
-      TraceInternal(state, "SQLDescribe", "Return from sqlite3_step(): %d NumCols: %d", rc, statement->columnCount);
-      if (rc == SQLITE_DONE) break;
-      if (rc != SQLITE_ROW) {
-        StepFailed(state, *statement);
-        return 1;
-      }
-      std::string_view number = Decimal(digits, static_cast<unsigned long long>(row));
-      for (int j = 0; j < described; ++j) {
-        variable.assign(stem).append(".COLUMN.").append(attributes[static_cast<std::size_t>(j)]).append(1, '.').append(number);
-        const char* value = nullText.data();
-        std::size_t length = nullText.size();
-        if (sqlite3_column_type(prepared, j) != SQLITE_NULL) {
-          value = reinterpret_cast<const char*>(sqlite3_column_text(prepared, j));
-          length = static_cast<std::size_t>(sqlite3_column_bytes(prepared, j));
-        }
-        if (int rc2 = SetRexxVariable(state, variable.data(), variable.size(), value ? value : "", value ? length : 0))
-          return call.Number(rc2);
-      }
+    if (!statement->prepared) {  // its preparation failed: try its text again
+      if (PrepareSaved(state, *statement) != 0) return call.Number(-1);
+      statement->query = statement->columnCount > 0 && !statement->describesTable;
+      statement->cursor = Cursor::kStopped;
     }
-    const int rows = row - 1;
+
+    long rows = 0;
+    status = statement->describesTable ? DescribeTableRows(state, *statement, stem, &rows)
+                                       : DescribeColumns(state, *statement, stem, &rows);
+    if (status != 0) return call.Number(status);
+    char digits[24];
     std::string_view count = Decimal(digits, static_cast<unsigned long long>(rows));
-    for (const char* attribute : attributes) {
+    std::string variable;
+    for (const char* attribute : kBuild.backend.describeAttributes) {
       variable.assign(stem).append(".COLUMN.").append(attribute).append(".0");
       if (SetRexxVariable(state, variable.data(), variable.size(), count.data(), count.size()) != 0)
         return call.Number(-16);

@@ -423,13 +423,12 @@ M  | =           | q.a.1 q.a.0                   | '3 1'
 M  | OPEN        | 'q'                           | 0
 M  | FETCH       | 'q', '99999999999'            | 3
 L  | FETCH       | 'q', 0                        | 2
-L  | FETCH       | 'q'                           | 1
-M  | FETCH       | 'q'                           | 0
+*  | FETCH       | 'q'                           | 0
 *  | CLOSE       | ''                            | -23 | 'statement name omitted or null'
 *  | CLOSE       | long                          | -24 | 'statement "'longcut'" does not exist'
 *  | CLOSE       | 'q'                           | 0
 *  | FETCH       | 'q'                           | -26 | 'statement "Q" has not been OPENed or EXECUTEd'
-L  | DESCRIBE    | 'q', ''                       | call error
+L  | DESCRIBE    | 'q', ''                       | 2
 *  | PREPARE     | 'u', 'update t set b = ''x'' where a = 9' | 0
 *  | OPEN        | 'u'                           | -13 | 'statement "U" is not a query.'
 L  | PREPARE     | 'u', 'update t set b = ? where a = ?' | 0

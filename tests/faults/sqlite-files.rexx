@@ -40,6 +40,9 @@ call check 'its message', LITECA.SQLERRM LITECA.INTCODE, 'file is not a database
 call check 'tables refused', LITETABLES() LITECA.SQLERRM, '-1 file is not a database'
 call check 'columns refused', LITECOLUMNS(, , , 't') LITECA.SQLERRM, '-1 file is not a database'
 call check 'prepare refused', LITEPREPARE('q', 'select * from t') LITECA.SQLERRM, '-1 file is not a database'
+call check 'describe refused', LITEDESCRIBE('q') LITECA.SQLERRM LITECA.SQLCODE, '-1 file is not a database -1'
+call check 'table describe refused', LITEPREPARE('d', 't') LITEDESCRIBE('d') LITECA.SQLERRM, '-1 -1 file is not a database'
+call check 'open refused', LITEOPEN('q') LITECA.SQLERRM, '-1 file is not a database'
 call check 'write refused', LITECOMMAND('create table x(a)') LITECA.SQLERRM, '-1 file is not a database'
 call check 'begin and commit', LITECOMMAND('begin') LITECOMMIT(), '0 0'
 call check 'other file works', LITECONNECT('g', , , 'ro.db'),

@@ -47,13 +47,12 @@ call check 'nullstringout back', LITEVARIABLE('NULLSTRINGOUT', ''), 0
 call check 'update three rows', LITECOMMAND('update t set b = b'), 0
 call check 'three changes', LITECA.ROWCOUNT, 3
 call check 'update nothing', LITECOMMAND('update t set b = b where a > 9') LITECA.ROWCOUNT, '0 0'
-call check 'two statements', LITECOMMAND('delete from t where a = 3; delete from t'), 0
-call check 'only the first ran', LITECOMMAND('select count(*) as n from t') lite..n.1, '0 2'
+call check 'three statements', LITECOMMAND("delete from t where a = 3; insert into t values(5, 'five'); delete from t where a = 5"), 0
+call check 'all ran', LITECA.ROWCOUNT LITECOMMAND('select count(*) as n from t') lite..n.1, '1 0 2'
 call check 'empty text', LITECOMMAND(''), 0
 call check 'empty text with stem', LITECOMMAND('r', ''), 0
 call check 'comment only', LITECOMMAND('-- nothing'), 0
-call check 'pragma listing rows', LITECOMMAND('pragma table_info(t)'), -1
-call check 'pragma message', LITECA.SQLERRM, 'another row available'
+call check 'pragma listing rows', LITECOMMAND('pragma table_info(t)') lite..name.1 lite..name.0, '0 a 2'
 call check 'pragma setting', LITECOMMAND('pragma cache_size = 100'), 0
 call check 'syntax error', LITECOMMAND('selec a from t'), -1
 call check 'syntax error message', LITECA.SQLERRM, 'near "selec": syntax error'
@@ -107,7 +106,7 @@ call check 'query with a value', LITECOMMAND('sel', 'select b from t where a = ?
 /* AUTOCOMMIT: a COMMIT after each statement that is not a query. */
 call check 'autocommit on', LITEVARIABLE('AUTOCOMMIT', 1), 0
 call check 'update autocommitted', LITECOMMAND('update t set b = b'), 0
-call check 'its commit failed', LITECA.SQLERRM, 'cannot commit - no transaction is active'
+call check 'no commit without a transaction', LITECA.SQLCODE'['LITECA.SQLERRM']', '0[]'
 call check 'with the statement text', LITECA.SQLTEXT, 'update t set b = b'
 call check 'changes still counted', LITECA.ROWCOUNT, 4
 call check 'not after a query', LITECOMMAND('select a from t') LITECA.SQLCODE, '0 0'

@@ -25,7 +25,7 @@ call check 'commit refused', LITECOMMAND('begin') LITECOMMAND('insert into t val
 call check 'rollback', LITEROLLBACK(), 0
 call check 'reads go on', LITECOMMAND('select count(*) as n from t') lite..n.1, '0 3'
 call check 'holder ended', Release(), 1
-call check 'write after release', LITEPREPARE('w', 'insert into t values(?)') LITEEXECUTE('w', 'INT', 4), '0 0'
+call check 'the same statement runs again', LITEEXECUTE('w', 'INT', 4) LITECA.ROWCOUNT, '0 1'
 call check 'holder''s row', LITECOMMAND('select count(*) as n from t where a = 99') lite..n.1, '0 1'
 
 /* Another process holds an exclusive lock: even reading the schema waits. */

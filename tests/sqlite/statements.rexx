@@ -66,7 +66,7 @@ call check 'execute 3', LITEEXECUTE('u', 'INT', 3) LITECA.ROWCOUNT, '0 1'
 call check 'a bare value is unpaired', LITEEXECUTE('u', 1), -62
 call check 'open a non-query', LITEOPEN('u'), -13
 call check 'not a query text', LITECA.INTERRM, 'DABREL-13: statement "U" is not a query.'
-call check 'finalized by open', LITEEXECUTE('u', 'INT', 1), -61
+call check 'still runs after that', LITEEXECUTE('u', 'INT', 1) LITECA.ROWCOUNT, '0 3'
 call check 'execute a query', LITEPREPARE('s3', 'select a from t') LITEEXECUTE('s3'), '0 0'
 call check 'ran nothing', LITEFETCH('s3') s3.a, '1 1'
 call check 'prepare fails', LITEPREPARE('ins', 'insert into t values(?, ?)'), 0
@@ -78,18 +78,18 @@ call check 'gone after failure', LITEFETCH('ins'), -26
 
 /* States: close, open, fetch; values while reading. */
 call check 'close', LITECLOSE('s1'), 0
-call check 'open after close', LITEOPEN('s1'), 0
 call check 'fetch after close', LITEFETCH('s1'), -26
+call check 'open after close', LITEOPEN('s1'), 0
+call check 'starts afresh', LITEFETCH('s1') s1.a, '1 1'
 call check 'close again', LITECLOSE('s1'), 0
 call check 'prepare reading', LITEPREPARE('rd', 'select a from t where a > ? order by a'), 0
 call check 'open with value', LITEOPEN('rd', 'INT', 1) LITEFETCH('rd') rd.a, '0 1 2'
-call check 'values while reading', LITEOPEN('rd', 'INT', 0), -1
-call check 'engine refuses', LITECA.SQLERRM, 'bad parameter or other API misuse'
-call check 'left without statement', LITEFETCH('rd'), -26
+call check 'values while reading', LITEOPEN('rd', 'INT', 0), 0
+call check 'afresh with the new value', LITEFETCH('rd') rd.a, '1 1'
 call check 'prepare reading again', LITEPREPARE('rd', 'select a from t order by a'), 0
 call check 'reading', LITEFETCH('rd') rd.a, '1 1'
 call check 'open without values while reading', LITEOPEN('rd'), 0
-call check 'left where it stands', LITEFETCH('rd') rd.a, '1 2'
+call check 'from its start', LITEFETCH('rd') rd.a, '1 1'
 call check 'step error', LITEPREPARE('ov', 'select abs(-9223372036854775807 - 1) as v') LITEFETCH('ov'), '0 -1'
 call check 'step error message', LITECA.SQLERRM LITECA.SQLTEXT, 'integer overflow select abs(-9223372036854775807 - 1) as v'
 call check 'gone after step error', LITEFETCH('ov'), -26
@@ -122,13 +122,14 @@ call check 'counts', d.column.cid.0 d.column.name.0 d.column.type.0 d.column.not
 call check 'other stem', LITEPREPARE('d', 'mytab') LITEDESCRIBE('d', 'x') x.column.name.2, '0 2 name'
 call check 'open a table description', LITEOPEN('d'), -13
 call check 'then fetch', LITEFETCH('d'), -26
-call check 'seven columns', LITEPREPARE('d7', 'select 1 as c1, 2, 3, 4, 5, 6, 7 as c7') LITEDESCRIBE('d7'), '0 1'
-call check 'six kept', d7.column.cid.1 d7.column.pk.1 d7.column.pk.0, '1 6 1'
-call check 'describe step error', LITEPREPARE('ov', 'select abs(-9223372036854775807 - 1) as v') Call40("LITEDESCRIBE('ov')"), '0 SYNTAX 40'
-call check 'describe step message', LITECA.SQLERRM, 'integer overflow'
-call check 'describe without statement', Call40("LITEDESCRIBE('ov')"), 'SYNTAX 40'
+call check 'seven columns', LITEPREPARE('d7', 'select 1 as c1, 2, 3, 4, 5, 6, 7 as c7') LITEDESCRIBE('d7'), '0 7'
+call check 'all seven', d7.column.name.1 d7.column.name.2 d7.column.cid.7 d7.column.name.7 d7.column.pk.0, 'c1 2 6 c7 7'
+call check 'describe does not run', LITEPREPARE('ov', 'select abs(-9223372036854775807 - 1) as v') LITEDESCRIBE('ov'),
+  ov.column.name.1 LITECA.SQLCODE, '0 1 v 0'
+call check 'describe of a failed text', LITEPREPARE('nc', 'select nosuch from t') LITEDESCRIBE('nc'), '-1 -1'
+call check 'its message', LITECA.SQLERRM, 'no such column: nosuch'
 call check 'describe variable', LITEPREPARE('d', 'mytab') LITEDESCRIBE('d', 'bad stem'), '0 1'
-call check 'describe count variable', LITEPREPARE('d', 'select 1 where 0') LITEDESCRIBE('d', 'bad stem'), '0 -16'
+call check 'describe count variable', LITEPREPARE('d', 'nosuchtable') LITEDESCRIBE('d', 'bad stem'), '0 -16'
 
 /* A statement belongs to the connection that was current when it was
    prepared: names are shared across connections, and a statement's errors,
@@ -143,10 +144,9 @@ call check 'b current', LITEDEFAULT('b'), 0
 call check 'changes of a', LITEEXECUTE('ua') LITECA.ROWCOUNT, '0 3'
 call check 'step error of a', LITEFETCH('ova') LITECA.SQLERRM, '-1 integer overflow'
 call check 'reading on a', LITEOPEN('rda', 'INT', 0) LITEFETCH('rda') rda.a, '0 1 1'
-call check 'bind error of a', LITEOPEN('rda', 'INT', 1) LITECA.SQLERRM, '-1 bad parameter or other API misuse'
-call check 'describe error of a', LITEPREPARE('ova', 'select 1') LITEDEFAULT('a'),
-  LITEPREPARE('ova', 'select abs(-9223372036854775807 - 1) as v') LITEDEFAULT('b'),
-  Call40("LITEDESCRIBE('ova')") LITECA.SQLERRM, '0 0 0 0 SYNTAX 40 integer overflow'
+call check 'opened again on a', LITEOPEN('rda', 'INT', 1) LITEFETCH('rda') rda.a, '0 1 2'
+call check 'describe on a', LITEDEFAULT('a') LITEPREPARE('dta', 'select id from mytab') LITEDEFAULT('b'),
+  LITEDESCRIBE('dta') dta.column.type.1 dta.column.notnull.1, '0 0 0 1 INTEGER 1'
 call check 'transaction on a', LITEDEFAULT('a') LITECOMMAND('begin') LITEDEFAULT('b'), '0 0 0'
 call check 'autocommit', LITEVARIABLE('AUTOCOMMIT', 1), 0
 call check 'commits a', LITEEXECUTE('ua') LITECA.SQLCODE'['LITECA.SQLERRM']', '0 0[]'

@@ -19,9 +19,8 @@ call check 'fetch text', c2x(f.txt), c2x(nulText)
 call check 'open again', LITEPREPARE('f', query) LITEOPEN('f'), '0 0'
 call check 'fetch batch', LITEFETCH('f', 5), 1
 call check 'batch blob', c2x(f.bin.1), '00410042'
-call check 'describe', LITEPREPARE('d', query) LITEDESCRIBE('d'), '0 1'
-call check 'described blob', c2x(d.column.cid.1), '00410042'
-call check 'described text', c2x(d.column.name.1), c2x(nulText)
+call check 'describe', LITEPREPARE('d', query) LITEDESCRIBE('d'), '0 2'
+call check 'described', d.column.name.1 d.column.name.2 '['d.column.type.1']', 'bin txt []'
 
 /* A bound value with NUL bytes is bound whole. */
 call check 'prepare insert', LITEPREPARE('ins', 'insert into w(k, x) values(?, ?)'), 0
@@ -47,7 +46,7 @@ call check 'empty blob', LITECOMMAND('z', "select x'' as e, zeroblob(0) as zb, n
 call check 'empty, empty, null', '['z.e.1']['z.zb.1']['z.n.1']', '[][][<null>]'
 call check 'stored empty blob', LITECOMMAND("insert into w(k, x) values(3, x'')"), 0
 call check 'fetched empty blob', LITEPREPARE('f', 'select x from w where k = 3') LITEOPEN('f') LITEFETCH('f') '['f.x']', '0 0 1 []'
-call check 'described empty blob', LITEPREPARE('d', 'select x from w where k = 3') LITEDESCRIBE('d') '['d.column.cid.1']', '0 1 []'
+call check 'described column', LITEPREPARE('d', 'select x from w where k = 3') LITEDESCRIBE('d') '['d.column.type.1']', '0 1 []'
 
 /* REAL values as the engine writes them. */
 call check 'reals', LITECOMMAND('r', 'select 1.5 as r1, 100.0 as r2, 0.1 as r3, 1e300 as r4, 1.0 / 3 as r5, -2.5e-10 as r6'), 0

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ class BindConversion : public ::testing::Test {
     BindTarget target{this, &connection, nullptr, nullptr};
     return ConvertBindValues(state, set, target, static_cast<ULONG>(args.size()), args.data());
   }
-  const BindEntry& Slot(std::size_t i) const { return *set.entries[i]; }
+  const BindEntry& Slot(std::size_t i) const { return set.entries[i]; }
 
   PackageState* state = nullptr;
   DbConnection connection;
@@ -67,7 +68,7 @@ TEST_F(BindConversion, ValuesKeepTheirNulBytes) {
   ASSERT_EQ(Convert({"BLOB", value}), 0);
   EXPECT_EQ(std::string(Slot(0).buffer.get(), Slot(0).length), value);
   EXPECT_EQ(Slot(0).buffer[4], '\0');
-  EXPECT_EQ(Slot(0).null, 0);
+  EXPECT_EQ(Slot(0).kind, BindKind::kBlob);
 }
 
 TEST_F(BindConversion, FailureKeepsTheCountAndTheSlotsConvertedSoFar) {
@@ -82,12 +83,119 @@ TEST_F(BindConversion, FailureKeepsTheCountAndTheSlotsConvertedSoFar) {
 
 TEST_F(BindConversion, NullFlagFollowsNullStringIn) {
   ASSERT_EQ(Convert({"TEXT", "", "TEXT", "x"}), 0);
-  EXPECT_EQ(Slot(0).null, 1);
-  EXPECT_EQ(Slot(1).null, 0);
+  EXPECT_EQ(Slot(0).kind, BindKind::kNull);
+  EXPECT_EQ(Slot(1).kind, BindKind::kText);
   Data(state).nullStringIn = "NULL";
-  ASSERT_EQ(Convert({"TEXT", "NULL", "TEXT", ""}), 0);
-  EXPECT_EQ(Slot(0).null, 1);
-  EXPECT_EQ(Slot(1).null, 0);
+  ASSERT_EQ(Convert({"TEXT", "NULL", "TEXT", "", "INTEGER", "NULL"}), 0);
+  EXPECT_EQ(Slot(0).kind, BindKind::kNull);
+  EXPECT_EQ(Slot(1).kind, BindKind::kText);
+  EXPECT_EQ(Slot(2).kind, BindKind::kNull);
+}
+
+
+// The declared datatype decides how a value binds; a value that does not read
+// as its datatype binds as text.
+TEST_F(BindConversion, DeclaredDatatypesDecideHowValuesBind) {
+  constexpr BindKind kInteger = BindKind::kInteger, kReal = BindKind::kReal, kText = BindKind::kText,
+                     kBlob = BindKind::kBlob;
+  struct Case {
+    const char* datatype;
+    std::string value;
+    BindKind kind;
+    std::int64_t integer = 0;
+    double real = 0;
+  };
+  const Case cases[] = {
+      {"INTEGER", "9", kInteger, 9},
+      {"int", "-9223372036854775808", kInteger, INT64_MIN},
+      {"INTEGER PRIMARY KEY", "+42", kInteger, 42},
+      {"INT", "007", kInteger, 7},
+      {"INTEGER", "9223372036854775807", kInteger, INT64_MAX},
+      {"INTEGER", "9223372036854775808", kText},
+      {"INTEGER", "1.0", kText},
+      {"INTEGER", " 9", kText},
+      {"INTEGER", "9 ", kText},
+      {"INTEGER", "0x10", kText},
+      {"INTEGER", "+", kText},
+      {"INTEGER", "+-1", kText},
+      {"INTEGER", std::string("1\0", 2), kText},
+      {"FLOAT", "1.5", kReal, 0, 1.5},
+      {"FLOAT", "5", kReal, 0, 5},
+      {"FLOAT", "-2.5e-10", kReal, 0, -2.5e-10},
+      {"FLOAT", ".5", kReal, 0, 0.5},
+      {"FLOAT", "5.", kReal, 0, 5},
+      {"FLOAT", "+1E+3", kReal, 0, 1000},
+      {"FLOAT", "inf", kText},
+      {"FLOAT", "nan", kText},
+      {"FLOAT", "1e999", kText},
+      {"FLOAT", "1e", kText},
+      {"FLOAT", ".", kText},
+      {"FLOAT", "1.5x", kText},
+      {"NUMERIC", "12", kInteger, 12},
+      {"NUMERIC", "-12.5", kReal, 0, -12.5},
+      {"NUMERIC", "9223372036854775808", kReal, 0, 9223372036854775808.0},
+      {"NUMERIC", "twelve", kText},
+      {"BOOLEAN", "0", kInteger, 0},
+      {"BOOLEAN", "1", kInteger, 1},
+      {"BOOLEAN", "2", kText},
+      {"BOOLEAN", "true", kText},
+      {"BLOB", std::string("a\0b", 3), kBlob},
+      {"TEXT", "9", kText},
+      {"VARCHAR", "1.5", kText},
+      {"DATETIME", "2024-01-01", kText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.datatype) + " " + c.value);
+    ASSERT_EQ(Convert({c.datatype, c.value}), 0);
+    EXPECT_EQ(Slot(0).kind, c.kind);
+    EXPECT_EQ(std::string(Slot(0).buffer.get(), Slot(0).length), c.value);
+    if (c.kind == kInteger) {
+      EXPECT_EQ(Slot(0).integer, c.integer);
+    }
+    if (c.kind == kReal) {
+      EXPECT_EQ(Slot(0).real, c.real);
+    }
+  }
+}
+
+// In the named form a placemarker that gets no value in a call binds NULL,
+// and a name given twice binds its last value.
+TEST_F(BindConversion, NamedValuesAreThisCallsOnly) {
+  Data(state).standardPlacemarkers = 0;
+  int prepared = 1;
+  auto index = [](const void*, const char* name) { return name[1] == 'a' ? 1 : name[1] == 'b' ? 2 : 0; };
+  auto named = [&](const std::vector<std::string>& strings) {
+    std::vector<RXSTRING> args;
+    for (const std::string& s : strings) args.push_back({static_cast<ULONG>(s.size()), const_cast<char*>(s.data())});
+    BindTarget target{this, &connection, &prepared, index};
+    return ConvertBindValues(state, set, target, static_cast<ULONG>(args.size()), args.data());
+  };
+  ASSERT_EQ(named({":a", "one", ":b", "two"}), 0);
+  ASSERT_EQ(named({":b", "first", ":b", "last"}), 0);
+  EXPECT_EQ(set.count, 2);
+  EXPECT_EQ(Slot(0).kind, BindKind::kNull);
+  EXPECT_EQ(Slot(1).kind, BindKind::kText);
+  EXPECT_STREQ(Slot(1).buffer.get(), "last");
+}
+
+// The engine's limits: the number of values and the length of one value.
+TEST_F(BindConversion, LimitsOfTheTarget) {
+  static int refusals = 0;
+  auto convert = [&](const std::vector<std::string>& strings, std::size_t values, std::size_t length) {
+    std::vector<RXSTRING> args;
+    for (const std::string& s : strings) args.push_back({static_cast<ULONG>(s.size()), const_cast<char*>(s.data())});
+    BindTarget target{this, &connection, nullptr, nullptr, values, length,
+                      [](PackageState*, const void*) { return ++refusals, -1; }};
+    return ConvertBindValues(state, set, target, static_cast<ULONG>(args.size()), args.data());
+  };
+  EXPECT_EQ(convert({"TEXT", "a", "TEXT", "b", "TEXT", "c"}, 2, 10), -61);
+  EXPECT_EQ(Data(state).internalError, -61);
+  set.count = 0;
+  EXPECT_EQ(convert({"TEXT", "a", "TEXT", "b"}, 2, 10), 0);
+  EXPECT_EQ(convert({"TEXT", "0123456789", "TEXT", "b"}, 2, 10), 0);
+  EXPECT_EQ(refusals, 0);
+  EXPECT_EQ(convert({"TEXT", "a", "TEXT", "0123456789x"}, 2, 10), -1);
+  EXPECT_EQ(refusals, 1);
 }
 
 }  // namespace
