@@ -58,7 +58,7 @@ struct LiteStatement : DbStatement {
   int query = 0;                // 1 when it returns rows and does not describe a table
   bool describesTable = false;  // prepared from a bare table name
   bool stepped = false;         // stepped since it was prepared or reset
-  Cursor cursor = Cursor::kReady;
+  Cursor cursor = Cursor::kStopped;  // kStopped whenever there is no prepared statement
   int columnCount = 0;
   int rowTotal = 0;
   int rowsFetched = 0;

@@ -7,15 +7,36 @@
 #include "../general/sqltext.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <string_view>
 
 namespace {
 
-std::string_view Decimal(char (&buffer)[24], unsigned long long value) {
-  auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  return {buffer, static_cast<std::size_t>(end - buffer)};
+// The decimal text of value, in buffer. On the path of every delivered row,
+// so written to be inlined: two digits at a time.
+inline std::string_view Decimal(char (&buffer)[24], unsigned long long value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  while (value >= 100) {
+    const auto pair = static_cast<std::size_t>(value % 100) * 2;
+    value /= 100;
+    p -= 2;
+    p[0] = kPairs[pair];
+    p[1] = kPairs[pair + 1];
+  }
+  if (value >= 10) {
+    const auto pair = static_cast<std::size_t>(value) * 2;
+    p -= 2;
+    p[0] = kPairs[pair];
+    p[1] = kPairs[pair + 1];
+  } else {
+    *--p = static_cast<char>('0' + value);
+  }
+  return {p, static_cast<std::size_t>(end - p)};
 }
 
 // Makes the "STEM.COLUMN." names of the statement's result columns under stem,
@@ -150,6 +171,7 @@ std::string DefaultStem() { return std::string(kBuild.prefix) + "."; }
 int PrepareText(PackageState* state, LiteStatement& statement, const char* text, const char** tail) {
   statement.prepared.reset();
   statement.stepped = false;
+  statement.cursor = Cursor::kStopped;
   statement.columnCount = 0;
   statement.reprepares = 0;
   ++statement.preparation;
@@ -175,6 +197,7 @@ int FetchRow(PackageState* state, LiteStatement& statement, const std::string& s
   if (!statement.prepared)
     return SetIntError(state, kSqliteSource, __LINE__, errors::kNotExecuted, statement.name.c_str());
   sqlite3_stmt* prepared = statement.prepared.get();
+  const bool starts = !statement.stepped;  // the engine prepares anew, if at all, as a run starts
   int rc = Step(statement);
   TraceInternal(state, "FetchRow", "Return from sqlite3_step(): %d NumCols: %d", rc, statement.columnCount);
   if (rc == SQLITE_DONE) {
@@ -182,13 +205,13 @@ int FetchRow(PackageState* state, LiteStatement& statement, const std::string& s
     return 1;
   }
   if (rc != SQLITE_ROW) return StepFailed(state, statement);
-  FollowRepreparation(statement);
+  if (starts) FollowRepreparation(statement);
 
   PrepareRowNames(statement, stem);
   const std::string& nullText = Data(state).nullStringOut;
   std::string& name = statement.names.scratch;
   char digits[24];
-  std::string_view number = Decimal(digits, row);
+  std::string_view number = row != 0 ? Decimal(digits, row) : std::string_view();
   bool failed = false;
   for (int i = 0; i < statement.columnCount && !failed; ++i) {
     const std::string& prefix = statement.names.prefixes[static_cast<std::size_t>(i)];
@@ -431,11 +454,9 @@ APIRET APIENTRY LitePrepare(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
                                                  : std::string(argument);
     if (int status = SaveSqlStatement(state, statement->sql, text.data(), text.size())) return call.Number(status);
     statement->binds.count = 0;  // a new text starts without bind values
-    statement->cursor = Cursor::kReady;
-    if (PrepareSaved(state, *statement) != 0) {
-      statement->cursor = Cursor::kStopped;
-      return call.Number(-1);
-    }
+    statement->rowsFetched = 0;
+    if (PrepareSaved(state, *statement) != 0) return call.Number(-1);
+    if (statement->prepared) statement->cursor = Cursor::kReady;
     statement->query = statement->columnCount > 0 && !statement->describesTable;
     return call.Number(0);
   });
@@ -463,10 +484,7 @@ APIRET RunNamed(const SqlCall& call, bool open) {
   LiteStatement* statement = GetStatement(call, &status);
   if (!statement) return call.Number(status);
   if (!CurrentConnection(call)) return call.Error(errors::kNoCurrentConnection);
-  if (Ready(state, *statement) != 0) {
-    statement->cursor = Cursor::kStopped;
-    return call.Number(-1);
-  }
+  if (Ready(state, *statement) != 0) return call.Number(-1);
   statement->cursor = Cursor::kStopped;  // until it has its values
   if (open && !statement->query) return call.Error(errors::kNotQuery, statement->name.c_str());
   statement->rowsFetched = 0;
@@ -497,6 +515,23 @@ APIRET APIENTRY LiteExecute(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
                         [](const SqlCall& call) { return RunNamed(call, false); });
 }
 
+namespace {
+
+// LITEFETCH of a statement that is stopped (-26; also when it has no prepared
+// statement) or has ended (nothing is delivered; a batch counts 0 rows).
+APIRET FetchNotReady(const SqlCall& call, LiteStatement& statement) {
+  if (statement.cursor == Cursor::kStopped) return call.Error(errors::kNotExecuted, statement.name.c_str());
+  if (call.Present(1)) {
+    uint32_t limit = 0;
+    if (RxArgToUInt(call.state, call.Arg(1), &limit) != 0) return call.Error(errors::kBadRowCount);
+    if (SetRowCountVar(call.state, statement, statement.name, 0) != 0) return call.Number(-16);
+  }
+  SetRowCount(call.state, 0);
+  return call.Number(0);
+}
+
+}  // namespace
+
 // LITEFETCH(name [, rows]): one row into NAME.column, or up to rows rows (0:
 // all) into NAME.column.n. After the end, nothing until it is opened again.
 APIRET APIENTRY LiteFetch(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
@@ -505,11 +540,9 @@ APIRET APIENTRY LiteFetch(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING
     int status = 0;
     LiteStatement* statement = GetStatement(call, &status);
     if (!statement) return call.Number(status);
-    if (!statement->prepared || statement->cursor == Cursor::kStopped)
-      return call.Error(errors::kNotExecuted, statement->name.c_str());
-    const bool ended = statement->cursor == Cursor::kEnded;
+    if (statement->cursor != Cursor::kReady) return FetchNotReady(call, *statement);
     if (!call.Present(1)) {
-      int rc = ended ? 1 : FetchRow(state, *statement, statement->name, 0);
+      int rc = FetchRow(state, *statement, statement->name, 0);
       if (rc < 0) return call.Number(rc);
       long fetched = rc == 0 ? 1 : 0;
       SetRowCount(state, static_cast<std::uint64_t>(fetched));
@@ -517,7 +550,7 @@ APIRET APIENTRY LiteFetch(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING
     }
     uint32_t limit = 0;
     if (RxArgToUInt(state, call.Arg(1), &limit) != 0) return call.Error(errors::kBadRowCount);
-    long rows = ended ? 0 : FetchRows(state, *statement, statement->name, limit);
+    long rows = FetchRows(state, *statement, statement->name, limit);
     if (rows < 0) return call.Number(rows);
     if (SetRowCountVar(state, *statement, statement->name, static_cast<unsigned long>(rows)) != 0)
       return call.Number(-16);
@@ -717,7 +750,6 @@ APIRET APIENTRY LiteDescribe(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTR
     if (!statement->prepared) {  // its preparation failed: try its text again
       if (PrepareSaved(state, *statement) != 0) return call.Number(-1);
       statement->query = statement->columnCount > 0 && !statement->describesTable;
-      statement->cursor = Cursor::kStopped;
     }
 
     long rows = 0;
