@@ -96,33 +96,6 @@ void* AsProcedure(Function* function) noexcept {
   return reinterpret_cast<void*>(function);
 }
 
-// Opens the first of the module's files that loads. The interpreter is opened
-// with RTLD_DEEPBIND so that its calls to its own API (and to its companion's)
-// resolve inside its own modules rather than to the forwarders of the same
-// name that this library exports. Traces the attempt; `foundWord` follows
-// "found" in the trace (none for a companion). Returns nullptr after writing
-// the loader's message for the last file tried.
-void* OpenModule(const Module& module, const char* foundWord) noexcept {
-  if (Tracing())
-    TraceWrite("%s: Attempting to load \"%s\" using DosLoadModule()...",
-               "FindInterpreter()", module.name);
-  const char* error = "";
-  for (const char* file : module.files) {
-    if (void* handle = dlopen(file, kOpenFlags)) {
-      if (Tracing()) {
-        if (foundWord != nullptr)
-          TraceWrite("found %s\n", foundWord);
-        else
-          TraceWrite("found\n");
-      }
-      return handle;
-    }
-    error = dlerror();
-  }
-  if (Tracing()) TraceWrite("not found: %s\n", error);
-  return nullptr;
-}
-
 // The procedure `name` exported by the module of `handle` itself. dlsym also
 // searches the module's dependencies; a name found only there (the system
 // REXX depends on its companion) is not the module's own.
@@ -136,6 +109,44 @@ void* FindOwnProcedure(void* handle, const char* name) noexcept {
       dladdr1(procedure, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) == 0)
     return nullptr;
   return owner == module ? procedure : nullptr;
+}
+
+// Opens the first of the module's files that loads. The interpreter is opened
+// with RTLD_DEEPBIND so that its calls to its own API (and to its companion's)
+// resolve inside its own modules rather than to the forwarders of the same
+// name that this library exports. A file that turns out to be this library
+// (or a copy of it: it exports FerrundHaveRexxCallBack), for instance through
+// a link named like the interpreter's, is refused as if it had not loaded:
+// binding to it would forward every call to itself. Traces the attempt;
+// `foundWord` follows "found" in the trace (none for a companion). Returns
+// nullptr after writing the loader's message for the last file tried.
+void* OpenModule(const Module& module, const char* foundWord) noexcept {
+  if (Tracing())
+    TraceWrite("%s: Attempting to load \"%s\" using DosLoadModule()...",
+               "FindInterpreter()", module.name);
+  const char* error = "";
+  char refusal[128];  // the files tried have short fixed names
+  for (const char* file : module.files) {
+    void* handle = dlopen(file, kOpenFlags);
+    if (handle != nullptr && FindOwnProcedure(handle, "FerrundHaveRexxCallBack") != nullptr) {
+      dlclose(handle);
+      std::snprintf(refusal, sizeof refusal, "%s: is libferrund itself, not an interpreter", file);
+      error = refusal;
+      continue;
+    }
+    if (handle != nullptr) {
+      if (Tracing()) {
+        if (foundWord != nullptr)
+          TraceWrite("found %s\n", foundWord);
+        else
+          TraceWrite("found\n");
+      }
+      return handle;
+    }
+    error = dlerror();
+  }
+  if (Tracing()) TraceWrite("not found: %s\n", error);
+  return nullptr;
 }
 
 // Loads the modules of `kind` and fills its procedure slots. Returns the

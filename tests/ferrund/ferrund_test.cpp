@@ -195,6 +195,9 @@ constexpr const char* kNoRexx =
 constexpr const char* kNoRexxApi =
     "not found: librexxapi.so.4: cannot open shared object file: No such file or directory\n";
 constexpr const char* kHiddenRegina = "not found: <dir>/libregina.so: file too short\n";
+// Both of Regina's names lead back to libferrund (FERRUND_SELF_DIR).
+constexpr const char* kReginaIsFerrund =
+    "not found: libregina.so: is libferrund itself, not an interpreter\n";
 
 std::string Attempt(const char* module) {
   return std::string("FindInterpreter(): Attempting to load \"") + module +
@@ -347,6 +350,11 @@ std::vector<ChoiceCase> ChoiceCases() {
       {"UnsetFallsBackToObjectRexx", std::nullopt, FERRUND_FAKE_DIR, true, 0, kLackCallBack, "",
        kBanner + Attempt("REGINA") + kHiddenRegina + Attempt("REXX") + "found objectrexx\n" +
            FakeBinding(true) + kComplete + kNoCallBackLine},
+      {"ReginaThatIsFerrundItselfRefused", "regina", FERRUND_SELF_DIR, false, 13, "",
+       "Could not find regina" + unknown, kBanner + Attempt("REGINA") + kReginaIsFerrund},
+      {"UnsetPassesOverFerrundItself", std::nullopt, FERRUND_SELF_DIR, false, 0, kLackCallBack, "",
+       kBanner + Attempt("REGINA") + kReginaIsFerrund + Attempt("REXX") + kNoRexx + kComplete +
+           kNoCallBackLine},
   };
 }
 
@@ -371,6 +379,17 @@ TEST_P(Choice, BindsOrEndsTheProcess) {
 
 INSTANTIATE_TEST_SUITE_P(Interpreter, Choice, ::testing::ValuesIn(ChoiceCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Calls made while the only "interpreter" found is libferrund itself answer
+// their default codes instead of forwarding to themselves without end.
+TEST_F(ProbeTest, NeverForwardsToItself) {
+  Settings settings;
+  settings.libraryPath = FERRUND_SELF_DIR;
+  Outcome outcome = Run(settings, {"script", "pool"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.memcheck;
+  EXPECT_EQ(outcome.out, "script: status 30 rc -1 result (none)\npool: 144 shvret 0\n");
+  EXPECT_EQ(outcome.err, "");
+}
 
 // ---- Trace destinations ---------------------------------------------------
 
