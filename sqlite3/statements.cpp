@@ -260,8 +260,8 @@ int ApplyBindValues(PackageState* state, LiteStatement& statement) {
       if (!entry || entry->kind == BindKind::kNull)
         TraceInternal(state, "ApplyBindValues", "Bound param %d to NULL", i);
       else
-        TraceInternal(state, "ApplyBindValues", "Bound param %d to \"%s\" Length: %d", i, entry->buffer.get(),
-                      static_cast<int>(entry->length));
+        TraceInternal(state, "ApplyBindValues", "Bound param %d to \"%.*s\" Length: %d", i,
+                      static_cast<int>(entry->length), entry->buffer.get(), static_cast<int>(entry->length));
     }
     if (rc != SQLITE_OK) {
       SetDbError(state, &statement, prepared ? sqlite3_errmsg(Handle(statement)) : sqlite3_errstr(rc),
