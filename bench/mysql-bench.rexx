@@ -25,19 +25,20 @@ elapsed = time('E')
 if n - 1 <> rows then call fail 'fetched' n - 1
 say '  single-row SQLFETCH calls:     ' rate(rows, elapsed)
 
-/* The same rows into two tables of three columns, a quote in every name, in
-   two rounds (hand, bound, then bound, hand) so that neither way gains from
-   going first; each way's better round is reported. */
+/* The same rows into two tables of three columns, a quote in every name. The
+   server's own pace (flushing what an earlier round wrote) weighs more than
+   either way's cost, so an untimed round comes first, then three rounds of
+   each way in turns, each into an emptied table; each way's best is reported. */
 do t = 1 to 2
   call SQLCOMMAND 'drop table if exists ins't
   if SQLCOMMAND('create table ins't '(id int primary key, name varchar(40), amount double)') <> 0 then call fail 'create'
 end
 if SQLPREPARE('add', 'insert into ins2 values (?, ?, ?)') <> 0 then call fail 'prepare'
 best.hand = 0; best.bound = 0
-do round = 1 to 4
-  way = word('HAND BOUND BOUND HAND', round)
-  call SQLCOMMAND 'delete from ins' || (1 + (way = 'BOUND'))
-  call SQLCOMMIT
+order = 'BOUND HAND BOUND BOUND HAND HAND BOUND'
+do round = 1 to words(order)
+  way = word(order, round)
+  call SQLCOMMAND 'truncate table ins' || (1 + (way = 'BOUND'))
   call time 'R'
   if way = 'HAND' then
     do i = 1 to rows
@@ -50,7 +51,7 @@ do round = 1 to 4
     end
   if SQLCOMMIT() <> 0 then call fail 'commit'
   elapsed = max(time('E'), 0.000001)
-  best.way = max(best.way, rows / elapsed)
+  if round > 1 then best.way = max(best.way, rows / elapsed)
 end
 say '  insert, text built by hand:    ' format(best.hand, , 0) 'rows/s'
 say '  insert, SQLEXECUTE bind values:' format(best.bound, , 0) 'rows/s'
