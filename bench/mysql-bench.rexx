@@ -26,16 +26,19 @@ if n - 1 <> rows then call fail 'fetched' n - 1
 say '  single-row SQLFETCH calls:     ' rate(rows, elapsed)
 
 /* The same rows into two tables of three columns, a quote in every name. The
-   server's own pace (flushing what an earlier round wrote) weighs more than
-   either way's cost, so an untimed round comes first, then three rounds of
-   each way in turns, each into an emptied table; each way's best is reported. */
+   server's own pace (flushing what an earlier round wrote, dropping the rows
+   a truncation let go) weighs more than either way's cost, so an untimed
+   round of each way comes first, then three rounds of each in turns, each
+   into a table that a truncation has just emptied of a whole round's rows;
+   each way's best is reported. */
 do t = 1 to 2
   call SQLCOMMAND 'drop table if exists ins't
   if SQLCOMMAND('create table ins't '(id int primary key, name varchar(40), amount double)') <> 0 then call fail 'create'
 end
 if SQLPREPARE('add', 'insert into ins2 values (?, ?, ?)') <> 0 then call fail 'prepare'
 best.hand = 0; best.bound = 0
-order = 'BOUND HAND BOUND BOUND HAND HAND BOUND'
+order = 'HAND BOUND HAND BOUND BOUND HAND HAND BOUND'
+untimed = 2
 do round = 1 to words(order)
   way = word(order, round)
   call SQLCOMMAND 'truncate table ins' || (1 + (way = 'BOUND'))
@@ -51,7 +54,7 @@ do round = 1 to words(order)
     end
   if SQLCOMMIT() <> 0 then call fail 'commit'
   elapsed = max(time('E'), 0.000001)
-  if round > 1 then best.way = max(best.way, rows / elapsed)
+  if round > untimed then best.way = max(best.way, rows / elapsed)
 end
 say '  insert, text built by hand:    ' format(best.hand, , 0) 'rows/s'
 say '  insert, SQLEXECUTE bind values:' format(best.bound, , 0) 'rows/s'
