@@ -10,25 +10,18 @@ constexpr const char* kDescribeAttributeNames[] = {"NAME", "TYPE", "SIZE", "PREC
 
 // Type names by the client library's field type codes; the first row with a
 // code names it. TEXT, last, is a datatype for bind values and the name of
-// text columns, which come with a blob type code.
+// text columns, which come with a blob type code. The class says how a bind
+// value declared with the datatype is written into the statement.
+constexpr DatatypeClass kInt = DatatypeClass::kInteger, kFloat = DatatypeClass::kFloat,
+                        kNumeric = DatatypeClass::kNumeric, kBlob = DatatypeClass::kBlob, kText = DatatypeClass::kText;
 constexpr DatatypeRow kDatatypeTable[] = {
-    {"INTEGER", 3},    {"INT", 3},       {"TINYINT", 1},     {"SMALLINT", 2},  {"MEDIUMINT", 9},  {"BIGINT", 8},
-    {"REAL", 5},       {"FLOAT", 4},     {"DOUBLE", 5},      {"DECIMAL", 0},   {"VARCHAR", 253},  {"CHAR", 254},
-    {"TINYBLOB", 249}, {"BLOB", 252},    {"MEDIUMBLOB", 250}, {"LONGBLOB", 251}, {"TIME", 11},    {"DATE", 10},
-    {"DATETIME", 12},  {"TIMESTAMP", 7}, {"DECIMAL", 246},  {"TEXT", 252},
+    {"INTEGER", 3, kInt},      {"INT", 3, kInt},        {"TINYINT", 1, kInt},      {"SMALLINT", 2, kInt},
+    {"MEDIUMINT", 9, kInt},    {"BIGINT", 8, kInt},     {"REAL", 5, kFloat},       {"FLOAT", 4, kFloat},
+    {"DOUBLE", 5, kFloat},     {"DECIMAL", 0, kNumeric}, {"VARCHAR", 253, kText},  {"CHAR", 254, kText},
+    {"TINYBLOB", 249, kBlob},  {"BLOB", 252, kBlob},    {"MEDIUMBLOB", 250, kBlob}, {"LONGBLOB", 251, kBlob},
+    {"TIME", 11, kText},       {"DATE", 10, kText},     {"DATETIME", 12, kText},   {"TIMESTAMP", 7, kText},
+    {"DECIMAL", 246, kNumeric}, {"TEXT", 252, kText},
 };
-
-// How values of each datatype row are written into a statement.
-constexpr LiteralForm kDatatypeForms[] = {
-    LiteralForm::kInteger, LiteralForm::kInteger, LiteralForm::kInteger, LiteralForm::kInteger,  // INTEGER INT TINYINT SMALLINT
-    LiteralForm::kInteger, LiteralForm::kInteger,                                                // MEDIUMINT BIGINT
-    LiteralForm::kNumber,  LiteralForm::kNumber,  LiteralForm::kNumber,  LiteralForm::kNumber,   // REAL FLOAT DOUBLE DECIMAL
-    LiteralForm::kText,    LiteralForm::kText,                                                   // VARCHAR CHAR
-    LiteralForm::kBinary,  LiteralForm::kBinary,  LiteralForm::kBinary,  LiteralForm::kBinary,   // the BLOB types
-    LiteralForm::kText,    LiteralForm::kText,    LiteralForm::kText,    LiteralForm::kText,     // TIME DATE DATETIME TIMESTAMP
-    LiteralForm::kNumber,  LiteralForm::kText,                                                   // DECIMAL TEXT
-};
-static_assert(std::size(kDatatypeForms) == std::size(kDatatypeTable), "one form per datatype row");
 
 constexpr FunctionRow kFunctions[] = {
     {"CONNECT", MyConnectFunction, "Connect", 1},
@@ -75,11 +68,6 @@ void EndThread() noexcept {
 }
 
 }  // namespace
-
-LiteralForm DatatypeForm(int position) noexcept {
-  if (position < 0 || static_cast<std::size_t>(position) >= std::size(kDatatypeForms)) return LiteralForm::kText;
-  return kDatatypeForms[position];
-}
 
 extern const Backend kMySqlBackend{
     .versionName = "MySQL",

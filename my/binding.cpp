@@ -1,8 +1,8 @@
 // Bind values: the ? placemarkers of a statement text are replaced by the
 // values as SQL literals before the text is sent. Text goes through the client
 // library's escaping for the connection's character set and SQL mode (both of
-// which the library follows as the server reports them), binary values as hex
-// literals, numbers as numbers once they read as such. The server then runs
+// which the library follows as the server reports them), blobs as hex
+// literals, numbers as numbers once the conversion found them to read as such. The server then runs
 // the statement over the text protocol, so its rows come back exactly as
 // those of any other statement.
 #include "my.h"
@@ -53,65 +53,25 @@ std::size_t EndOfLine(std::string_view text, std::size_t i) {
   return end == std::string_view::npos ? text.size() : end + 1;
 }
 
-// [+-]digits within 64 bits.
-bool IsWholeNumber(std::string_view v) {
-  if (v.empty()) return false;
-  const char* first = v.data();
-  const char* last = v.data() + v.size();
-  if (*first == '-') {
-    std::int64_t n = 0;
-    auto [end, error] = std::from_chars(first, last, n);
-    return error == std::errc() && end == last;
-  }
-  if (*first == '+') ++first;
-  if (first == last || !IsDigit(*first)) return false;
-  std::uint64_t n = 0;
-  auto [end, error] = std::from_chars(first, last, n);
-  return error == std::errc() && end == last;
-}
-
-// [+-] then digits with an optional decimal point (digits on at least one
-// side), then an optional exponent: the numeric literals of SQL.
-bool IsNumber(std::string_view v) {
-  std::size_t i = 0;
-  auto digits = [&]() {
-    std::size_t from = i;
-    while (i < v.size() && IsDigit(v[i])) ++i;
-    return i - from;
-  };
-  if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
-  std::size_t mantissa = digits();
-  if (i < v.size() && v[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
-    ++i;
-    if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
-    if (digits() == 0) return false;
-  }
-  return i == v.size();
-}
-
-// Appends the entry's value as an SQL literal for the handle. 0, or -10 when
-// the library cannot escape it.
+// Appends the entry's value as an SQL literal for the handle. A number goes as
+// the text it was read from (digits, a sign, a point and an exponent only, as
+// the conversion checked), so a DECIMAL keeps every digit. 0, or -10 when the
+// library cannot escape it.
 int AppendLiteral(PackageState* state, MYSQL* handle, std::string& out, const BindEntry* entry) {
   if (!entry || entry->kind == BindKind::kNull) {
     out.append("NULL");
     return 0;
   }
   const std::string_view value(entry->buffer.get(), entry->length);
-  LiteralForm form = DatatypeForm(entry->datatype);
-  if ((form == LiteralForm::kInteger && !IsWholeNumber(value)) || (form == LiteralForm::kNumber && !IsNumber(value)))
-    form = LiteralForm::kText;
   const std::size_t start = out.size();
-  switch (form) {
-    case LiteralForm::kInteger:
-    case LiteralForm::kNumber:
+  switch (entry->kind) {
+    case BindKind::kNull:
+      break;
+    case BindKind::kInteger:
+    case BindKind::kReal:
       out.append(value);
       return 0;
-    case LiteralForm::kBinary: {
+    case BindKind::kBlob: {
       out.resize(start + 2 * value.size() + 4);
       out[start] = 'X';
       out[start + 1] = '\'';
@@ -120,7 +80,7 @@ int AppendLiteral(PackageState* state, MYSQL* handle, std::string& out, const Bi
       out.resize(start + 3 + written);
       return 0;
     }
-    case LiteralForm::kText: {
+    case BindKind::kText: {
       // Room for every byte escaped, the quotes and the library's NUL.
       out.resize(start + 2 * value.size() + 3);
       out[start] = '\'';

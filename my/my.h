@@ -161,11 +161,6 @@ void ReleaseComposed(MyStatement& statement) noexcept;
 // inside /*! ... */ comments runs, so its placemarkers count.
 void FindPlacemarkers(std::string_view text, bool backslashEscapes, std::vector<std::size_t>& out);
 
-// How a datatype's values are written into a statement.
-enum class LiteralForm { kText, kInteger, kNumber, kBinary };
-// The form of the datatype at a position of the DATATYPES list (-1: text).
-LiteralForm DatatypeForm(int position) noexcept;
-
 // Sends text on the handle; 0 or -1 after SetDbError with the statement.
 int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, std::string_view text);
 // Sends the statement's saved text on the handle and stores its first result

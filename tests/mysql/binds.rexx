@@ -17,10 +17,11 @@ call check 'table', SQLCOMMAND('create table b (id int primary key, v longblob, 
 call check 'probe', SQLPREPARE('q', 'select ? as v, charset(?) as cs'), 0
 /* datatype, value: the type the server describes, the value it gives back, the character set */
 forms = 'INTEGER 9= INTEGER 9 binary|int -9223372036854775808= BIGINT -9223372036854775808 binary' ||,
-  '|BIGINT 18446744073709551615= BIGINT 18446744073709551615 binary|TINYINT +7= INTEGER 7 binary' ||,
+  '|BIGINT 9223372036854775807= BIGINT 9223372036854775807 binary|BIGINT 18446744073709551615= VARCHAR 18446744073709551615 utf8mb4|TINYINT +7= INTEGER 7 binary' ||,
   '|SMALLINT 12a= VARCHAR 12a utf8mb4|MEDIUMINT 1.5= VARCHAR 1.5 utf8mb4' ||,
   '|INTEGER 18446744073709551616= VARCHAR 18446744073709551616 utf8mb4|REAL 1.5= DECIMAL 1.5 binary' ||,
   '|DOUBLE 1e3= REAL 1000 binary|FLOAT -.5E-2= REAL -0.005 binary|DECIMAL 5.= DECIMAL 5 binary' ||,
+  '|DECIMAL 123456789012345678901234567890.5= DECIMAL 123456789012345678901234567890.5 binary' ||,
   '|DECIMAL abc= VARCHAR abc utf8mb4|DOUBLE 1e= VARCHAR 1e utf8mb4|BLOB ab= VARCHAR ab binary' ||,
   '|TINYBLOB ab= VARCHAR ab binary|MEDIUMBLOB 7= VARCHAR 7 binary|LONGBLOB ab= VARCHAR ab binary' ||,
   '|TEXT ab= VARCHAR ab utf8mb4|VARCHAR 5= VARCHAR 5 utf8mb4|CHAR 5= VARCHAR 5 utf8mb4' ||,
