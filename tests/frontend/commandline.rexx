@@ -95,9 +95,10 @@ call check 'failing standard input: status', status, 256 - 41
 call check 'failing standard input: file removed', listing('tmp2'), ''
 /* ... and when a signal ends the program, also one the interpreter leaves
    to its default (SIGQUIT). A signal the interpreter turns into HALT still
-   reaches the script, which ends as it chooses. Core dumps are off. */
-call writeFile 'stdin-loop', "call lineout 'running', 'yes'; call lineout 'running'"nl,
-  || 'signal on halt'nl'do forever; end'nl'halt: say "halted"; exit 7'nl
+   reaches the script, which ends as it chooses: its trap is set before it
+   says it is running, so the signal cannot come too early. Core dumps are off. */
+call writeFile 'stdin-loop', 'signal on halt'nl"call lineout 'running', 'yes'; call lineout 'running'"nl,
+  || 'do forever; end'nl'halt: say "halted"; exit 7'nl
 call writeFile 'signal.sh', 'sig=$1; shift; ulimit -c 0; rm -rf sigtmp running; mkdir sigtmp'nl,
   || 'TMPDIR=sigtmp env --default-signal "$@" -i < stdin-loop > signal.out 2>&1 &'nl,
   || 'pid=$!; for n in $(seq 600); do [ -e running ] && break; sleep 0.1; done'nl,
