@@ -232,10 +232,10 @@ int CheckAgainstPrevious(PackageState* state, BindSet& set, int converted) {
 }
 
 // The connection's DATATYPES list, or nullptr.
-const DatatypeList* ConnectionDatatypes(PackageState* state, DbConnection* connection) {
+const DatatypeList* ConnectionDatatypes(PackageState*, DbConnection* connection) {
   if (!connection) return nullptr;
-  SqlVariable* node = FindSqlVariable(state, connection->settings, "DATATYPES");
-  return node ? static_cast<const DatatypeList*>(node->value) : nullptr;
+  const SqlVariable* node = connection->settings.Find("DATATYPES");
+  return node ? std::get_if<DatatypeList>(&node->value) : nullptr;
 }
 
 // ValidateDatatype against a list already looked up: the entry, or nullptr.

@@ -30,12 +30,6 @@ struct FunctionRow {
 
 struct SettingRow;
 
-struct DatatypeRow {
-  const char* name;
-  int code;
-  DatatypeClass bindAs = DatatypeClass::kText;  // how bind values of this datatype go to the engine
-};
-
 struct Backend {
   const char* versionName;        // in the usage and VERSION texts
   const char* dbmsName;           // DBMSNAME

@@ -1,5 +1,5 @@
-// How the values of a declared bind datatype go to the database: each build's
-// datatype table gives every datatype one of these classes.
+// The datatypes a build declares for bind values and describes columns with,
+// and how the values of each go to the database.
 #pragma once
 
 enum class DatatypeClass : unsigned char {
@@ -9,4 +9,11 @@ enum class DatatypeClass : unsigned char {
   kNumeric,  // a whole number within 64 bits as an integer, another number as a double
   kBoolean,  // 0 or 1 as an integer, anything else as text
   kBlob,     // the bytes as a blob
+};
+
+// One row of a build's datatype table.
+struct DatatypeRow {
+  const char* name;
+  int code;                                     // the back-end's type code
+  DatatypeClass bindAs = DatatypeClass::kText;  // how bind values of this datatype go to the engine
 };

@@ -22,7 +22,6 @@ void ConstructPackageData(void* block) noexcept {
 void DestroyPackageData(PackageState* state, void* block) noexcept {
   auto* data = static_cast<PackageData*>(block);
   if (data->environment) ReleaseDbEnvironment(state);
-  ReleasePackageSettings(state);
   data->~PackageData();
 }
 

@@ -6,13 +6,14 @@
 #include "registry.h"
 #include "settings.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 struct PackageData {
   std::unique_ptr<DbEnvironment> environment;  // none until the first connect
-  SqlVariable* settings = nullptr;             // the package-scoped settings
+  SettingList settings;                        // the package-scoped settings
 
   // What was last written to the status stem.
   int lastSqlCode = 0;
@@ -32,8 +33,7 @@ struct PackageData {
   int supportsDmlRowcount = 0;
   int supportsSqlGetData = 0;
   int supportsThreads = 0;
-  int busyTimeout = 0;
-  int connectTimeout = 0;
+  std::array<int, kBackendSettingSlots> backendSettings{};  // the back-end's own settings, by number
   std::string nullStringOut;
   std::string nullStringIn;
   std::string debugFile;
@@ -63,6 +63,12 @@ struct PackageData {
 };
 
 inline PackageData& Data(PackageState* state) { return *static_cast<PackageData*>(state->packageData); }
+
+// The value of one of the back-end's own integer settings.
+inline int& BackendSetting(PackageData& data, int number) {
+  return data.backendSettings[static_cast<std::size_t>(number - kFirstBackendSetting)];
+}
+inline int& BackendSetting(PackageState* state, int number) { return BackendSetting(Data(state), number); }
 
 extern const PackageDataType kPackageDataType;
 

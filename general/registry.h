@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../common/rxpack/state.h"
+#include "settings.h"
 #include "sqltext.h"
 
 #include <string>
@@ -12,7 +13,6 @@
 inline constexpr unsigned kConnectionBuckets = 17;
 inline constexpr unsigned kStatementBuckets = 253;
 
-struct SqlVariable;
 struct DbStatement;
 
 // The hidden header of every registered record; the name is the key.
@@ -28,7 +28,7 @@ struct DbConnection : RegistryNode {
   virtual ~DbConnection() = default;
   DbStatement* defaultStatement = nullptr;  // for immediate statements; never registered
   int statementCount = 0;                   // this connection's statements in the statement table
-  SqlVariable* settings = nullptr;          // the connection-scoped settings
+  SettingList settings;                     // the connection-scoped settings
 };
 
 // What both back-ends' statement records share.

@@ -1,14 +1,23 @@
-// Package settings (SQLVARIABLE) and connection information (SQLGETINFO), held
-// in lists of SqlVariable nodes built from one static table.
+// The settings store: the package settings (SQLVARIABLE) and the connection
+// information (SQLGETINFO), held in lists of SqlVariable nodes. Each node is
+// made from one row of the settings table, which says what the setting is,
+// where its value lives and what the value starts as; GetSqlVariableValue puts
+// that initial value in place.
 #pragma once
 
 #include "../common/rxpack/state.h"
 #include "datatype.h"
 
+#include <cstddef>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 struct DbConnection;
+struct PackageData;
 
 enum SettingType : char {
   kSettingInteger = 0,
@@ -23,7 +32,7 @@ enum SettingStorage : int {
   kStorageStatic = 2,   // the value lives in the package's per-thread record
 };
 
-// Setting numbers; each selects an initial value and its handling.
+// The numbers of the core's settings; each names one row.
 enum SettingNumber : int {
   kNullStringIn = 1,
   kNullStringOut = 2,
@@ -45,9 +54,12 @@ enum SettingNumber : int {
   kSupportsDmlRowcount = 18,
   kSupportsPlacemarkers = 19,
   kSupportsThreads = 20,
-  kBusyTimeout = 21,     // SQLite: milliseconds a connection waits on a locked database
-  kConnectTimeout = 22,  // MySQL: seconds a new connection waits for the server
 };
+
+// A back-end numbers its own settings from kFirstBackendSetting on; their
+// integer values live in PackageData::backendSettings, one slot per number.
+inline constexpr int kFirstBackendSetting = 21;
+inline constexpr int kBackendSettingSlots = 4;
 
 struct DatatypeEntry {
   std::string name;
@@ -57,53 +69,128 @@ struct DatatypeEntry {
 using StringList = std::vector<std::string>;
 using DatatypeList = std::vector<DatatypeEntry>;
 
-// One node of a settings list. value points at an int (integer, boolean), a
-// std::string (string), a StringList or a DatatypeList, or is nullptr.
-struct SqlVariable {
-  SqlVariable* next = nullptr;
-  std::string name;
-  char settable = 0;
-  char type = 0;
-  int storage = 0;
-  void* value = nullptr;
-  int number = 0;
+// Where a setting's value lives and what it starts as, one of:
+struct IntField {  // an int of the package's record
+  int PackageData::*field;
+  int initial;
+};
+struct BackendInt {  // an int of the back-end's slots, PackageData::backendSettings
+  int initial;
+};
+struct TextField {  // a string of the package's record
+  std::string PackageData::*field;
+  const char* initial;
+};
+struct ConnectionText {  // a string of the package's record, read from the connection being opened
+  std::string PackageData::*field;
+  const char* (*initial)(const DbConnection* connection) noexcept;
+};
+struct NameListCopy {  // each node's own copy of a list of names
+  std::span<const char* const> names;
+};
+struct DatatypeListCopy {  // each node's own copy of a datatype table, at most 25 entries
+  std::span<const DatatypeRow> rows;
+};
+// std::monostate: the setting has no value of its own (DEBUG stands for the
+// runtime's run flags).
+using SettingSource =
+    std::variant<std::monostate, IntField, BackendInt, TextField, ConnectionText, NameListCopy, DatatypeListCopy>;
+
+// The internal trace line the lookup writes for a row, after its entry line.
+enum class StepTrace : unsigned char {
+  kConnection,  // the row's step with the connection
+  kValue,       // the row's step with the number it set
+  kNone,        // none; the row's fixed value is installed without the lookup and its lines
 };
 
-// One row of the static settings table.
+// One row of the settings table.
 struct SettingRow {
-  const char* name;
+  const char* name;  // upper case
   int number;
-  char type;
-  char settable;
-  int storage;
+  SettingType type;
+  bool settable;     // SQLVARIABLE may change it
+  const char* step;  // the name of the lookup's step in its trace line
+  SettingSource source;
+  StepTrace trace = StepTrace::kConnection;
+
+  // Dynamic for the lists that each node copies, static for everything else.
+  SettingStorage storage() const noexcept {
+    return std::holds_alternative<NameListCopy>(source) || std::holds_alternative<DatatypeListCopy>(source)
+               ? kStorageDynamic
+               : kStorageStatic;
+  }
 };
 
-// The package-scoped rows, DEBUG to VERSION, and the connection-scoped rows.
-extern const SettingRow kPackageSettings[13];
-extern const SettingRow kConnectionSettings[7];
+// A node's value: none, the int or string in the package's record (the nodes
+// of every list that holds the setting point at the same one), or a list of
+// the node's own.
+using SettingValue = std::variant<std::monostate, int*, std::string*, StringList, DatatypeList>;
 
-// Puts the setting's initial value into its storage and returns where it lives,
-// or nullptr for numbers without a value (DEBUG, unknown numbers). The lists of
-// DESCRIBECOLUMNS and DATATYPES are new copies that the caller owns.
-void* GetSqlVariableValue(PackageState* state, int number, const DbConnection* connection);
-// A new node behind after (or alone when after is nullptr); nullptr with
-// *status -10 after internal error 10 when memory runs out, else *status 0.
-SqlVariable* InstallSQLVariable(PackageState* state, int* status, const char* name, SqlVariable* after, char settable,
-                                char type, int storage, void* value, int number);
-SqlVariable* NewSqlVariableNode(PackageState* state, SqlVariable* after);
-SqlVariable* FindSqlVariable(PackageState* state, SqlVariable* head, const std::string& name) noexcept;
-// Releases a list with the values its dynamic nodes own; returns nullptr for
-// the caller to store as the new head.
-SqlVariable* ll_free(PackageState* state, SqlVariable* head) noexcept;
+struct SqlVariable {
+  const SettingRow* row;
+  SettingValue value;
+  std::unique_ptr<SqlVariable> next;  // the list owns its nodes through these links
+};
 
-// Installs the package-scoped settings into the package's list: 0 or -10.
-int InstallPackageSettings(PackageState* state);
-// Releases the package-scoped settings.
+// A list of settings, owner of its nodes. The first node installed is the
+// head and every later one goes right after the head, so a list reads: its
+// first row, then the others from the last to the second.
+class SettingList {
+ public:
+  class Iterator {
+   public:
+    using value_type = SqlVariable;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    explicit Iterator(const SqlVariable* node) : node_(node) {}
+    const SqlVariable& operator*() const { return *node_; }
+    const SqlVariable* operator->() const { return node_; }
+    Iterator& operator++() {
+      node_ = node_->next.get();
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const Iterator&) const = default;
+
+   private:
+    const SqlVariable* node_ = nullptr;
+  };
+
+  SettingList() = default;
+  SettingList(const SettingList&) = delete;
+  SettingList& operator=(const SettingList&) = delete;
+  ~SettingList();
+
+  bool empty() const noexcept { return !head_; }
+  Iterator begin() const noexcept { return Iterator(head_.get()); }
+  Iterator end() const noexcept { return Iterator(); }
+  // The node of a name in identifier form, or nullptr.
+  SqlVariable* Find(std::string_view name) const noexcept;
+  // A new node for the row with the value, traced as "InstallSQLVariable".
+  // Throws std::bad_alloc, leaving the list as it was.
+  SqlVariable& Install(PackageState* state, const SettingRow& row, SettingValue value);
+  // Releases every node, with the trace lines of "ll_free"; the list is empty after.
+  void Release(PackageState* state) noexcept;
+
+ private:
+  std::unique_ptr<SqlVariable> head_;
+};
+
+// Puts the initial value of the setting with this number in place and returns
+// where it lives: the int or string in the package's record, or a new list
+// copied from the build's tables; none for a number without a value (DEBUG,
+// unknown numbers). connection: the one being opened, nullptr for package
+// settings. Throws std::bad_alloc.
+SettingValue GetSqlVariableValue(PackageState* state, int number, const DbConnection* connection);
+
+// Installs the package settings, the core's rows and then the back-end's, into
+// the package's list: 0, or -10 after internal error 10 when memory runs out.
+int InstallPackageSettings(PackageState* state) noexcept;
 void ReleasePackageSettings(PackageState* state) noexcept;
-// Installs the connection-scoped settings into the connection's list: 0 or -10.
-int InstallConnectionSettings(PackageState* state, DbConnection* connection);
-
-// SQLVARIABLE(name [, value])
-APIRET APIENTRY SqlVariableFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLGETINFO([connection], name [, stem])
-APIRET APIENTRY SqlGetInfoFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// Installs the connection settings into the connection's list. Throws
+// std::bad_alloc, for the handler frame to report.
+void InstallConnectionSettings(PackageState* state, DbConnection& connection);

@@ -1,6 +1,7 @@
 // The MySQL back-end's facts and its function table.
 #include "../general/build.h"
 #include "../general/package.h"
+#include "../general/setting_functions.h"
 #include "../general/settings.h"
 #include "my.h"
 
@@ -58,7 +59,7 @@ const char* ServerVersion(const DbConnection* connection) noexcept {
 }
 
 constexpr SettingRow kSettings[] = {
-    {"CONNECTTIMEOUT", kConnectTimeout, kSettingInteger, 1, kStorageStatic},
+    {"CONNECTTIMEOUT", kConnectTimeout, kSettingInteger, true, "SetConnectTimeout", BackendInt{0}},
 };
 
 int SupportsThreads() noexcept { return mysql_thread_safe() ? 1 : 0; }

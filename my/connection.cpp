@@ -85,7 +85,7 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   if (!connection->handle) return SetIntError(state, kMySource, __LINE__, errors::kOutOfMemory);
   MYSQL* handle = connection->handle.get();
   // 0 leaves the client library's own default
-  if (unsigned seconds = static_cast<unsigned>(Data(state).connectTimeout))
+  if (unsigned seconds = static_cast<unsigned>(BackendSetting(state, kConnectTimeout)))
     mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
   // A port asks for TCP, also with the host "localhost", which would
   // otherwise mean the socket. Procedures that return rows need the results
@@ -97,10 +97,7 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   if (!mysql_real_connect(handle, CString(server.host), CString(user), CString(password), CString(database),
                           server.port, CString(server.socket), CLIENT_MULTI_RESULTS))
     return SetDbError(state, handle, nullptr);
-  if (int status = InstallConnectionSettings(state, connection.get())) {
-    connection->settings = ll_free(state, connection->settings);
-    return status;
-  }
+  InstallConnectionSettings(state, *connection);
   if (database) connection->database = *database;
   TraceInternal(state, "OpenConnection leaving", "%p", static_cast<void*>(connection.get()));
   *out = connection.release();
@@ -181,7 +178,7 @@ int ReleaseConnection(PackageState* state, DbConnection* record) noexcept {
       node = next;
     }
   }
-  connection->settings = ll_free(state, connection->settings);
+  connection->settings.Release(state);
   if (MyStatement* statement = connection->Default()) {
     connection->defaultStatement = nullptr;
     ReleaseStatement(state, statement);

@@ -17,6 +17,10 @@
 // Source name of this back-end in detailed internal error messages.
 inline constexpr const char* kMySource = "my/my";
 
+// The back-end's own setting: seconds a new connection waits for the server.
+inline constexpr int kConnectTimeout = kFirstBackendSetting + 1;
+static_assert(kConnectTimeout < kFirstBackendSetting + kBackendSettingSlots);
+
 struct ClientCloser {
   void operator()(MYSQL* handle) const noexcept { mysql_close(handle); }
 };

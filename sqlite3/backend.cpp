@@ -1,6 +1,7 @@
 // The SQLite back-end's facts and its function table.
 #include "../general/build.h"
 #include "../general/package.h"
+#include "../general/setting_functions.h"
 #include "../general/settings.h"
 #include "sqlite3.h"
 
@@ -47,7 +48,7 @@ constexpr FunctionRow kFunctions[] = {
 static_assert(std::size(kFunctions) == 22, "the package has 22 functions");
 
 constexpr SettingRow kSettings[] = {
-    {"BUSYTIMEOUT", kBusyTimeout, kSettingInteger, 1, kStorageStatic},
+    {"BUSYTIMEOUT", kBusyTimeout, kSettingInteger, true, "SetBusyTimeout", BackendInt{0}},
 };
 
 int SupportsThreads() noexcept { return 1; }
@@ -58,7 +59,7 @@ void SettingChanged(PackageState* state, int number) noexcept {
   if (number != kBusyTimeout || !env) return;
   for (unsigned bucket = 0; bucket < kConnectionBuckets; ++bucket)
     for (RegistryNode* node = RegistryFirst(bucket, env->connections); node; node = RegistryNext(node))
-      sqlite3_busy_timeout(Lite(static_cast<DbConnection*>(node))->db.get(), Data(state).busyTimeout);
+      sqlite3_busy_timeout(Lite(static_cast<DbConnection*>(node))->db.get(), BackendSetting(state, kBusyTimeout));
 }
 
 const char* EngineVersion(const DbConnection*) noexcept { return sqlite3_libversion(); }

@@ -28,11 +28,8 @@ int OpenConnection(PackageState* state, const std::string& name, const std::stri
     SetDbError(state, nullptr, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), db ? sqlite3_extended_errcode(db) : rc);
     return -1;
   }
-  sqlite3_busy_timeout(db, Data(state).busyTimeout);
-  if (int status = InstallConnectionSettings(state, connection.get())) {
-    connection->settings = ll_free(state, connection->settings);
-    return status;
-  }
+  sqlite3_busy_timeout(db, BackendSetting(state, kBusyTimeout));
+  InstallConnectionSettings(state, *connection);
   connection->fileName = database;
 
   char* message = nullptr;
@@ -40,7 +37,7 @@ int OpenConnection(PackageState* state, const std::string& name, const std::stri
   EngineMessage owned(message);
   if (rc != SQLITE_OK) {
     SetDbError(state, nullptr, owned ? owned.get() : sqlite3_errmsg(db), sqlite3_extended_errcode(db));
-    connection->settings = ll_free(state, connection->settings);
+    connection->settings.Release(state);
     return rc;
   }
   *out = connection.release();
@@ -99,7 +96,7 @@ int ReleaseConnection(PackageState* state, DbConnection* connection) noexcept {
       node = next;
     }
   }
-  connection->settings = ll_free(state, connection->settings);
+  connection->settings.Release(state);
   if (connection->defaultStatement) ReleaseStatement(state, Lite(connection->defaultStatement));
   delete Lite(connection);  // closes the engine handle
   return status;

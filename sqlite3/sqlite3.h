@@ -15,6 +15,10 @@
 
 inline constexpr const char* kSqliteSource = "sqlite3/sqlite3";
 
+// The back-end's own setting: milliseconds a connection waits on a locked database.
+inline constexpr int kBusyTimeout = kFirstBackendSetting;
+static_assert(kBusyTimeout < kFirstBackendSetting + kBackendSettingSlots);
+
 // Owners of engine handles. A handle with statements still open is closed once
 // they are finalized.
 struct DatabaseCloser {

@@ -19,10 +19,10 @@ class BindConversion : public ::testing::Test {
     state = CreateThreadPackageState(kPackageDataType);
     ASSERT_NE(state, nullptr);
     ASSERT_EQ(InitDabrel(state), 0);
-    ASSERT_EQ(InstallConnectionSettings(state, &connection), 0);
+    InstallConnectionSettings(state, connection);
   }
   void TearDown() override {
-    connection.settings = ll_free(state, connection.settings);
+    connection.settings.Release(state);
     TerminateDabrel(state);
     DestroyThreadPackageState();
   }

@@ -1,5 +1,5 @@
 // Settings lists: the order rows are installed in, the values of both scopes,
-// and what ll_free releases and traces.
+// and what a list's release frees and traces.
 #include "settings.h"
 
 #include "interpreter.h"
@@ -14,9 +14,9 @@
 
 namespace {
 
-std::string Names(const SqlVariable* head) {
+std::string Names(const SettingList& list) {
   std::string names;
-  for (const SqlVariable* node = head; node; node = node->next) names += (names.empty() ? "" : " ") + node->name;
+  for (const SqlVariable& node : list) names += (names.empty() ? "" : " ") + std::string(node.row->name);
   return names;
 }
 
@@ -30,47 +30,48 @@ PackageState* InitialisedState() {
 
 TEST(Settings, PackageRowsFirstThenTheRestReversed) {
   PackageState* state = InitialisedState();
-  const SqlVariable* head = Data(state).settings;
-  EXPECT_EQ(Names(head),
+  const SettingList& list = Data(state).settings;
+  EXPECT_EQ(Names(list),
             "DEBUG BUSYTIMEOUT VERSION SUPPORTSPLACEMARKERS SUPPORTSDMLROWCOUNT STANDARDPLACEMARKERS NULLSTRINGOUT "
             "NULLSTRINGIN IGNORETRUNCATE AUTOCOMMIT SAVESQL LONGLIMIT ROWLIMIT DEBUGFILE");
-  EXPECT_EQ(head->value, nullptr);  // DEBUG stands for the run flags
-  const SqlVariable* version = FindSqlVariable(state, Data(state).settings, "VERSION");
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(list.begin()->value));  // DEBUG stands for the run flags
+  const SqlVariable* version = list.Find("VERSION");
   ASSERT_NE(version, nullptr);
-  EXPECT_EQ(version->settable, 0);
-  EXPECT_EQ(version->type, kSettingString);
-  EXPECT_EQ(version->storage, kStorageStatic);
-  EXPECT_EQ(*static_cast<const std::string*>(version->value), "sorvik 2.5 6 Sep 2006 Linux SQLite3");
-  EXPECT_EQ(FindSqlVariable(state, Data(state).settings, "version"), nullptr);
+  EXPECT_EQ(version->row->settable, 0);
+  EXPECT_EQ(version->row->type, kSettingString);
+  EXPECT_EQ(version->row->storage(), kStorageStatic);
+  EXPECT_EQ(*std::get<std::string*>(version->value), "sorvik 2.5 6 Sep 2006 Linux SQLite3");
+  EXPECT_EQ(list.Find("version"), nullptr);
 }
 
 TEST(Settings, ConnectionValuesAndRelease) {
   PackageState* state = InitialisedState();
   DbConnection connection;
-  ASSERT_EQ(InstallConnectionSettings(state, &connection), 0);
+  InstallConnectionSettings(state, connection);
   EXPECT_EQ(Names(connection.settings),
             "SUPPORTSTRANSACTIONS DBMSVERSION DBMSNAME DATATYPES DESCRIBECOLUMNS SUPPORTSTHREADS SUPPORTSSQLGETDATA");
-  auto value = [&](const char* name) { return FindSqlVariable(state, connection.settings, name); };
-  EXPECT_EQ(*static_cast<const int*>(value("SUPPORTSTRANSACTIONS")->value), 1);
-  EXPECT_EQ(*static_cast<const int*>(value("SUPPORTSSQLGETDATA")->value), 0);
-  EXPECT_EQ(*static_cast<const int*>(value("SUPPORTSTHREADS")->value), 1);
-  EXPECT_EQ(*static_cast<const std::string*>(value("DBMSNAME")->value), "SQLite3");
-  EXPECT_EQ(*static_cast<const std::string*>(value("DBMSVERSION")->value), sqlite3_libversion());
-  EXPECT_EQ(*static_cast<const StringList*>(value("DESCRIBECOLUMNS")->value),
+  auto value = [&](const char* name) { return connection.settings.Find(name); };
+  EXPECT_EQ(*std::get<int*>(value("SUPPORTSTRANSACTIONS")->value), 1);
+  EXPECT_EQ(*std::get<int*>(value("SUPPORTSSQLGETDATA")->value), 0);
+  EXPECT_EQ(*std::get<int*>(value("SUPPORTSTHREADS")->value), 1);
+  EXPECT_EQ(*std::get<std::string*>(value("DBMSNAME")->value), "SQLite3");
+  EXPECT_EQ(*std::get<std::string*>(value("DBMSVERSION")->value), sqlite3_libversion());
+  EXPECT_EQ(std::get<StringList>(value("DESCRIBECOLUMNS")->value),
             (StringList{"CID", "NAME", "TYPE", "NOTNULL", "DFLT_VALUE", "PK"}));
   std::string datatypes;
-  for (const DatatypeEntry& entry : *static_cast<const DatatypeList*>(value("DATATYPES")->value)) {
+  for (const DatatypeEntry& entry : std::get<DatatypeList>(value("DATATYPES")->value)) {
     datatypes += entry.name + "=" + std::to_string(entry.code) + ",";
   }
   EXPECT_EQ(datatypes,
             "INTEGER PRIMARY KEY=0,INTEGER=0,INT=0,FLOAT=0,NUMERIC=0,CHARACTER=0,CHAR=0,TEXT=0,VARCHAR=0,BOOLEAN=0,"
             "BLOB=0,CLOB=0,TIMESTAMP=0,DATETIME=0,");
-  EXPECT_EQ(value("DATATYPES")->storage, kStorageDynamic);
-  EXPECT_EQ(value("DBMSNAME")->storage, kStorageStatic);
+  EXPECT_EQ(value("DATATYPES")->row->storage(), kStorageDynamic);
+  EXPECT_EQ(value("DBMSNAME")->row->storage(), kStorageStatic);
 
   TraceCapture trace(state);
   state->runFlags = kRunTraceInternal;
-  EXPECT_EQ(ll_free(state, connection.settings), nullptr);
+  connection.settings.Release(state);
+  EXPECT_TRUE(connection.settings.empty());
   EXPECT_EQ(trace.Take(),
             ">>>> Call ll_free() from thread N\n"
             ">>>> Call ll_free: freeing STATIC:(SUPPORTSTRANSACTIONS) from thread N\n"
@@ -80,8 +81,7 @@ TEST(Settings, ConnectionValuesAndRelease) {
             ">>>> Call ll_free: freeing DYNAMIC:(DESCRIBECOLUMNS) from thread N\n"
             ">>>> Call ll_free: freeing STATIC:(SUPPORTSTHREADS) from thread N\n"
             ">>>> Call ll_free: freeing STATIC:(SUPPORTSSQLGETDATA) from thread N\n");
-  connection.settings = nullptr;
-  EXPECT_EQ(ll_free(state, nullptr), nullptr);
+  connection.settings.Release(state);
   EXPECT_EQ(trace.Take(), ">>>> Call ll_free() from thread N\n");
 }
 
@@ -89,10 +89,10 @@ TEST(Settings, LookupTraceAndUnknownNumbers) {
   PackageState* state = InitialisedState();
   TraceCapture trace(state);
   state->runFlags = kRunTraceInternal;
-  EXPECT_EQ(GetSqlVariableValue(state, 0, nullptr), nullptr);
-  EXPECT_EQ(GetSqlVariableValue(state, kDebug, nullptr), nullptr);
-  EXPECT_EQ(GetSqlVariableValue(state, 23, nullptr), nullptr);
-  int* rowLimit = static_cast<int*>(GetSqlVariableValue(state, kRowLimit, nullptr));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(GetSqlVariableValue(state, 0, nullptr)));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(GetSqlVariableValue(state, kDebug, nullptr)));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(GetSqlVariableValue(state, 23, nullptr)));
+  int* rowLimit = std::get<int*>(GetSqlVariableValue(state, kRowLimit, nullptr));
   ASSERT_NE(rowLimit, nullptr);
   EXPECT_EQ(rowLimit, &Data(state).rowLimit);
   EXPECT_EQ(trace.Take(),
@@ -109,6 +109,6 @@ TEST(Settings, LookupTraceAndUnknownNumbers) {
 TEST(Settings, TerminationReleasesTheList) {
   PackageState* state = InitialisedState();
   EXPECT_EQ(TerminateDabrel(state), 0);
-  EXPECT_EQ(Data(state).settings, nullptr);
+  EXPECT_TRUE(Data(state).settings.empty());
   EXPECT_EQ(TerminateDabrel(state), 0);  // again: nothing left to release
 }

@@ -1,0 +1,203 @@
+#include "setting_functions.h"
+
+#include "../common/rxpack/variables.h"
+#include "build.h"
+#include "frame.h"
+#include "settings.h"
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kTraceFileNameLimit = 255;
+
+std::string_view Text(const SqlVariable& node) {
+  std::string* const* text = std::get_if<std::string*>(&node.value);
+  return text && *text ? std::string_view(**text) : std::string_view();
+}
+
+int IntValue(const SqlVariable& node) {
+  int* const* number = std::get_if<int*>(&node.value);
+  return number && *number ? **number : 0;
+}
+
+// The texts of a list setting up to its first empty one; none when it has no list.
+std::vector<std::string_view> ListTexts(const SqlVariable& node) {
+  std::vector<std::string_view> texts;
+  if (const auto* list = std::get_if<StringList>(&node.value)) {
+    for (const std::string& entry : *list) {
+      if (entry.empty()) break;
+      texts.emplace_back(entry);
+    }
+  } else if (const auto* datatypes = std::get_if<DatatypeList>(&node.value)) {
+    for (const DatatypeEntry& entry : *datatypes) {
+      if (entry.name.empty()) break;
+      texts.emplace_back(entry.name);
+    }
+  }
+  return texts;
+}
+
+// The value of a connection setting as one text: numbers in decimal, list
+// entries joined by single blanks.
+std::string JoinedValue(const SqlVariable& node) {
+  switch (node.row->type) {
+    case kSettingInteger:
+    case kSettingBoolean: return std::to_string(IntValue(node));
+    case kSettingString: return std::string(Text(node));
+    default: break;
+  }
+  std::string text;
+  for (std::string_view entry : ListTexts(node)) {
+    if (!text.empty()) text += ' ';
+    text += entry;
+  }
+  return text;
+}
+
+// The elements of a connection setting, as SQLGETINFO puts them into a stem.
+std::vector<std::string> Elements(const SqlVariable& node) {
+  std::vector<std::string> elements;
+  switch (node.row->type) {
+    case kSettingInteger:
+    case kSettingBoolean:
+      elements.push_back(std::to_string(static_cast<unsigned long>(static_cast<unsigned>(IntValue(node)))));
+      break;
+    case kSettingString: elements.emplace_back(Text(node)); break;
+    case kSettingDatatypeList:
+      if (std::holds_alternative<std::monostate>(node.value)) {
+        elements.emplace_back("*** not supported ***");
+        break;
+      }
+      [[fallthrough]];
+    default:
+      for (std::string_view entry : ListTexts(node)) elements.emplace_back(entry);
+      break;
+  }
+  return elements;
+}
+
+// SQLVARIABLE with a new value for a setting other than DEBUG and DEBUGFILE.
+APIRET ChangeSetting(const SqlCall& call, SqlVariable& node) {
+  const SettingRow& row = *node.row;
+  if (!row.settable) return call.Error(errors::kNotSettable, row.name);
+  const RXSTRING& value = call.Arg(1);
+  switch (row.type) {
+    case kSettingString: {
+      std::string_view text = call.Text(1);
+      std::size_t longest = IdentifierLimit() - 1;
+      if (text.size() > longest) return call.Error(errors::kIdentifierTooLong, static_cast<int>(longest));
+      if (std::string* setting = std::get<std::string*>(node.value)) setting->assign(text);
+      break;
+    }
+    case kSettingInteger: {
+      uint32_t number = 0;
+      if (RxArgToUInt(call.state, value, &number) != 0 || number > INT_MAX) return call.Error(errors::kNotInteger);
+      *std::get<int*>(node.value) = static_cast<int>(number);
+      if (std::holds_alternative<BackendInt>(row.source) && kBuild.backend.settingChanged)
+        kBuild.backend.settingChanged(call.state, row.number);
+      break;
+    }
+    case kSettingBoolean: {
+      int flag = 0;
+      if (RxArgToBool(call.state, value, &flag) != 0) return call.Error(errors::kNotBoolean);
+      *std::get<int*>(node.value) = flag;
+      break;
+    }
+    default: break;
+  }
+  return call.Number(0);
+}
+
+}  // namespace
+
+APIRET APIENTRY SqlVariableFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
+    if (!call.Present(0)) return call.Error(errors::kNullVariableName);
+    auto& last = call.data().lastSetting;
+    const std::string_view text = call.Text(0);
+    SqlVariable* node = last.node && last.text == text ? last.node : nullptr;
+    if (!node) {
+      std::string settingName;
+      if (int status = CheckIdentifier(call.state, call.Arg(0), IdentifierLimit(), settingName))
+        return call.Number(status);
+      node = call.data().settings.Find(settingName);
+      if (!node) return call.Error(errors::kUnknownVariable, settingName.c_str());
+      last.text.assign(text);
+      last.node = node;
+    }
+    const bool change = call.argc == 2;
+    // The common call reads a number (DEBUG has no value of its own).
+    if (!change)
+      if (int* const* number = std::get_if<int*>(&node->value)) return call.Number(**number);
+
+    switch (node->row->number) {
+      case kDebug: {
+        if (!change) return call.Number(static_cast<long>(RxGetRunFlags(call.state)));
+        uint32_t flags = 0;
+        if (RxArgToUInt(call.state, call.Arg(1), &flags) != 0) return call.Error(errors::kNotInteger);
+        RxSetRunFlags(call.state, flags);
+        return call.Number(0);
+      }
+      case kDebugFile: {
+        if (!change) return static_cast<APIRET>(RxReturnStringCopy(call.state, call.result, RxGetTraceFile(call.state)));
+        std::string file(call.Text(1));
+        if (file.size() > kTraceFileNameLimit)
+          return call.Error(errors::kIdentifierTooLong, static_cast<int>(kTraceFileNameLimit));
+        return call.Number(RxSetTraceFile(call.state, file.c_str()));
+      }
+      default: break;
+    }
+    if (change) return ChangeSetting(call, *node);
+    std::string_view value = Text(*node);
+    return static_cast<APIRET>(RxReturnBytes(call.state, call.result, value.data(), value.size()));
+  });
+}
+
+APIRET APIENTRY SqlGetInfoFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 2, .maximum = 3}, [](const SqlCall& call) -> APIRET {
+    PackageState* state = call.state;
+    std::string settingName;
+    if (int status = CheckIdentifier(state, call.Arg(1), IdentifierLimit(), settingName)) return call.Number(status);
+    std::string stem;
+    const bool toStem = call.Present(2);
+    if (toStem) {
+      if (int status = CheckIdentifier(state, call.Arg(2), IdentifierLimit() + 1, stem)) return call.Number(status);
+      if (stem.empty() || stem.back() != '.') stem += '.';
+    }
+    DbEnvironment* env = call.data().environment.get();
+    if (!env) return call.Error(errors::kNoConnections);
+    DbConnection* connection = nullptr;
+    if (call.Present(0)) {
+      std::string connectionName;
+      if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), connectionName))
+        return call.Number(status);
+      connection = FindConnection(*env, connectionName);
+      if (!connection) return call.Error(errors::kConnectionNotOpen, connectionName.c_str());
+    } else {
+      connection = env->current;
+      if (!connection) return call.Error(errors::kNoCurrentConnection);
+    }
+    const SqlVariable* node = connection->settings.Find(settingName);
+    if (!node) return call.Error(errors::kUnknownVariable, settingName.c_str());
+
+    if (!toStem) {
+      std::string text = JoinedValue(*node);
+      return FillResult(call.result, text.data(), text.size()) ? 0 : 1;
+    }
+    std::vector<std::string> elements = Elements(*node);
+    int status = 0;
+    std::string& variable = call.data().nameBuffer;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      variable = stem + std::to_string(i + 1);
+      status = SetRexxVariable(state, variable.data(), variable.size(), elements[i].data(), elements[i].size());
+    }
+    if (status != 0) return call.Number(status);
+    variable = stem + "0";
+    std::string count = std::to_string(elements.size());
+    SetRexxVariable(state, variable.data(), variable.size(), count.data(), count.size());
+    return call.Number(0);
+  });
+}

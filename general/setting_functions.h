@@ -1,0 +1,10 @@
+// The script functions of the settings store: SQLVARIABLE reads and changes
+// the package settings, SQLGETINFO reads a connection's information.
+#pragma once
+
+#include "../common/rxpack/state.h"
+
+// SQLVARIABLE(name [, value])
+APIRET APIENTRY SqlVariableFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// SQLGETINFO([connection], name [, stem])
+APIRET APIENTRY SqlGetInfoFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
