@@ -28,11 +28,9 @@ int FakeIndex(const void*, const char* name) {
 }
 
 DbConnection& Connection(PackageState* state) {
-  static DbConnection connection = [state] {
-    DbConnection c;
-    InstallConnectionSettings(state, &c);
-    return c;
-  }();
+  static DbConnection connection;
+  static const bool installed = (InstallConnectionSettings(state, connection), true);
+  (void)installed;
   return connection;
 }
 

@@ -18,8 +18,6 @@ static_assert(sizeof(BlockHeader) % alignof(std::max_align_t) == 0, "blocks must
 
 BlockHeader*& ListHead(PackageState* state) { return reinterpret_cast<BlockHeader*&>(*state->allocations); }
 
-bool IsStandardStream(const FILE* stream) { return stream == stdin || stream == stdout || stream == stderr; }
-
 }  // namespace
 
 void* ListAllocate(PackageState* state, std::size_t size) noexcept {
@@ -93,9 +91,8 @@ int DestroyThreadPackageState() noexcept {
     state->release(state, head + 1);
     if (ListHead(state) == head) break;
   }
-  if (state->traceStream && !IsStandardStream(state->traceStream)) std::fclose(state->traceStream);
   delete state->allocations;
-  delete state;
+  delete state;  // closes a trace file
   platform::SetThreadSlot(nullptr);
   return 1;
 }
@@ -126,8 +123,8 @@ int TermRxPackage(PackageState* state, PackageTerminator terminator, const Packa
   }
   RexxDeregisterSubcom(kEnvironmentName, nullptr);
   if (state->traceStream) LeaveRxFunction(state, "TermRxPackage", 0);
-  if (state->traceStream && !IsStandardStream(state->traceStream)) {
-    std::fclose(state->traceStream);
+  if (state->traceFile) {
+    state->traceFile.reset();
     state->traceStream = nullptr;
   }
   state->terminated = 1;

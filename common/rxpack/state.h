@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 struct PackageState;
@@ -35,6 +36,12 @@ struct PackageDataType {
   void (*destroy)(PackageState* state, void* block) noexcept;
 };
 
+struct TraceFileCloser {
+  void operator()(FILE* file) const noexcept { std::fclose(file); }
+};
+// A trace file the runtime opened; the standard streams are never owned.
+using TraceFile = std::unique_ptr<FILE, TraceFileCloser>;
+
 struct PackageState {
   unsigned long threadId = 0;
   void* packageData = nullptr;     // owned; built from the PackageDataType
@@ -43,7 +50,8 @@ struct PackageState {
   char functionName[kFunctionNameSize] = {};
   char previousConstantPrefix[kConstantPrefixSize] = {};
   char constantPrefix[kConstantPrefixSize] = {};
-  FILE* traceStream = nullptr;     // nullptr when no destination could be opened
+  FILE* traceStream = nullptr;     // standard error or input, traceFile, or nullptr when none could be opened
+  TraceFile traceFile;             // the file traceStream writes to when it is not a standard stream
   std::string traceFileName;       // "stderr", "stdin" or a file name
   int terminated = 0;
   AllocateHook allocate = nullptr;

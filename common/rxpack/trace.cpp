@@ -19,10 +19,8 @@ constexpr std::size_t kArgumentEchoLimit = 60;
 // What the call trace shows for a password that was given.
 constexpr const char* kHiddenArgument = "********";
 
-bool IsStandardStream(const FILE* stream) { return stream == stdin || stream == stdout || stream == stderr; }
-
 void CloseTraceFile(PackageState* state) {
-  if (state->traceStream && !IsStandardStream(state->traceStream)) std::fclose(state->traceStream);
+  state->traceFile.reset();
   state->traceStream = nullptr;
 }
 
@@ -49,10 +47,12 @@ FILE* OpenTraceFile(const char* name) {
 // the old name. name may be the state's own traceFileName.
 void SelectTraceDestination(PackageState* state, const char* name) {
   CloseTraceFile(state);
-  if (std::strcmp(name, "stdin") == 0 || std::strcmp(name, "stderr") == 0)
+  if (std::strcmp(name, "stdin") == 0 || std::strcmp(name, "stderr") == 0) {
     state->traceStream = name[3] == 'i' ? stdin : stderr;
-  else
-    state->traceStream = OpenTraceFile(name);
+  } else {
+    state->traceFile.reset(OpenTraceFile(name));
+    state->traceStream = state->traceFile.get();
+  }
   if (state->traceStream && name != state->traceFileName.c_str()) state->traceFileName = name;
 }
 
