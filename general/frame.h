@@ -2,9 +2,12 @@
 // clear the status left by the previous call, check the argument count, do the
 // work and hand back the result.
 //
-// Memory exhaustion inside a handler surfaces as std::bad_alloc from the
-// standard containers; the frame turns it into internal error 10 "out of
-// memory" and the result -10, so no exception ever reaches the interpreter.
+// Allocation failure has one policy: memory running out anywhere in a handler
+// (the standard containers, new, the package's own records) throws
+// std::bad_alloc, and the frame turns it into internal error 10 and the
+// result -10, so no exception ever reaches the interpreter. The message is
+// the call's outOfMemory, "out of memory" unless the handler chose another
+// for the step it is in.
 #pragma once
 
 #include "../common/rxpack/results.h"
@@ -22,6 +25,9 @@ struct SqlCall {
   ULONG argc;
   PRXSTRING argv;
   PRXSTRING result;
+  // What the frame reports when memory runs out: a connect creating the
+  // registry and copying its arguments says "out of memory." instead.
+  mutable ErrorText outOfMemory = errors::kOutOfMemory;
 
   PackageData& data() const { return Data(state); }
   // Argument i (from 0) is present: within the count, with text of non-zero length.
@@ -58,15 +64,15 @@ APIRET RunSqlFunction(PCSZ name, ULONG argc, PRXSTRING argv, PRXSTRING result, c
                       Work&& work) noexcept {
   PackageState* state = GetThreadPackageState();
   if (!state) return 1;
+  const SqlCall call{state, name, argc, argv, result};
   try {
     EnterRxFunction(state, name, argc, argv, rules.hiddenArg);
     if (rules.clear == ClearOrder::kBeforeCheck) ClearErrors(state);
     if (CheckArgCount(state, name, argc, rules.minimum, rules.maximum)) return 1;
     if (rules.clear == ClearOrder::kAfterCheck) ClearErrors(state);
-    SqlCall call{state, name, argc, argv, result};
     return work(call);
   } catch (const std::bad_alloc&) {
-    return static_cast<APIRET>(ReturnIntError(state, result, errors::kOutOfMemory));
+    return static_cast<APIRET>(ReturnIntError(state, result, call.outOfMemory));
   } catch (...) {
     return 1;
   }

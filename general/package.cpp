@@ -80,11 +80,11 @@ int InitDabrel(PackageState* state) noexcept {
   return InstallPackageSettings(state);
 }
 
-DbEnvironment* AllocateDbEnvironment(PackageState* state) noexcept {
+DbEnvironment& AllocateDbEnvironment(PackageState* state) {
   TraceInternal(state, "AllocateDbEnvironment", nullptr);
   PackageData& data = Data(state);
-  data.environment.reset(new (std::nothrow) DbEnvironment);
-  return data.environment.get();
+  data.environment = std::make_unique<DbEnvironment>();
+  return *data.environment;
 }
 
 int ReleaseDbEnvironment(PackageState* state) noexcept {

@@ -74,8 +74,8 @@ extern const PackageDataType kPackageDataType;
 
 int InitDabrel(PackageState* state) noexcept;
 int TerminateDabrel(PackageState* state) noexcept;
-// A new, empty registry; nullptr when memory is exhausted.
-DbEnvironment* AllocateDbEnvironment(PackageState* state) noexcept;
+// A new, empty registry for the package. Throws std::bad_alloc.
+DbEnvironment& AllocateDbEnvironment(PackageState* state);
 int ReleaseDbEnvironment(PackageState* state) noexcept;
 
 // The build's function table with its names applied, ending with an all-zero row.

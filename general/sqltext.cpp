@@ -4,16 +4,14 @@
 #include "status.h"
 
 #include <cstring>
-#include <new>
 
-int SaveSqlStatement(PackageState* state, SavedText& saved, const char* text, std::size_t length) {
+void SaveSqlStatement(PackageState* state, SavedText& saved, const char* text, std::size_t length) {
   TraceInternal(state, "SaveSqlStatement", "In: Saved: Length %d Buffer Size: %d New: \"%.*s\" %d", saved.length,
                 saved.capacity, static_cast<int>(length), text ? text : "", static_cast<int>(length));
   if (length + 1 > static_cast<std::size_t>(saved.capacity)) {
     saved.text.reset();
     saved.length = saved.capacity = 0;
-    saved.text.reset(new (std::nothrow) char[length + 1]);
-    if (!saved.text) return SetIntError(state, kCoreSource, __LINE__, errors::kOutOfMemory);
+    saved.text = std::make_unique<char[]>(length + 1);
     saved.capacity = static_cast<int>(length + 1);
   }
   saved.length = static_cast<int>(length);
@@ -22,7 +20,6 @@ int SaveSqlStatement(PackageState* state, SavedText& saved, const char* text, st
   SetStatusVariable(state, "SQLTEXT", saved.view());
   TraceInternal(state, "SaveSqlStatement", "Out: Saved: \"%s\" %d Buffer Size: %d", saved.text.get(), saved.length,
                 saved.capacity);
-  return 0;
 }
 
 int SelectStatement(PackageState* state, const char* text, std::size_t length) noexcept {

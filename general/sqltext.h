@@ -18,7 +18,8 @@ struct SavedText {
 };
 
 // Saves the text into the record and publishes it as the status stem's
-// SQLTEXT. 0, or -10 after internal error 10 (the record then holds no text).
-int SaveSqlStatement(PackageState* state, SavedText& saved, const char* text, std::size_t length);
+// SQLTEXT. Throws std::bad_alloc; the record then holds no text and SQLTEXT
+// keeps its value.
+void SaveSqlStatement(PackageState* state, SavedText& saved, const char* text, std::size_t length);
 // 1 when the text, after leading white space, begins with SELECT in any case.
 int SelectStatement(PackageState* state, const char* text, std::size_t length) noexcept;

@@ -139,12 +139,11 @@ void FindPlacemarkers(std::string_view text, bool backslashEscapes, std::vector<
   }
 }
 
-int SaveText(PackageState* state, MyStatement& statement, std::string_view text) {
-  if (SaveSqlStatement(state, statement.sql, text.data(), text.size()) != 0) return -10;
+void SaveText(PackageState* state, MyStatement& statement, std::string_view text) {
+  SaveSqlStatement(state, statement.sql, text.data(), text.size());
   statement.placemarkersFor = -1;
   statement.substitute = false;
   statement.binds.count = 0;  // a new text starts without bind values
-  return 0;
 }
 
 int BindStatement(PackageState* state, MYSQL* handle, MyStatement& statement, ULONG count, const RXSTRING* args) {

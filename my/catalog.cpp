@@ -104,12 +104,10 @@ APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, MakeText ma
   }
   MyConnection* connection = CurrentConnection(state);
   if (!connection) return call.Error(errors::kNoCurrentConnection);
-  int status = 0;
-  MyStatement* statement = DefaultStatement(state, *connection, &status);
-  if (!statement) return call.Number(status);
+  MyStatement* statement = &DefaultStatement(state, *connection);
   MYSQL* handle = connection->handle.get();
   const std::string text = makeText(handle);
-  if (int status = SaveText(state, *statement, text)) return call.Number(status);
+  SaveText(state, *statement, text);
   if (int status = ExecuteStatement(state, handle, *statement)) return call.Number(status);
   if (int status = DefineExpressions(state, *statement)) return call.Number(status);
 

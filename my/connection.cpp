@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <new>
 #include <optional>
 
 namespace {
@@ -23,6 +22,14 @@ std::optional<std::string> CopyArgument(const SqlCall& call, ULONG i) {
 }
 
 const char* CString(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
+
+// Overwrites a copied password when the copy goes, whichever way the call ends.
+struct WipeOnExit {
+  std::optional<std::string>& text;
+  ~WipeOnExit() {
+    if (text) std::fill(text->begin(), text->end(), '\0');
+  }
+};
 
 // Where the server is, from the host argument: "host", "host:port",
 // "[ipv6-address]:port", "[ipv6-address]", or a socket path (begins with "/").
@@ -68,9 +75,9 @@ int ParseHost(PackageState* state, const std::optional<std::string>& argument, S
 }
 
 // Opens a server connection named name and installs its settings. 0 with *out
-// set, -10 when memory runs out, -1 when the server cannot be reached, or the
-// status of a failed settings installation (the connection is then closed and
-// its record freed).
+// set, -10 when the client library cannot make a handle, -1 when the server
+// cannot be reached. Throws std::bad_alloc. When it fails the connection is
+// closed and its record freed.
 int OpenConnection(PackageState* state, const std::string& name, const ServerAddress& server,
                    const std::optional<std::string>& database, const std::optional<std::string>& user,
                    const std::optional<std::string>& password, MyConnection** out) {
@@ -78,8 +85,7 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   TraceInternal(state, "OpenConnection", "%s,%s,%s,%s", name.c_str(), host ? host->c_str() : "",
                 database ? database->c_str() : "", user ? user->c_str() : "");
   TraceInternal(state, "AllocConnection", "%s", name.c_str());
-  std::unique_ptr<MyConnection> connection(new (std::nothrow) MyConnection);
-  if (!connection) return SetIntError(state, kMySource, __LINE__, errors::kOutOfMemory);
+  auto connection = std::make_unique<MyConnection>();
   connection->name = name;
   connection->handle.reset(mysql_init(nullptr));
   if (!connection->handle) return SetIntError(state, kMySource, __LINE__, errors::kOutOfMemory);
@@ -193,16 +199,15 @@ APIRET APIENTRY MyConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
   return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
     PackageData& data = call.data();
-    if (!data.environment && !AllocateDbEnvironment(state)) return call.Error(errors::kOutOfMemoryRegistry);
+    call.outOfMemory = errors::kOutOfMemoryRegistry;
+    DbEnvironment& env = data.environment ? *data.environment : AllocateDbEnvironment(state);
     std::optional<std::string> user, password, database, host;
-    try {
-      user = CopyArgument(call, 1);
-      password = CopyArgument(call, 2);
-      database = CopyArgument(call, 3);
-      if (call.argc == 5) host = CopyArgument(call, 4);
-    } catch (const std::bad_alloc&) {
-      return call.Error(errors::kOutOfMemoryRegistry);
-    }
+    WipeOnExit wipe{password};
+    user = CopyArgument(call, 1);
+    password = CopyArgument(call, 2);
+    database = CopyArgument(call, 3);
+    if (call.argc == 5) host = CopyArgument(call, 4);
+    call.outOfMemory = errors::kOutOfMemory;
     ServerAddress server;
     if (int status = ParseHost(state, host, server)) return call.Number(status);
     std::string connectionName;
@@ -212,12 +217,10 @@ APIRET APIENTRY MyConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     } else {
       connectionName = kBuild.prefix;
     }
-    DbEnvironment& env = *data.environment;
     if (FindConnection(env, connectionName)) return call.Error(errors::kConnectionExists, connectionName.c_str());
 
     MyConnection* connection = nullptr;
     int status = OpenConnection(state, connectionName, server, database, user, password, &connection);
-    if (password) std::fill(password->begin(), password->end(), '\0');
     if (status != 0) return call.Number(status);
     ++env.connectionCount;
     env.current = connection;

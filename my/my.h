@@ -138,16 +138,15 @@ int ReleaseStatement(PackageState* state, MyStatement* statement) noexcept;
 // settings and client handle. Returns 0.
 int ReleaseConnection(PackageState* state, DbConnection* connection) noexcept;
 
-// The connection's DEFAULT statement, created when absent; nullptr with -10 in
-// *status after internal error 10.
-MyStatement* DefaultStatement(PackageState* state, MyConnection& connection, int* status) noexcept;
+// The connection's DEFAULT statement, created when absent. Throws std::bad_alloc.
+MyStatement& DefaultStatement(PackageState* state, MyConnection& connection);
 // Looks up the statement named by argument i: 0 with *out set, or the negative
 // status of internal error 22, 23, 24 or of the identifier check.
 int GetStatement(const SqlCall& call, ULONG i, MyStatement** out);
 
 // Saves a new text into the statement (SQLCA.SQLTEXT too), which starts
-// without bind values. 0, or -10 after internal error 10.
-int SaveText(PackageState* state, MyStatement& statement, std::string_view text);
+// without bind values. Throws std::bad_alloc.
+void SaveText(PackageState* state, MyStatement& statement, std::string_view text);
 // Converts the call's bind values for the statement and checks their count
 // against the placemarkers of its text; the statement is then sent with the
 // values in their places. 0, or a negative status after an internal error.

@@ -68,21 +68,16 @@ std::string& StemNames::Plain(std::size_t i) {
   return s;
 }
 
-MyStatement* DefaultStatement(PackageState* state, MyConnection& connection, int* status) noexcept {
-  *status = 0;
-  if (MyStatement* statement = connection.Default()) return statement;
+MyStatement& DefaultStatement(PackageState* state, MyConnection& connection) {
+  if (MyStatement* statement = connection.Default()) return *statement;
   TraceInternal(state, "OpenStatement", "%s,%p,%p", "DEFAULT", static_cast<void*>(&connection),
                 static_cast<void*>(&connection.defaultStatement));
   TraceInternal(state, "AllocateStatement", "%s,%p", "DEFAULT", static_cast<void*>(&connection));
-  auto* statement = new (std::nothrow) MyStatement;
-  if (!statement) {
-    *status = SetIntError(state, kMySource, __LINE__, errors::kOutOfMemory);
-    return nullptr;
-  }
+  auto statement = std::make_unique<MyStatement>();
   statement->connection = &connection;
   statement->name = "DEFAULT";
-  connection.defaultStatement = statement;
-  return statement;
+  connection.defaultStatement = statement.release();
+  return *connection.Default();
 }
 
 int GetStatement(const SqlCall& call, ULONG i, MyStatement** out) {
@@ -211,11 +206,9 @@ APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     } else {
       stem = DefaultStem();
     }
-    int status = 0;
-    MyStatement* statement = DefaultStatement(state, *connection, &status);
-    if (!statement) return call.Number(status);
+    MyStatement* statement = &DefaultStatement(state, *connection);
     std::string_view text = call.Text(call.argc == 1 ? 0 : 1);
-    if (int status = SaveText(state, *statement, text)) return call.Number(status);
+    SaveText(state, *statement, text);
     MYSQL* handle = connection->handle.get();
     // Without bind values the text goes as it is, as it does in the SQLite build.
     if (call.argc > 2)
@@ -274,14 +267,13 @@ APIRET APIENTRY MyPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
       TraceInternal(state, "OpenStatement", "%s,%p,%p", statementName.c_str(), static_cast<void*>(connection),
                     static_cast<void*>(&statement));
       TraceInternal(state, "AllocateStatement", "%s,%p", statementName.c_str(), static_cast<void*>(connection));
-      statement = new (std::nothrow) MyStatement;
-      if (!statement) return call.Error(errors::kOutOfMemory);
+      statement = new MyStatement;
       statement->connection = connection;
       statement->name = std::move(statementName);
       RegistryInsert(statement, env.statements, kStatementBuckets);
       ++connection->statementCount;
     }
-    if (int status = SaveText(state, *statement, call.Text(1))) return call.Number(status);
+    SaveText(state, *statement, call.Text(1));
     statement->ForgetColumns();
     return call.Number(0);
   });

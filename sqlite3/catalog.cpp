@@ -95,7 +95,7 @@ APIRET APIENTRY LiteColumns(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     LiteStatement& statement = DefaultStatement(state, current);
     // The table name is written as a quoted identifier, so it can only name a table.
     std::string text = "PRAGMA table_info(" + QuoteIdentifier(table) + ");";
-    if (int status = SaveSqlStatement(state, statement.sql, text.data(), text.size())) return call.Number(status);
+    SaveSqlStatement(state, statement.sql, text.data(), text.size());
 
     char** cells = nullptr;
     char* message = nullptr;

@@ -12,13 +12,12 @@ namespace {
 constexpr const char* kSetupStatement = "PRAGMA empty_result_callbacks = ON";
 
 // Opens the database file and installs the connection's settings. 0 and the
-// record in *out; -10, -1, the settings' status or the set-up statement's
-// engine code otherwise, with nothing left open.
+// record in *out; -1 or the set-up statement's engine code otherwise. Throws
+// std::bad_alloc. Nothing is left open when it fails.
 int OpenConnection(PackageState* state, const std::string& name, const std::string& database, LiteConnection** out) {
   TraceInternal(state, "OpenConnection", "%s,%s,%s,%s", name.c_str(), "", database.c_str(), "");
   TraceInternal(state, "AllocConnection", "%s", name.c_str());
-  std::unique_ptr<LiteConnection> connection(new (std::nothrow) LiteConnection);
-  if (!connection) return SetIntError(state, kSqliteSource, __LINE__, errors::kOutOfMemory);
+  auto connection = std::make_unique<LiteConnection>();
   connection->name = name;
 
   sqlite3* db = nullptr;
@@ -123,8 +122,9 @@ DbConnection* CurrentConnection(const SqlCall& call) {
 APIRET APIENTRY LiteConnect(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.maximum = 5, .hiddenArg = 3}, [](const SqlCall& call) -> APIRET {
     PackageData& data = call.data();
-    if (!data.environment && !AllocateDbEnvironment(call.state)) return call.Error(errors::kOutOfMemoryRegistry);
-    DbEnvironment& env = *data.environment;
+    call.outOfMemory = errors::kOutOfMemoryRegistry;
+    DbEnvironment& env = data.environment ? *data.environment : AllocateDbEnvironment(call.state);
+    call.outOfMemory = errors::kOutOfMemory;
     std::string database(call.Text(3));
     if (call.Present(1)) return call.Error(errors::kUsernameNotUsed);
     if (call.Present(2)) return call.Error(errors::kPasswordNotUsed);

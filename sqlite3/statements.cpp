@@ -360,7 +360,7 @@ APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
       if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
     LiteStatement& statement = DefaultStatement(state, current);
     std::string_view text = call.Text(call.argc == 1 ? 0 : 1);
-    if (int status = SaveSqlStatement(state, statement.sql, text.data(), text.size())) return call.Number(status);
+    SaveSqlStatement(state, statement.sql, text.data(), text.size());
     statement.binds.count = 0;  // a new text starts without bind values
     statement.part = {};
     // The DEFAULT statement holds a prepared statement only while this call runs.
@@ -452,7 +452,7 @@ APIRET APIENTRY LitePrepare(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     statement->describesTable = argument.find(' ') == std::string_view::npos;
     std::string text = statement->describesTable ? std::string("PRAGMA table_info(").append(argument).append(");")
                                                  : std::string(argument);
-    if (int status = SaveSqlStatement(state, statement->sql, text.data(), text.size())) return call.Number(status);
+    SaveSqlStatement(state, statement->sql, text.data(), text.size());
     statement->binds.count = 0;  // a new text starts without bind values
     statement->rowsFetched = 0;
     if (PrepareSaved(state, *statement) != 0) return call.Number(-1);

@@ -12,32 +12,32 @@ TEST(SaveSqlStatement, BufferGrowsOnlyWhenNeeded) {
   PackageState* state = FreshState();
   RunScript("call UNITBODY", [&] {
     SavedText saved;
-    EXPECT_EQ(SaveSqlStatement(state, saved, "0123456789", 10), 0);
+    SaveSqlStatement(state, saved, "0123456789", 10);
     const char* buffer = saved.text.get();
     EXPECT_EQ(saved.capacity, 11);
     EXPECT_EQ(ScriptVariable("LITECA.SQLTEXT"), "0123456789");
-    EXPECT_EQ(SaveSqlStatement(state, saved, "abc", 3), 0);
+    SaveSqlStatement(state, saved, "abc", 3);
     EXPECT_EQ(saved.text.get(), buffer);
     EXPECT_EQ(saved.length, 3);
     EXPECT_EQ(saved.capacity, 11);
     EXPECT_STREQ(saved.text.get(), "abc");
     EXPECT_EQ(ScriptVariable("LITECA.SQLTEXT"), "abc");
-    EXPECT_EQ(SaveSqlStatement(state, saved, "9876543210", 10), 0);
+    SaveSqlStatement(state, saved, "9876543210", 10);
     EXPECT_EQ(saved.text.get(), buffer);
     EXPECT_EQ(saved.capacity, 11);
 
-    EXPECT_EQ(SaveSqlStatement(state, saved, "0123456789A", 11), 0);
+    SaveSqlStatement(state, saved, "0123456789A", 11);
     EXPECT_EQ(saved.capacity, 12);
     EXPECT_EQ(saved.view(), "0123456789A");
 
-    EXPECT_EQ(SaveSqlStatement(state, saved, nullptr, 0), 0);
+    SaveSqlStatement(state, saved, nullptr, 0);
     EXPECT_EQ(saved.length, 0);
     EXPECT_EQ(saved.capacity, 12);
     EXPECT_STREQ(saved.text.get(), "");
     EXPECT_EQ(ScriptVariable("LITECA.SQLTEXT"), "");
 
     SavedText fresh;
-    EXPECT_EQ(SaveSqlStatement(state, fresh, nullptr, 0), 0);
+    SaveSqlStatement(state, fresh, nullptr, 0);
     EXPECT_EQ(fresh.capacity, 1);
     EXPECT_STREQ(fresh.text.get(), "");
   });
