@@ -17,6 +17,8 @@ template <class... Visitors>
 struct Overloaded : Visitors... {
   using Visitors::operator()...;
 };
+template <class... Visitors>
+Overloaded(Visitors...) -> Overloaded<Visitors...>;
 
 // The build's VERSION text: program name, version, date, system and engine.
 const char* VersionText() {
@@ -141,7 +143,7 @@ SqlVariable& SettingList::Install(PackageState* state, const SettingRow& row, Se
   SqlVariable* after = head_.get();
   TraceInternal(state, "InstallSQLVariable", "%p,%s,%p,%d,%d,%d,%p,%d", static_cast<void*>(this), row.name,
                 static_cast<void*>(after), row.settable, row.type, row.storage(), Location(value), row.number);
-  auto node = std::make_unique<SqlVariable>(&row, std::move(value));
+  std::unique_ptr<SqlVariable> node(new SqlVariable{&row, std::move(value), nullptr});
   SqlVariable& installed = *node;
   std::unique_ptr<SqlVariable>& slot = after ? after->next : head_;
   node->next = std::move(slot);
