@@ -1,10 +1,10 @@
-# Debian packages, made by `cpack -G DEB` in the build folder (or
-# tools/make-debs.sh): one package per install component, installed to /usr,
-# with the runtime dependencies dpkg-shlibdeps finds in the binaries.
+# Debian packages, made by `cpack -G DEB` in the build folder: one package per
+# install component, installed to /usr, with the runtime dependencies
+# dpkg-shlibdeps finds in the binaries.
 #
-#   sorvik        the SQLite program, its package library and man page
-#   dabrel        the MySQL programs dabrel and tamvor, their package libraries
-#                 and man pages
+#   one per back-end component, named and described in the back-end's folder
+#   (dabrel_debian_package): its programs, package libraries and man pages;
+#   sorvik (SQLite), dabrel (the MySQL programs dabrel and tamvor)
 #   libferrund1   the REXX API translation library and its man page
 #   dabrel-doc    the manual for script authors
 set(CPACK_GENERATOR DEB)
@@ -17,7 +17,8 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 # The unversioned libferrund.so link is for building against the library only.
-set(CPACK_COMPONENTS_ALL sorvik dabrel ferrund doc)
+get_property(backend_packages GLOBAL PROPERTY DABREL_DEBIAN_PACKAGES)
+set(CPACK_COMPONENTS_ALL ${backend_packages} ferrund doc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
@@ -26,15 +27,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # packages' own libraries list for dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 
-set(CPACK_DEBIAN_SORVIK_PACKAGE_NAME sorvik)
-set(CPACK_DEBIAN_SORVIK_DESCRIPTION
-    "REXX scripts on SQLite databases\n sorvik runs a REXX script with functions to open SQLite database files,\n run statements, bind values, fetch rows into stems and describe results.\n libsorvik.so offers the same functions to any Regina script.")
-set(CPACK_DEBIAN_SORVIK_PACKAGE_SUGGESTS dabrel-doc)
-
-set(CPACK_DEBIAN_DABREL_PACKAGE_NAME dabrel)
-set(CPACK_DEBIAN_DABREL_DESCRIPTION
-    "REXX scripts on MySQL and MariaDB servers\n dabrel (functions SQL...) and tamvor (functions MY...) run a REXX script\n with functions to connect to a MySQL or MariaDB server, run statements,\n bind values and fetch rows into stems. libdabrel.so and libtamvor.so offer\n the same functions to any Regina script.")
-set(CPACK_DEBIAN_DABREL_PACKAGE_SUGGESTS dabrel-doc)
+foreach(package ${backend_packages})
+  string(TOUPPER ${package} upper)
+  get_property(description GLOBAL PROPERTY DABREL_DEBIAN_DESCRIPTION_${package})
+  set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${package})
+  set(CPACK_DEBIAN_${upper}_DESCRIPTION "${description}")
+  set(CPACK_DEBIAN_${upper}_PACKAGE_SUGGESTS dabrel-doc)
+endforeach()
 
 set(CPACK_DEBIAN_FERRUND_PACKAGE_NAME libferrund1)
 set(CPACK_DEBIAN_FERRUND_DESCRIPTION

@@ -33,7 +33,7 @@ struct SettingRow;
 struct Backend {
   const char* versionName;        // in the usage and VERSION texts
   const char* dbmsName;           // DBMSNAME
-  const char* sourceName;         // shown in detailed internal error messages
+  const char* sourceName;         // in detailed messages of errors the core raises for the back-end
   std::size_t identifierLimit;    // names hold at most identifierLimit - 1 characters
   int standardPlacemarkers;       // default of STANDARDPLACEMARKERS
   int supportsPlacemarkers;       // SUPPORTSPLACEMARKERS
@@ -41,7 +41,7 @@ struct Backend {
   bool placemarkerStepsShowValue;   // the lookup traces the placemarker steps with their value
   std::span<const char* const> describeAttributes;
   std::span<const DatatypeRow> datatypes;
-  std::span<const FunctionRow> functions;  // the whole function table, in order
+  std::span<const FunctionRow> functions;  // every function, in table order: the one list of them
   std::span<const SettingRow> settings;    // package settings of this back-end only
   // Called after SQLVARIABLE changed one of the back-end's own settings.
   void (*settingChanged)(PackageState* state, int number) noexcept;
@@ -64,6 +64,6 @@ struct BuildInfo {
 extern const BuildInfo kBuild;
 
 // Fixed texts of the version line; the platform in it is the system's name
-// (platform::SystemName).
-inline constexpr const char* kPackageVersion = "2.5";
+// (platform::SystemName). The version is the CMake project's.
+extern const char kPackageVersion[];
 inline constexpr const char* kPackageDate = "6 Sep 2006";

@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+#ifndef DABREL_VERSION
+#error "the core is compiled with DABREL_VERSION, the project's version"
+#endif
+const char kPackageVersion[] = DABREL_VERSION;
+
 namespace {
 
 void ConstructPackageData(void* block) noexcept {

@@ -2,6 +2,7 @@
 
 #include "../common/rxpack/results.h"
 #include "../common/rxpack/trace.h"
+#include "build.h"
 #include "package.h"
 #include "status.h"
 
@@ -72,7 +73,8 @@ RegistryNode* RegistryFirst(unsigned bucket, RegistryNode* const* table) noexcep
 
 RegistryNode* RegistryNext(RegistryNode* node) noexcept { return node->next; }
 
-int LookupStatement(PackageState* state, const RXSTRING* arg, const char* source, DbStatement** out) {
+int LookupStatement(PackageState* state, const RXSTRING* arg, DbStatement** out) {
+  const char* source = kBuild.backend.sourceName;
   const std::size_t length = arg && arg->strptr ? arg->strlength : 0;
   if (TracingInternal(state))
     TraceInternalLine(state, "GetStatement", "%d,%.*s", static_cast<int>(length), static_cast<int>(length),

@@ -53,9 +53,9 @@ int CheckIdentifier(PackageState* state, std::size_t length, const char* text, s
 
 // The named statement of a call's argument: 0 and the statement in *out, or the
 // result after internal error 22 (no environment), 23 (no name), 51 or 24 (no
-// such statement), raised with the caller's source name. arg is nullptr or
-// empty when the argument is absent.
-int LookupStatement(PackageState* state, const RXSTRING* arg, const char* source, DbStatement** out);
+// such statement), raised in the back-end's name (Backend::sourceName). arg
+// is nullptr or empty when the argument is absent.
+int LookupStatement(PackageState* state, const RXSTRING* arg, DbStatement** out);
 
 unsigned RegistryHash(std::string_view name, unsigned buckets) noexcept;
 void RegistryInsert(RegistryNode* node, RegistryNode** table, unsigned buckets) noexcept;

@@ -1,4 +1,6 @@
-// The MySQL back-end's facts and its function table.
+// The MySQL back-end's descriptor: the server's facts, its datatypes and
+// describe names, its own setting, and its function list, from which the
+// function table and a package library's entry points and export map are made.
 #include "../general/build.h"
 #include "../general/package.h"
 #include "../general/setting_functions.h"
@@ -49,7 +51,6 @@ constexpr FunctionRow kFunctions[] = {
     // The insert-id function has one name in both MySQL builds.
     {"MYGETINSERTID", MyGetInsertIdFunction, "TamvorGetInsertId", 1, NameForm::kFixed},
 };
-static_assert(std::size(kFunctions) == 22, "every function of the package");
 static_assert(std::size(kDescribeAttributeNames) == 8);
 
 // DBMSVERSION: the version text of the server the connection reached.
@@ -73,7 +74,7 @@ void EndThread() noexcept {
 extern const Backend kMySqlBackend{
     .versionName = "MySQL",
     .dbmsName = "mySQL",
-    .sourceName = "my/my",
+    .sourceName = kMySource,
     .identifierLimit = 31,
     .standardPlacemarkers = 1,
     .supportsPlacemarkers = 1,

@@ -82,7 +82,7 @@ MyStatement& DefaultStatement(PackageState* state, MyConnection& connection) {
 
 int GetStatement(const SqlCall& call, ULONG i, MyStatement** out) {
   DbStatement* found = nullptr;
-  int status = LookupStatement(call.state, i < call.argc ? &call.argv[i] : nullptr, kMySource, &found);
+  int status = LookupStatement(call.state, i < call.argc ? &call.argv[i] : nullptr, &found);
   if (status == 0) *out = static_cast<MyStatement*>(found);
   return status;
 }

@@ -1,4 +1,6 @@
-// The SQLite back-end's facts and its function table.
+// The SQLite back-end's descriptor: the engine's facts, its datatypes and
+// describe names, its own setting, and its function list, from which the
+// function table and a package library's entry points and export map are made.
 #include "../general/build.h"
 #include "../general/package.h"
 #include "../general/setting_functions.h"
@@ -45,7 +47,6 @@ constexpr FunctionRow kFunctions[] = {
     {"LOADFUNCS", SqlLoadFuncsFunction, "LoadFuncs", 0, NameForm::kLoadFuncs},
     {"GETINSERTID", LiteGetInsertId, "GetInsertId", 1},
 };
-static_assert(std::size(kFunctions) == 22, "the package has 22 functions");
 
 constexpr SettingRow kSettings[] = {
     {"BUSYTIMEOUT", kBusyTimeout, kSettingInteger, true, "SetBusyTimeout", BackendInt{0}},
@@ -69,7 +70,7 @@ const char* EngineVersion(const DbConnection*) noexcept { return sqlite3_libvers
 extern const Backend kSqliteBackend{
     .versionName = "SQLite3",
     .dbmsName = "SQLite3",
-    .sourceName = "sqlite3/sqlite3",
+    .sourceName = kSqliteSource,
     .identifierLimit = 256,
     .standardPlacemarkers = 1,
     .supportsPlacemarkers = 1,

@@ -300,7 +300,7 @@ int BindArguments(PackageState* state, LiteStatement& statement, ULONG count, co
 
 LiteStatement* GetStatement(const SqlCall& call, int* status) {
   DbStatement* statement = nullptr;
-  *status = LookupStatement(call.state, call.argc ? &call.argv[0] : nullptr, kSqliteSource, &statement);
+  *status = LookupStatement(call.state, call.argc ? &call.argv[0] : nullptr, &statement);
   return *status == 0 ? Lite(statement) : nullptr;
 }
 
