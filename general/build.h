@@ -1,6 +1,7 @@
-// The facts that differ between builds, in one place: each executable links one
-// BuildInfo (prefix, word, program name) naming one Backend (the database
-// engine's facts and the operations the core needs from it).
+// The facts that differ between builds, in one place: each build links one
+// BuildInfo (prefix, word, program name) naming one Backend, the back-end's
+// descriptor (the database engine's facts, its function list and the
+// operations the core needs from it).
 #pragma once
 
 #include "../common/getopt.h"
@@ -42,7 +43,7 @@ struct Backend {
   std::span<const char* const> describeAttributes;
   std::span<const DatatypeRow> datatypes;
   std::span<const FunctionRow> functions;  // every function, in table order: the one list of them
-  std::span<const SettingRow> settings;    // package settings of this back-end only
+  std::span<const SettingRow> settings;    // its own package settings, numbered from kFirstBackendSetting
   // Called after SQLVARIABLE changed one of the back-end's own settings.
   void (*settingChanged)(PackageState* state, int number) noexcept;
   OptionParser parseOption;
@@ -60,7 +61,8 @@ struct BuildInfo {
   const Backend& backend;
 };
 
-// Defined once per executable or library.
+// Defined once per build in its build_<name>.cpp, which the program, the
+// package library and the tool that writes the library's entry points link.
 extern const BuildInfo kBuild;
 
 // Fixed texts of the version line; the platform in it is the system's name

@@ -31,8 +31,8 @@ const char* VersionText() {
 // settings. Values and trace lines that differ between builds come from the
 // build's descriptor, so the rows are made on first use.
 std::span<const SettingRow> PackageRows() {
-  static const Backend& backend = kBuild.backend;
-  static const StepTrace placemarkers = backend.placemarkerStepsShowValue ? StepTrace::kValue : StepTrace::kConnection;
+  const Backend& backend = kBuild.backend;
+  const StepTrace placemarkers = backend.placemarkerStepsShowValue ? StepTrace::kValue : StepTrace::kConnection;
   static const SettingRow rows[] = {
       {"DEBUG", kDebug, kSettingInteger, true, nullptr, {}},
       {"DEBUGFILE", kDebugFile, kSettingString, true, "SQLValSetDebugFile", TextField{&PackageData::debugFile, "stderr"}},
@@ -58,7 +58,7 @@ std::span<const SettingRow> PackageRows() {
 }
 
 std::span<const SettingRow> ConnectionRows() {
-  static const Backend& backend = kBuild.backend;
+  const Backend& backend = kBuild.backend;
   static const SettingRow rows[] = {
       {"SUPPORTSTRANSACTIONS", kSupportsTransactions, kSettingBoolean, false, "SetSupportsTransactions",
        IntField{&PackageData::supportsTransactions, 1},
