@@ -51,10 +51,11 @@ int FetchInfoRow(PackageState* state, const MyConnection& connection, MyStatemen
   MYSQL_ROW row = mysql_fetch_row(result);
   if (!row) return 1;
   const unsigned long* lengths = mysql_fetch_lengths(result);
-  StemNames& names = statement.names;
+  RowNames& names = statement.names;
+  const RowNumber number(n);
   auto set = [&](int index, std::string_view value) {
-    std::string& name = names.Numbered(static_cast<std::size_t>(index), n);
-    return SetRexxVariable(state, name.data(), name.size(), value.data(), value.size()) == 0;
+    const std::string_view name = names.Numbered(static_cast<std::size_t>(index), number);
+    return SetUppercaseVariable(state, name.data(), name.size(), value.data(), value.size(), true) == 0;
   };
 
   TypeText type;

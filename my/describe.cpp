@@ -53,10 +53,11 @@ int GetColumn(PackageState* state, MyStatement& statement, std::size_t index) {
       (field->flags & BLOB_FLAG) ? "1" : "0",
   };
   static_assert(std::size(values) == 8, "one value per describe attribute");
-  StemNames& names = statement.names;
+  RowNames& names = statement.names;
+  const RowNumber number(index + 1);
   for (std::size_t j = 0; j < names.size() && j < std::size(values); ++j) {
-    std::string& name = names.Numbered(j, index + 1);
-    if (SetRexxVariable(state, name.data(), name.size(), values[j].data(), values[j].size()) != 0) return -16;
+    const std::string_view name = names.Numbered(j, number);
+    if (SetUppercaseVariable(state, name.data(), name.size(), values[j].data(), values[j].size(), true) != 0) return -16;
   }
   return 0;
 }
@@ -99,11 +100,11 @@ APIRET APIENTRY MyDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
                              [&attributes](std::size_t j) { return std::string_view(attributes[j]); });
     for (std::size_t i = 0; i < count; ++i)
       if (int status = GetColumn(state, *statement, i); status < 0) return call.Number(status);
-    char digits[24];
-    auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+    const RowNumber text(count), zero(0);
     for (std::size_t j = 0; j < attributes.size(); ++j) {
-      std::string& variable = statement->names.Numbered(j, 0);
-      if (SetRexxVariable(state, variable.data(), variable.size(), digits, static_cast<std::size_t>(end - digits)) != 0)
+      const std::string_view variable = statement->names.Numbered(j, zero);
+      if (SetUppercaseVariable(state, variable.data(), variable.size(), text.text().data(), text.text().size(),
+                               false) != 0)
         return call.Number(-16);
     }
     return call.Number(static_cast<long>(count));

@@ -5,6 +5,7 @@
 #include "../general/bind.h"
 #include "../general/frame.h"
 #include "../general/registry.h"
+#include "../general/rownames.h"
 
 #include <mysql.h>
 
@@ -33,49 +34,6 @@ struct ResultFreer {
 // A result stored on the client with mysql_store_result.
 using StoredResult = std::unique_ptr<MYSQL_RES, ResultFreer>;
 
-// Variable names "STEM.NAME." for a list of names, composed once per result.
-// Each row only cuts a buffer back to its prefix and appends the row number,
-// so delivering rows allocates nothing once the buffers have grown.
-class StemNames {
- public:
-  static constexpr std::size_t kRowNumberDigits = 20;  // of the largest 64-bit row number
-
-  // Composes the prefixes; nameOf(i) gives the i-th name. key (not 0) names
-  // what the names were made of, so that they need not be made again.
-  template <class NameOf>
-  void Compose(std::string_view stem, std::size_t count, NameOf nameOf, std::uint64_t key = 0) {
-    key_ = key;
-    if (names_.size() < count) names_.resize(count);
-    if (prefixLengths_.size() < count) prefixLengths_.resize(count);
-    count_ = count;
-    stem_.assign(stem);
-    for (std::size_t i = 0; i < count; ++i) {
-      std::string_view name = nameOf(i);
-      std::string& s = names_[i];
-      s.assign(stem).append(1, '.').append(name).append(1, '.');
-      prefixLengths_[i] = s.size();
-      s.reserve(s.size() + kRowNumberDigits);
-    }
-  }
-  // True when the names were composed under stem from what key names.
-  bool ComposedFor(std::string_view stem, std::uint64_t key) const noexcept {
-    return key != 0 && key_ == key && stem_ == stem;
-  }
-  std::size_t size() const noexcept { return count_; }
-  const std::string& stem() const noexcept { return stem_; }
-  // "STEM.NAME.n" for name i.
-  std::string& Numbered(std::size_t i, std::uint64_t n);
-  // "STEM.NAME" for name i.
-  std::string& Plain(std::size_t i);
-
- private:
-  std::vector<std::string> names_;
-  std::vector<std::size_t> prefixLengths_;
-  std::size_t count_ = 0;
-  std::string stem_;
-  std::uint64_t key_ = 0;
-};
-
 struct MyStatement;
 
 struct MyConnection : DbConnection {
@@ -88,7 +46,7 @@ struct MyConnection : DbConnection {
 struct MyStatement : DbStatement {
   StoredResult result;                // the rows of the last execution, or none
   std::vector<MYSQL_FIELD*> columns;  // the result's field descriptions; valid while it is held
-  StemNames names;                    // the variable names rows are delivered under
+  RowNames names;                     // the variable names rows are delivered under
 
   MyConnection* Connection() const noexcept { return static_cast<MyConnection*>(connection); }
   std::uint64_t resultNumber = 0;     // counts the results held, so each has its own number

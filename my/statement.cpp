@@ -12,13 +12,6 @@
 
 namespace {
 
-// Appends n in decimal.
-void AppendNumber(std::string& s, std::uint64_t n) {
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  s.append(digits, static_cast<std::size_t>(end - digits));
-}
-
 // The default stem: the prefix and a period, so its variables read SQL..NAME.1.
 std::string DefaultStem() { return std::string(kBuild.prefix) + "."; }
 
@@ -53,20 +46,6 @@ APIRET OpenOrExecute(const SqlCall& call, bool open) {
 }
 
 }  // namespace
-
-std::string& StemNames::Numbered(std::size_t i, std::uint64_t n) {
-  std::string& s = names_[i];
-  s.resize(prefixLengths_[i]);
-  s.back() = '.';  // Plain may have cut it
-  AppendNumber(s, n);
-  return s;
-}
-
-std::string& StemNames::Plain(std::size_t i) {
-  std::string& s = names_[i];
-  s.resize(prefixLengths_[i] - 1);
-  return s;
-}
 
 MyStatement& DefaultStatement(PackageState* state, MyConnection& connection) {
   if (MyStatement* statement = connection.Default()) return *statement;
@@ -170,11 +149,12 @@ int FetchRow(PackageState* state, MyStatement& statement, std::uint64_t n) {
   MYSQL_ROW row = mysql_fetch_row(result);
   if (!row) return 1;
   const unsigned long* lengths = mysql_fetch_lengths(result);
-  StemNames& names = statement.names;
+  RowNames& names = statement.names;
+  const RowNumber number(n);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    std::string& name = n ? names.Numbered(i, n) : names.Plain(i);
-    std::string_view value = ColumnValue(state, row, lengths, i);
-    if (SetRexxVariable(state, name.data(), name.size(), value.data(), value.size()) != 0)
+    const std::string_view name = n ? names.Numbered(i, number) : names.Plain(i);
+    const std::string_view value = ColumnValue(state, row, lengths, i);
+    if (SetUppercaseVariable(state, name.data(), name.size(), value.data(), value.size(), n != 0) != 0)
       return SetIntError(state, kMySource, __LINE__, errors::kCannotSetVariable);
   }
   return 0;
@@ -183,13 +163,12 @@ int FetchRow(PackageState* state, MyStatement& statement, std::uint64_t n) {
 int SetRowCountVar(PackageState* state, MyStatement& statement, std::uint64_t count) {
   TraceInternal(state, "SetRowCountVar", "%p,%s,%llu", static_cast<void*>(&statement), statement.names.stem().c_str(),
                 static_cast<unsigned long long>(count));
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
-  const std::size_t length = static_cast<std::size_t>(end - digits);
-  StemNames& names = statement.names;
+  const RowNumber text(count), zero(0);
+  RowNames& names = statement.names;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    std::string& name = names.Numbered(i, 0);
-    if (SetRexxVariable(state, name.data(), name.size(), digits, length) != 0) return -16;
+    const std::string_view name = names.Numbered(i, zero);
+    if (SetUppercaseVariable(state, name.data(), name.size(), text.text().data(), text.text().size(), false) != 0)
+      return -16;
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "../general/bind.h"
 #include "../general/frame.h"
 #include "../general/registry.h"
+#include "../general/rownames.h"
 
 #include <sqlite3.h>
 
@@ -41,15 +42,6 @@ struct LiteConnection : DbConnection {
   std::string fileName;
 };
 
-// The variable names of one result's columns under one stem: "STEM.COLUMN."
-// for each column, made once and reused for every row.
-struct RowNames {
-  std::string stem;
-  unsigned madeFor = 0;             // the statement's preparation they were made for
-  std::vector<std::string> prefixes;
-  std::string scratch;              // the name being composed
-};
-
 // Where a named statement's rows stand, as LITEFETCH sees it.
 enum class Cursor : unsigned char {
   kReady,    // prepared, opened or run: LITEFETCH steps it
@@ -70,7 +62,7 @@ struct LiteStatement : DbStatement {
   unsigned preparation = 0;   // counts the column layouts this record has had
   std::string_view part;      // the statement of a longer text that is running; empty for the whole text
   BindSet binds;
-  RowNames names;
+  RowNames names;             // the variable names its rows are delivered under
 };
 
 inline LiteConnection* Lite(DbConnection* connection) { return static_cast<LiteConnection*>(connection); }

@@ -12,49 +12,18 @@
 
 namespace {
 
-// The decimal text of value, in buffer. On the path of every delivered row,
-// so written to be inlined: two digits at a time.
-inline std::string_view Decimal(char (&buffer)[24], unsigned long long value) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char* end = buffer + sizeof buffer;
-  char* p = end;
-  while (value >= 100) {
-    const auto pair = static_cast<std::size_t>(value % 100) * 2;
-    value /= 100;
-    p -= 2;
-    p[0] = kPairs[pair];
-    p[1] = kPairs[pair + 1];
-  }
-  if (value >= 10) {
-    const auto pair = static_cast<std::size_t>(value) * 2;
-    p -= 2;
-    p[0] = kPairs[pair];
-    p[1] = kPairs[pair + 1];
-  } else {
-    *--p = static_cast<char>('0' + value);
-  }
-  return {p, static_cast<std::size_t>(end - p)};
-}
-
 // Makes the "STEM.COLUMN." names of the statement's result columns under stem,
 // unless they were made for this stem and this column layout already.
 void PrepareRowNames(LiteStatement& statement, const std::string& stem) {
-  RowNames& names = statement.names;
-  if (names.madeFor == statement.preparation && names.stem == stem &&
-      names.prefixes.size() == static_cast<std::size_t>(statement.columnCount))
-    return;
-  names.stem = stem;
-  names.madeFor = statement.preparation;
-  names.prefixes.resize(static_cast<std::size_t>(statement.columnCount));
-  for (int i = 0; i < statement.columnCount; ++i) {
-    const char* column = statement.prepared ? sqlite3_column_name(statement.prepared.get(), i) : nullptr;
-    std::string& prefix = names.prefixes[static_cast<std::size_t>(i)];
-    prefix.assign(stem).append(1, '.').append(column ? column : "").append(1, '.');
-    UppercaseInPlace(prefix.data());
-  }
+  if (statement.names.ComposedFor(stem, statement.preparation)) return;
+  sqlite3_stmt* prepared = statement.prepared.get();
+  statement.names.Compose(
+      stem, static_cast<std::size_t>(statement.columnCount),
+      [prepared](std::size_t i) {
+        const char* column = prepared ? sqlite3_column_name(prepared, static_cast<int>(i)) : nullptr;
+        return std::string_view(column ? column : "");
+      },
+      statement.preparation);
 }
 
 // Reads the result columns again when the engine has prepared the statement
@@ -209,16 +178,12 @@ int FetchRow(PackageState* state, LiteStatement& statement, const std::string& s
 
   PrepareRowNames(statement, stem);
   const std::string& nullText = Data(state).nullStringOut;
-  std::string& name = statement.names.scratch;
-  char digits[24];
-  std::string_view number = row != 0 ? Decimal(digits, row) : std::string_view();
+  RowNames& names = statement.names;
+  const RowNumber number(row);
   bool failed = false;
   for (int i = 0; i < statement.columnCount && !failed; ++i) {
-    const std::string& prefix = statement.names.prefixes[static_cast<std::size_t>(i)];
-    if (row != 0)
-      name.assign(prefix).append(number);
-    else
-      name.assign(prefix, 0, prefix.size() - 1);
+    const auto column = static_cast<std::size_t>(i);
+    const std::string_view name = row != 0 ? names.Numbered(column, number) : names.Plain(column);
     // Any value reads as its text (a blob as its bytes); only a missing text
     // asks for the type, to tell SQL NULL from an empty blob.
     const char* value = reinterpret_cast<const char*>(sqlite3_column_text(prepared, i));
@@ -229,7 +194,7 @@ int FetchRow(PackageState* state, LiteStatement& statement, const std::string& s
       value = nullText.data();
       length = nullText.size();
     }
-    failed = SetRexxVariable(state, name.data(), name.size(), value ? value : "", value ? length : 0) != 0;
+    failed = SetUppercaseVariable(state, name.data(), name.size(), value, value ? length : 0, row != 0) != 0;
   }
   ++statement.rowsFetched;
   if (failed) return SetIntError(state, kSqliteSource, __LINE__, errors::kCannotSetVariable);
@@ -239,12 +204,12 @@ int FetchRow(PackageState* state, LiteStatement& statement, const std::string& s
 int SetRowCountVar(PackageState* state, LiteStatement& statement, const std::string& stem, unsigned long rows) {
   TraceInternal(state, "SetRowCountVar", "%p,%s,%lu", static_cast<void*>(&statement), stem.c_str(), rows);
   PrepareRowNames(statement, stem);
-  char digits[24];
-  std::string_view count = Decimal(digits, rows);
-  std::string& name = statement.names.scratch;
-  for (const std::string& prefix : statement.names.prefixes) {
-    name.assign(prefix).append(1, '0');
-    if (SetRexxVariable(state, name.data(), name.size(), count.data(), count.size()) != 0) return -16;
+  const RowNumber count(rows), zero(0);
+  RowNames& names = statement.names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string_view name = names.Numbered(i, zero);
+    if (SetUppercaseVariable(state, name.data(), name.size(), count.text().data(), count.text().size(), false) != 0)
+      return -16;
   }
   return 0;
 }
@@ -317,11 +282,10 @@ struct Delivery {
 void DropEarlierRows(PackageState* state, const Delivery& earlier, const std::vector<std::string>& later,
                      unsigned long laterRows) {
   std::string name;
-  char digits[24];
   for (const std::string& prefix : earlier.prefixes) {
     const bool setAgain = std::find(later.begin(), later.end(), prefix) != later.end();
     for (unsigned long row = setAgain ? laterRows + 1 : 1; row <= earlier.rows; ++row) {
-      name.assign(prefix).append(Decimal(digits, row));
+      name.assign(prefix).append(RowNumber(row).text());
       DropRexxVariable(state, name.data(), name.size());
     }
     if (!setAgain) {
@@ -405,9 +369,10 @@ APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
       long rows = FetchRows(state, statement, stem, static_cast<unsigned long>(call.data().rowLimit));
       if (rows < 0) return call.Number(rows);
       if (SetRowCountVar(state, statement, stem, static_cast<unsigned long>(rows)) != 0) return call.Number(-16);
-      if (!earlier.prefixes.empty())
-        DropEarlierRows(state, earlier, statement.names.prefixes, static_cast<unsigned long>(rows));
-      earlier.prefixes = statement.names.prefixes;
+      std::vector<std::string> prefixes;
+      for (std::size_t i = 0; i < statement.names.size(); ++i) prefixes.emplace_back(statement.names.Prefix(i));
+      if (!earlier.prefixes.empty()) DropEarlierRows(state, earlier, prefixes, static_cast<unsigned long>(rows));
+      earlier.prefixes = std::move(prefixes);
       earlier.rows = static_cast<unsigned long>(rows);
       delivered = true;
       rowCount = static_cast<std::uint64_t>(rows);
@@ -596,10 +561,9 @@ enum DescribeAttribute { kCid, kName, kType, kNotNull, kDefault, kKey, kAttribut
 int SetDescribedColumn(PackageState* state, const std::string& stem, int row, const std::string_view (&values)[kAttributeCount]) {
   const auto& attributes = kBuild.backend.describeAttributes;
   std::string variable;
-  char digits[24];
-  std::string_view number = Decimal(digits, static_cast<unsigned long long>(row));
+  const RowNumber number(static_cast<std::uint64_t>(row));
   for (int j = 0; j < kAttributeCount && static_cast<std::size_t>(j) < attributes.size(); ++j) {
-    variable.assign(stem).append(".COLUMN.").append(attributes[static_cast<std::size_t>(j)]).append(1, '.').append(number);
+    variable.assign(stem).append(".COLUMN.").append(attributes[static_cast<std::size_t>(j)]).append(1, '.').append(number.text());
     if (int rc = SetRexxVariable(state, variable.data(), variable.size(), values[j].data(), values[j].size())) return rc;
   }
   return 0;
@@ -658,14 +622,14 @@ int DescribeColumns(PackageState* state, LiteStatement& statement, const std::st
     std::vector<TableColumn> columns;
   };
   std::vector<Described> tables;
-  char digits[24];
   for (int c = 0; c < columns; ++c) {
     const char* declared = sqlite3_column_decltype(prepared, c);
     const char* name = sqlite3_column_name(prepared, c);
     const char* db = sqlite3_column_database_name(prepared, c);
     const char* table = sqlite3_column_table_name(prepared, c);
     const char* origin = sqlite3_column_origin_name(prepared, c);
-    std::string notNull = "0", key = "0", defaultValue;
+    // Views of the table descriptions, which stay put until the column is set.
+    std::string_view notNull = "0", key = "0", defaultValue;
     if (db && table && origin) {
       auto found = std::find_if(tables.begin(), tables.end(),
                                 [&](const Described& d) { return d.db == db && d.table == table; });
@@ -691,8 +655,9 @@ int DescribeColumns(PackageState* state, LiteStatement& statement, const std::st
         defaultValue = nullText;
       }
     }
+    const RowNumber position(static_cast<std::uint64_t>(c));
     const std::string_view values[kAttributeCount] = {
-        Decimal(digits, static_cast<unsigned long long>(c)), name ? name : "", declared ? declared : "", notNull,
+        position.text(), name ? name : "", declared ? declared : "", notNull,
         defaultValue, key};
     if (int rc = SetDescribedColumn(state, stem, c + 1, values)) return rc;
   }
@@ -708,7 +673,6 @@ int DescribeTableRows(PackageState* state, LiteStatement& statement, const std::
   const int described = std::min<int>(statement.columnCount, static_cast<int>(attributes.size()));
   const std::string& nullText = Data(state).nullStringOut;
   std::string variable;
-  char digits[24];
   int row = 1;
   for (;; ++row) {
     sqlite3_stmt* prepared = statement.prepared.get();
@@ -716,9 +680,9 @@ int DescribeTableRows(PackageState* state, LiteStatement& statement, const std::
     TraceInternal(state, "SQLDescribe", "Return from sqlite3_step(): %d NumCols: %d", rc, statement.columnCount);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return StepFailed(state, statement);
-    std::string_view number = Decimal(digits, static_cast<unsigned long long>(row));
+    const RowNumber number(static_cast<std::uint64_t>(row));
     for (int j = 0; j < described; ++j) {
-      variable.assign(stem).append(".COLUMN.").append(attributes[static_cast<std::size_t>(j)]).append(1, '.').append(number);
+      variable.assign(stem).append(".COLUMN.").append(attributes[static_cast<std::size_t>(j)]).append(1, '.').append(number.text());
       const char* value = nullText.data();
       std::size_t length = nullText.size();
       if (sqlite3_column_type(prepared, j) != SQLITE_NULL) {
@@ -756,12 +720,11 @@ APIRET APIENTRY LiteDescribe(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTR
     status = statement->describesTable ? DescribeTableRows(state, *statement, stem, &rows)
                                        : DescribeColumns(state, *statement, stem, &rows);
     if (status != 0) return call.Number(status);
-    char digits[24];
-    std::string_view count = Decimal(digits, static_cast<unsigned long long>(rows));
+    const RowNumber count(static_cast<std::uint64_t>(rows));
     std::string variable;
     for (const char* attribute : kBuild.backend.describeAttributes) {
       variable.assign(stem).append(".COLUMN.").append(attribute).append(".0");
-      if (SetRexxVariable(state, variable.data(), variable.size(), count.data(), count.size()) != 0)
+      if (SetRexxVariable(state, variable.data(), variable.size(), count.text().data(), count.text().size()) != 0)
         return call.Number(-16);
     }
     return call.Number(rows);

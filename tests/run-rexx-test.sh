@@ -127,8 +127,11 @@ for stream in out err; do
   [ -f "$script.$(basename "$exe").$stream" ] && expected=$script.$(basename "$exe").$stream
   if [ -f "$expected" ]; then
     # REXX_TEST_UPDATE rewrites the expected file from this run (for scripts run
-    # without a prefix), to be read over before it is committed.
-    [ -n "${REXX_TEST_UPDATE:-}" ] && [ "$prefix" = SQL ] && normalise $stream.txt > "$expected"
+    # without a prefix, or the program's own file), to be read over before it
+    # is committed.
+    if [ -n "${REXX_TEST_UPDATE:-}" ] && { [ "$prefix" = SQL ] || [ "$expected" != "$script.$stream" ]; }; then
+      normalise $stream.txt > "$expected"
+    fi
     if ! diff -u <(rewrite "$expected") <(normalise $stream.txt) > diff.txt; then
       echo "standard $stream differs from $(basename "$expected"):"; cat diff.txt
       fail=1

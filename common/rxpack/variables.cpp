@@ -83,18 +83,19 @@ void MakeBlock(SHVBLOCK& block, unsigned char code, const char* name, std::size_
 // One set. A set that creates a variable is followed by a 1-byte fetch of the
 // same name: the fetch counts an access of the stem's tail table, which keeps
 // the interpreter from rebuilding that table over and over while a large
-// result arrives. A result row is new as a rule, so its fetch goes in the
-// same request; any other name is set alone and fetched only when the set
+// result arrives. A variable expected to be new (a result row) has its fetch
+// in the same request; any other is set alone and fetched only when the set
 // answers that it created the variable (a cursor's variables exist after its
 // first row). Returns the pool's code for the set.
-unsigned PutVariable(const char* name, std::size_t nameLength, const char* value, std::size_t valueLength) {
+unsigned PutVariable(const char* name, std::size_t nameLength, const char* value, std::size_t valueLength,
+                     bool expectNew) {
   char probe[1];
   SHVBLOCK blocks[2];
   MakeBlock(blocks[1], RXSHV_FETCH, name, nameLength, probe, sizeof probe, nullptr);
-  const bool row = NamesResultRow(name, nameLength);
-  MakeBlock(blocks[0], RXSHV_SET, name, nameLength, const_cast<char*>(value), valueLength, row ? &blocks[1] : nullptr);
+  MakeBlock(blocks[0], RXSHV_SET, name, nameLength, const_cast<char*>(value), valueLength,
+            expectNew ? &blocks[1] : nullptr);
   unsigned code = BlockCode(RexxVariablePool(blocks), blocks[0]);
-  if (!row && code == RXSHV_NEWV) RexxVariablePool(&blocks[1]);
+  if (!expectNew && code == RXSHV_NEWV) RexxVariablePool(&blocks[1]);
   return code;
 }
 
@@ -155,18 +156,34 @@ namespace {
 
 }  // namespace
 
-int SetRexxVariable(PackageState* state, char* name, std::size_t nameLength, const char* value,
-                    std::size_t valueLength) noexcept {
-  if (!value) value = "";
-  UppercaseBytes(name, nameLength);
+namespace {
+
+// A set with its trace lines, of a name in upper case.
+[[gnu::noinline]] int SetTracedVariable(PackageState* state, const char* name, std::size_t nameLength,
+                                        const char* value, std::size_t valueLength, bool expectNew) noexcept {
   TraceInternal(state, "SetRexxVariable", "\"%.*s\",%d,\"%.*s\",%d", static_cast<int>(nameLength), name,
                 static_cast<int>(nameLength), static_cast<int>(valueLength), value, static_cast<int>(valueLength));
   const bool debug = TracingVariables(state);
-  if (debug) [[unlikely]]
-    TraceSet(state, name, nameLength, value, valueLength);
-  unsigned code = PutVariable(name, nameLength, value, valueLength);
-  if (debug) [[unlikely]]
-    TraceSetResult(state, name, nameLength, value, valueLength, code);
+  if (debug) TraceSet(state, name, nameLength, value, valueLength);
+  unsigned code = PutVariable(name, nameLength, value, valueLength, expectNew);
+  if (debug) TraceSetResult(state, name, nameLength, value, valueLength, code);
+  return code == RXSHV_OK || code == RXSHV_NEWV ? 0 : 1;
+}
+
+}  // namespace
+
+int SetRexxVariable(PackageState* state, char* name, std::size_t nameLength, const char* value,
+                    std::size_t valueLength) noexcept {
+  UppercaseBytes(name, nameLength);
+  return SetUppercaseVariable(state, name, nameLength, value, valueLength, NamesResultRow(name, nameLength));
+}
+
+int SetUppercaseVariable(PackageState* state, const char* name, std::size_t nameLength, const char* value,
+                         std::size_t valueLength, bool expectNew) noexcept {
+  if (!value) value = "";
+  if (state && (state->runFlags & (kRunTraceInternal | kRunTraceVariables))) [[unlikely]]
+    return SetTracedVariable(state, name, nameLength, value, valueLength, expectNew);
+  unsigned code = PutVariable(name, nameLength, value, valueLength, expectNew);
   return code == RXSHV_OK || code == RXSHV_NEWV ? 0 : 1;
 }
 

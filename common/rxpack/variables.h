@@ -9,6 +9,12 @@
 // changes). 0 set, 1 the pool refused.
 int SetRexxVariable(PackageState* state, char* name, std::size_t nameLength, const char* value,
                     std::size_t valueLength) noexcept;
+// SetRexxVariable of a name that is in upper case already, which is left as
+// it is (it may be read-only); the same trace lines. expectNew: the variable
+// most likely does not exist yet (a row of a result), so the fetch that
+// follows its creation goes in the same request.
+int SetUppercaseVariable(PackageState* state, const char* name, std::size_t nameLength, const char* value,
+                         std::size_t valueLength, bool expectNew) noexcept;
 // Fetches name (or name followed by index when index is not -1) into *out: a
 // NUL-terminated copy from the state's allocate hook, released with its release
 // hook. nullptr when the variable cannot be fetched; out->strptr is nullptr when

@@ -101,6 +101,43 @@ TEST(RexxVariables, SetFetchesWhatItCreates) {
   });
 }
 
+// The set of a name in upper case already: the caller says whether the
+// variable is most likely new, and the name is neither changed nor checked.
+TEST(RexxVariables, SetUppercaseFetchesWhatItCreates) {
+  InScript([](PackageState* state) {
+    struct Case {
+      std::string name;
+      bool expectNew;
+      std::vector<std::string> requests;
+    };
+    const Case cases[] = {
+        {"R.ID.1", true, {"SET R.ID.1+FETCH R.ID.1"}},
+        {"R.ID.1", true, {"SET R.ID.1+FETCH R.ID.1"}},
+        {"R.ID.0", false, {"SET R.ID.0", "FETCH R.ID.0"}},
+        {"R.ID.0", false, {"SET R.ID.0"}},
+        {"CUR.1", false, {"SET CUR.1", "FETCH CUR.1"}},  // a column named 1, fetched on its own
+        {"CUR.1", false, {"SET CUR.1"}},
+        {"A B", false, {"SET A B"}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::vector<std::string> requests;
+      const std::string name = c.name;
+      gRequests = &requests;
+      int rc = SetUppercaseVariable(state, name.data(), name.size(), "v", 1, c.expectNew);
+      gRequests = nullptr;
+      EXPECT_EQ(requests, c.requests);
+      EXPECT_EQ(name, c.name);
+      EXPECT_EQ(rc, c.name == "A B" ? 1 : 0);
+      if (rc == 0) {
+        EXPECT_EQ(ScriptVariable(name), "v");
+      }
+    }
+    EXPECT_EQ(SetUppercaseVariable(state, "NOVALUE", 7, nullptr, 0, false), 0);
+    EXPECT_EQ(ScriptVariable("NOVALUE"), "");
+  });
+}
+
 TEST(RexxVariables, Get) {
   InScript([](PackageState* state) {
     RXSTRING out{};
@@ -175,6 +212,9 @@ TEST(RexxVariables, DebugLines) {
     const std::string longValue(200, 'v');
     SetRexxVariable(state, longName.data(), longName.size(), longValue.data(), longValue.size());
     DropRexxVariable(state, longName.data(), longName.size());
+    SetUppercaseVariable(state, "R.1", 3, "x", 1, true);
+    state->runFlags = kRunTraceInternal;
+    SetUppercaseVariable(state, "R.1", 3, "y", 1, true);
     const std::string n149(149, 'N'), v149(149, 'v'), n49(49, 'N');
     EXPECT_EQ(trace.Take(),
               "*DEBUG* Setting variable \"X\" to \"1\".\n"
@@ -185,7 +225,10 @@ TEST(RexxVariables, DebugLines) {
               "*DEBUG* Error Dropping variable \"NOSUCH\". Unknown error with RexxVariablePool().\n"
               "*DEBUG* Setting variable \"" + n149 + "\" to \"" + v149 + "\".\n"
               "*DEBUG* NOError Setting variable \"" + n149 + "\" to \"" + v149 + "\". OK.\n"
-              "*DEBUG* Dropping variable \"" + n49 + "\".\n");
+              "*DEBUG* Dropping variable \"" + n49 + "\".\n"
+              "*DEBUG* Setting variable \"R.1\" to \"x\".\n"
+              "*DEBUG* NOError Setting variable \"R.1\" to \"x\". OK.\n"
+              ">>>> Call SetRexxVariable(\"R.1\",3,\"y\",1) from thread N\n");
   });
 }
 
