@@ -4,7 +4,9 @@
 # on two (against a private server), side by side in one run:
 #   instructions per item (callgrind, from the difference between two sizes),
 #   wall-clock medians at the large size, their ratios, and the peak memory of
-#   the large fetch.
+#   the large fetch; then the start-up of an empty script against the
+#   interpreter's own runner, and the fetch of ten times the wall-clock rows
+#   against the fetch of those rows (linear delivery gives about 10).
 #   bench/perf.sh [small large]      default 10000 20000, wall clock at 100000
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -87,3 +89,31 @@ rss() { "$peakrss" "$@" 2>&1 >/dev/null | sed -n 's/^peak-rss-kb //p'; }
 s=$(rss "$sorvik" ./sorvik-fetch.rexx "bench.db $wall")
 f=$(rss "$floor" ./floor-fetch.rexx "bench.db $wall")
 printf 'peak memory of the %d-row fetch: sorvik %s kB, floor %s kB, ratio %s\n' "$wall" "$s" "$f" "$(ratio "$s" "$f")"
+
+: > empty.rexx
+startup=$(instructions "$sorvik" ./empty.rexx)
+regina=$(instructions regina ./empty.rexx)
+line="start-up of an empty script: sorvik $startup instructions, regina $regina, ratio $(ratio "$startup" "$regina")"
+if [ -n "${dabrel:-}" ]; then
+  d=$(instructions "$dabrel" ./empty.rexx)
+  line+="; dabrel $d, ratio $(ratio "$d" "$regina")"
+fi
+echo "$line"
+
+# The fastest of three runs: the delivery's own cost, with the least of what
+# else the machine does.
+fastest_ms() {
+  local best= start end ms
+  for _ in 1 2 3; do
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    ms=$(( (end - start) / 1000000 ))
+    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+  done
+  echo "$best"
+}
+"$sorvik" setup-sqlite.rexx "large.db $(( 10 * wall ))"
+a=$(fastest_ms "$sorvik" ./sorvik-fetch.rexx "large.db $wall")
+b=$(fastest_ms "$sorvik" ./sorvik-fetch.rexx "large.db $(( 10 * wall ))")
+printf 'sorvik fetch of %d rows: %s ms, of %d rows: %s ms, ratio %s\n' "$wall" "$a" $(( 10 * wall )) "$b" "$(ratio "$b" "$a")"

@@ -73,29 +73,45 @@ RegistryNode* RegistryFirst(unsigned bucket, RegistryNode* const* table) noexcep
 
 RegistryNode* RegistryNext(RegistryNode* node) noexcept { return node->next; }
 
-int LookupStatement(PackageState* state, const RXSTRING* arg, DbStatement** out) {
-  const char* source = kBuild.backend.sourceName;
-  const std::size_t length = arg && arg->strptr ? arg->strlength : 0;
-  if (TracingInternal(state))
-    TraceInternalLine(state, "GetStatement", "%d,%.*s", static_cast<int>(length), static_cast<int>(length),
-                      length ? arg->strptr : "");
+namespace {
+
+// LookupStatement of a name not found last time: the identifier check, the
+// registry, and the name remembered with the statement.
+[[gnu::noinline]] int FindAndRemember(PackageState* state, const RXSTRING* arg, DbStatement** out) {
   PackageData& data = Data(state);
-  DbEnvironment* env = data.environment.get();
-  if (!env) return SetIntError(state, source, __LINE__, errors::kNoConnections);
-  if (length == 0) return SetIntError(state, source, __LINE__, errors::kStatementNameMissing);
-  auto& last = data.lastLookup;
-  const std::string_view text(arg->strptr, length);
-  if (last.statement && last.registryChanges == registryChanges.load(std::memory_order_relaxed) && last.text == text) {
-    *out = last.statement;
-    return 0;
-  }
   std::string& name = data.lookupName;
   if (int status = CheckIdentifier(state, *arg, IdentifierLimit(), name)) return status;
-  DbStatement* found = FindStatement(*env, name);
-  if (!found) return SetIntError(state, source, __LINE__, errors::kNoSuchStatement, name.c_str());
-  last.text.assign(text);
+  DbStatement* found = FindStatement(*data.environment, name);
+  if (!found) return SetIntError(state, kBuild.backend.sourceName, __LINE__, errors::kNoSuchStatement, name.c_str());
+  auto& last = data.lastLookup;
+  last.text.assign(arg->strptr, arg->strlength);
   last.statement = found;
   last.registryChanges = registryChanges.load(std::memory_order_relaxed);
   *out = found;
   return 0;
+}
+
+[[gnu::noinline, gnu::cold]] void TraceLookup(PackageState* state, std::size_t length, const char* text) {
+  TraceInternalLine(state, "GetStatement", "%d,%.*s", static_cast<int>(length), static_cast<int>(length),
+                    length ? text : "");
+}
+
+}  // namespace
+
+int LookupStatement(PackageState* state, const RXSTRING* arg, DbStatement** out) {
+  const std::size_t length = arg && arg->strptr ? arg->strlength : 0;
+  if (TracingInternal(state)) TraceLookup(state, length, length ? arg->strptr : nullptr);
+  PackageData& data = Data(state);
+  const char* source = kBuild.backend.sourceName;
+  if (!data.environment) return SetIntError(state, source, __LINE__, errors::kNoConnections);
+  if (length == 0) return SetIntError(state, source, __LINE__, errors::kStatementNameMissing);
+  // A script names the same statement call after call: the statement found
+  // last is good while no registry has changed since.
+  const auto& last = data.lastLookup;
+  if (last.statement && last.registryChanges == registryChanges.load(std::memory_order_relaxed) &&
+      SameBytes(last.text, std::string_view(arg->strptr, length))) {
+    *out = last.statement;
+    return 0;
+  }
+  return FindAndRemember(state, arg, out);
 }

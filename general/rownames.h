@@ -70,7 +70,7 @@ class RowNames {
   }
   // True when the names were composed under stem from what key stands for.
   bool ComposedFor(std::string_view stem, std::uint64_t key) const noexcept {
-    return key != 0 && key_ == key && stem_ == stem;
+    return key != 0 && key_ == key && SameBytes(stem_, stem);
   }
   void Forget() noexcept { key_ = 0; }
 

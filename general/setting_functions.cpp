@@ -118,7 +118,7 @@ APIRET APIENTRY SqlVariableFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ,
     if (!call.Present(0)) return call.Error(errors::kNullVariableName);
     auto& last = call.data().lastSetting;
     const std::string_view text = call.Text(0);
-    SqlVariable* node = last.node && last.text == text ? last.node : nullptr;
+    SqlVariable* node = last.node && SameBytes(last.text, text) ? last.node : nullptr;
     if (!node) {
       std::string settingName;
       if (int status = CheckIdentifier(call.state, call.Arg(0), IdentifierLimit(), settingName))

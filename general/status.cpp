@@ -96,7 +96,7 @@ void SetSQLCA(PackageState* state, int sqlcode, std::string_view sqlstate, std::
   }
 }
 
-void SetRowCount(PackageState* state, std::uint64_t count) {
+void WriteRowCount(PackageState* state, std::uint64_t count) {
   TraceInternal(state, "SetRowCount", "%llu", static_cast<unsigned long long>(count));
   PackageData& data = Data(state);
   if (count == data.lastRowCount) return;
@@ -119,7 +119,7 @@ void ClearIntError(PackageState* state) {
   SetStatusVariable(state, "INTCODE", "0");
 }
 
-void ClearErrors(PackageState* state) {
+void ClearRecordedErrors(PackageState* state) {
   PackageData& data = Data(state);
   if (data.lastSqlCode != 0) ClearDBError(state);
   if (data.internalError != 0) ClearIntError(state);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "../common/rxpack/state.h"
+#include "../common/rxpack/trace.h"
+#include "package.h"
 
 #include <cstdint>
 #include <string>
@@ -71,13 +73,22 @@ int ReturnIntError(PackageState* state, PRXSTRING result, ErrorText error, ...);
 // INTCODE -1 with "DABREL-1: Database Error".
 void SetSQLCA(PackageState* state, int sqlcode, std::string_view sqlstate, std::string_view sqlerrm,
               std::string_view sqltext, long nativeCode = 0);
-// Writes ROWCOUNT when the count differs from the one written last.
-void SetRowCount(PackageState* state, std::uint64_t count);
+// Writes ROWCOUNT when the count differs from the one written last (and the
+// routine's trace line). Inline, as the clearing step below: every call of a
+// fetch makes both.
+void WriteRowCount(PackageState* state, std::uint64_t count);
+inline void SetRowCount(PackageState* state, std::uint64_t count) {
+  if (count != Data(state).lastRowCount || TracingInternal(state)) WriteRowCount(state, count);
+}
 void ClearDBError(PackageState* state);
 void ClearIntError(PackageState* state);
 // The clearing step: clears a database error and an internal error left by the
 // previous call.
-void ClearErrors(PackageState* state);
+void ClearRecordedErrors(PackageState* state);
+inline void ClearErrors(PackageState* state) {
+  const PackageData& data = Data(state);
+  if (data.lastSqlCode != 0 || data.internalError != 0) ClearRecordedErrors(state);
+}
 
 // Sets the status stem's variable name (such as "SQLTEXT"); the result of SetRexxVariable.
 int SetStatusVariable(PackageState* state, const char* name, std::string_view value);

@@ -100,7 +100,12 @@ int ReleaseConnection(PackageState* state, DbConnection* connection) noexcept;
 MyStatement& DefaultStatement(PackageState* state, MyConnection& connection);
 // Looks up the statement named by argument i: 0 with *out set, or the negative
 // status of internal error 22, 23, 24 or of the identifier check.
-int GetStatement(const SqlCall& call, ULONG i, MyStatement** out);
+inline int GetStatement(const SqlCall& call, ULONG i, MyStatement** out) {
+  DbStatement* found = nullptr;
+  int status = LookupStatement(call.state, i < call.argc ? &call.argv[i] : nullptr, &found);
+  if (status == 0) *out = static_cast<MyStatement*>(found);
+  return status;
+}
 
 // Saves a new text into the statement (SQLCA.SQLTEXT too), which starts
 // without bind values. Throws std::bad_alloc.
@@ -133,17 +138,37 @@ int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, s
 // first result is held either way.
 int ExecuteStatement(PackageState* state, MYSQL* handle, MyStatement& statement, bool* laterFailed = nullptr);
 // Fills the statement's column table from its result, upper-casing the column
-// names in place. 0, or -26 when it holds no result.
-int DefineExpressions(PackageState* state, MyStatement& statement);
-// Composes the statement's row variable names "STEM.COLUMN." from its column table.
-void ComposeRowNames(MyStatement& statement, std::string_view stem);
+// names in place. 0, or -26 when it holds no result. A result's columns are
+// read once: a later call (without its trace line) finds them in the table.
+int ReadColumnTable(PackageState* state, MyStatement& statement);
+inline int DefineExpressions(PackageState* state, MyStatement& statement) {
+  if (statement.result && statement.definedFor == statement.resultNumber && !TracingInternal(state)) return 0;
+  return ReadColumnTable(state, statement);
+}
+// Composes the statement's row variable names "STEM.COLUMN." from its column
+// table, unless they were composed under stem from the table as it stands.
+inline void ComposeRowNames(MyStatement& statement, std::string_view stem) {
+  const std::uint64_t key = statement.definedFor;  // names made of this result's upper-cased columns
+  if (statement.names.ComposedFor(stem, key)) return;
+  statement.names.Compose(
+      stem, statement.columns.size(),
+      [&statement](std::size_t i) {
+        const MYSQL_FIELD* field = statement.columns[i];
+        return std::string_view(field->name, field->name_length);
+      },
+      key);
+}
 // Delivers the next row under the composed names, numbered n (n 0: unnumbered).
 // 0 delivered, 1 no more rows, -16 a variable could not be set, -26 no result.
 int FetchRow(PackageState* state, MyStatement& statement, std::uint64_t n);
 // Sets "STEM.NAME.0" to count for each composed name: 0, or -16.
 int SetRowCountVar(PackageState* state, MyStatement& statement, std::uint64_t count);
 // The value of a column: NULL gives the NULLSTRINGOUT text.
-std::string_view ColumnValue(PackageState* state, const MYSQL_ROW row, const unsigned long* lengths, std::size_t i);
+inline std::string_view ColumnValue(PackageState* state, const MYSQL_ROW row, const unsigned long* lengths,
+                                    std::size_t i) {
+  if (!row[i]) return Data(state).nullStringOut;
+  return {row[i], lengths[i]};
+}
 
 // The script-visible functions.
 // SQLCONNECT([name], [user], [password], [database], [host])

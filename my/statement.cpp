@@ -59,13 +59,6 @@ MyStatement& DefaultStatement(PackageState* state, MyConnection& connection) {
   return *connection.Default();
 }
 
-int GetStatement(const SqlCall& call, ULONG i, MyStatement** out) {
-  DbStatement* found = nullptr;
-  int status = LookupStatement(call.state, i < call.argc ? &call.argv[i] : nullptr, &found);
-  if (status == 0) *out = static_cast<MyStatement*>(found);
-  return status;
-}
-
 int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, std::string_view text) {
   if (mysql_real_query(handle, text.data(), text.size()) != 0) return SetDbError(state, handle, statement);
   return 0;
@@ -104,7 +97,7 @@ int ExecuteStatement(PackageState* state, MYSQL* handle, MyStatement& statement,
   return 0;
 }
 
-int DefineExpressions(PackageState* state, MyStatement& statement) {
+int ReadColumnTable(PackageState* state, MyStatement& statement) {
   TraceInternal(state, "DefineExpressions", "%p", static_cast<void*>(&statement));
   MYSQL_RES* result = statement.result.get();
   if (!result) return SetIntError(state, kMySource, __LINE__, errors::kNotExecuted, statement.name.c_str());
@@ -124,23 +117,6 @@ int DefineExpressions(PackageState* state, MyStatement& statement) {
   return 0;
 }
 
-void ComposeRowNames(MyStatement& statement, std::string_view stem) {
-  const std::uint64_t key = statement.definedFor;  // names made of this result's upper-cased columns
-  if (statement.names.ComposedFor(stem, key)) return;
-  statement.names.Compose(
-      stem, statement.columns.size(),
-      [&statement](std::size_t i) {
-        const MYSQL_FIELD* field = statement.columns[i];
-        return std::string_view(field->name, field->name_length);
-      },
-      key);
-}
-
-std::string_view ColumnValue(PackageState* state, const MYSQL_ROW row, const unsigned long* lengths, std::size_t i) {
-  if (!row[i]) return Data(state).nullStringOut;
-  return {row[i], lengths[i]};
-}
-
 int FetchRow(PackageState* state, MyStatement& statement, std::uint64_t n) {
   TraceInternal(state, "FetchRow", "%p,%s,%llu", static_cast<void*>(&statement), statement.names.stem().c_str(),
                 static_cast<unsigned long long>(n));
@@ -150,14 +126,18 @@ int FetchRow(PackageState* state, MyStatement& statement, std::uint64_t n) {
   if (!row) return 1;
   const unsigned long* lengths = mysql_fetch_lengths(result);
   RowNames& names = statement.names;
+  auto deliver = [&](auto nameOf) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string_view name = nameOf(i);
+      const std::string_view value = ColumnValue(state, row, lengths, i);
+      if (SetUppercaseVariable(state, name.data(), name.size(), value.data(), value.size(), n != 0) != 0)
+        return SetIntError(state, kMySource, __LINE__, errors::kCannotSetVariable);
+    }
+    return 0;
+  };
+  if (n == 0) return deliver([&names](std::size_t i) { return names.Plain(i); });
   const RowNumber number(n);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string_view name = n ? names.Numbered(i, number) : names.Plain(i);
-    const std::string_view value = ColumnValue(state, row, lengths, i);
-    if (SetUppercaseVariable(state, name.data(), name.size(), value.data(), value.size(), n != 0) != 0)
-      return SetIntError(state, kMySource, __LINE__, errors::kCannotSetVariable);
-  }
-  return 0;
+  return deliver([&names, &number](std::size_t i) { return names.Numbered(i, number); });
 }
 
 int SetRowCountVar(PackageState* state, MyStatement& statement, std::uint64_t count) {

@@ -28,6 +28,8 @@ int OpenConnection(PackageState* state, const std::string& name, const std::stri
     return -1;
   }
   sqlite3_busy_timeout(db, BackendSetting(state, kBusyTimeout));
+  connection->placemarkerLimit = static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+  connection->valueLengthLimit = static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1));
   InstallConnectionSettings(state, *connection);
   connection->fileName = database;
 

@@ -40,6 +40,9 @@ using EngineMessage = std::unique_ptr<char, EngineFree>;
 struct LiteConnection : DbConnection {
   DatabaseHandle db;
   std::string fileName;
+  // The engine's limits on the handle, which nothing changes once it is open.
+  std::size_t placemarkerLimit = 0;  // placemarkers of one statement
+  std::size_t valueLengthLimit = 0;  // bytes of one value
 };
 
 // Where a named statement's rows stand, as LITEFETCH sees it.
@@ -112,7 +115,11 @@ int BindArguments(PackageState* state, LiteStatement& statement, ULONG count, co
 
 // The named statement of the call's first argument, or nullptr after internal
 // error 22, 23, 24 or 51 (*status holds the result).
-LiteStatement* GetStatement(const SqlCall& call, int* status);
+inline LiteStatement* GetStatement(const SqlCall& call, int* status) {
+  DbStatement* statement = nullptr;
+  *status = LookupStatement(call.state, call.argc ? &call.argv[0] : nullptr, &statement);
+  return *status == 0 ? Lite(statement) : nullptr;
+}
 
 // The default stem: the prefix followed by a period.
 std::string DefaultStem();

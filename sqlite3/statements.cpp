@@ -179,25 +179,32 @@ int FetchRow(PackageState* state, LiteStatement& statement, const std::string& s
   PrepareRowNames(statement, stem);
   const std::string& nullText = Data(state).nullStringOut;
   RowNames& names = statement.names;
-  const RowNumber number(row);
-  bool failed = false;
-  for (int i = 0; i < statement.columnCount && !failed; ++i) {
-    const auto column = static_cast<std::size_t>(i);
-    const std::string_view name = row != 0 ? names.Numbered(column, number) : names.Plain(column);
-    // Any value reads as its text (a blob as its bytes); only a missing text
-    // asks for the type, to tell SQL NULL from an empty blob.
-    const char* value = reinterpret_cast<const char*>(sqlite3_column_text(prepared, i));
-    std::size_t length = 0;
-    if (value) {
-      length = static_cast<std::size_t>(sqlite3_column_bytes(prepared, i));
-    } else if (sqlite3_column_type(prepared, i) == SQLITE_NULL) {
-      value = nullText.data();
-      length = nullText.size();
+  auto deliver = [&](auto nameOf) {
+    for (int i = 0; i < statement.columnCount; ++i) {
+      const std::string_view name = nameOf(static_cast<std::size_t>(i));
+      // Any value reads as its text (a blob as its bytes); only a missing text
+      // asks for the type, to tell SQL NULL from an empty blob.
+      const char* value = reinterpret_cast<const char*>(sqlite3_column_text(prepared, i));
+      std::size_t length = 0;
+      if (value) {
+        length = static_cast<std::size_t>(sqlite3_column_bytes(prepared, i));
+      } else if (sqlite3_column_type(prepared, i) == SQLITE_NULL) {
+        value = nullText.data();
+        length = nullText.size();
+      }
+      if (SetUppercaseVariable(state, name.data(), name.size(), value, value ? length : 0, row != 0) != 0) return false;
     }
-    failed = SetUppercaseVariable(state, name.data(), name.size(), value, value ? length : 0, row != 0) != 0;
+    return true;
+  };
+  bool delivered;
+  if (row == 0) {
+    delivered = deliver([&names](std::size_t i) { return names.Plain(i); });
+  } else {
+    const RowNumber number(row);
+    delivered = deliver([&names, &number](std::size_t i) { return names.Numbered(i, number); });
   }
   ++statement.rowsFetched;
-  if (failed) return SetIntError(state, kSqliteSource, __LINE__, errors::kCannotSetVariable);
+  if (!delivered) return SetIntError(state, kSqliteSource, __LINE__, errors::kCannotSetVariable);
   return 0;
 }
 
@@ -241,10 +248,9 @@ int ApplyBindValues(PackageState* state, LiteStatement& statement) {
 int BindArguments(PackageState* state, LiteStatement& statement, ULONG count, const RXSTRING* args) {
   BindSet& binds = statement.binds;
   sqlite3_stmt* prepared = statement.prepared.get();
-  sqlite3* db = Handle(statement);
-  BindTarget target{&statement, statement.connection, prepared, EnginePlacemarkerIndex,
-                    static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1)),
-                    static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1)), RefuseLength};
+  const LiteConnection& connection = *Lite(statement.connection);
+  BindTarget target{&statement, statement.connection, prepared, EnginePlacemarkerIndex, connection.placemarkerLimit,
+                    connection.valueLengthLimit, RefuseLength};
   const int previous = binds.count;
   if (int status = ConvertBindValues(state, binds, target, count, args)) {
     FreeArgv(state, binds.arguments);
@@ -261,12 +267,6 @@ int BindArguments(PackageState* state, LiteStatement& statement, ULONG count, co
                            FormatText(errors::kBindVariableCount.format, passed, expected));
   }
   return 0;
-}
-
-LiteStatement* GetStatement(const SqlCall& call, int* status) {
-  DbStatement* statement = nullptr;
-  *status = LookupStatement(call.state, call.argc ? &call.argv[0] : nullptr, &statement);
-  return *status == 0 ? Lite(statement) : nullptr;
 }
 
 namespace {

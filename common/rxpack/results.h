@@ -5,6 +5,8 @@
 #include "state.h"
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 // Return routines: each fills the result and writes its trace lines; 0, except
 // RxReturnStringAndFree and RxReturnStringCopy, which give 1 when a long
@@ -49,6 +51,15 @@ char* UppercaseInPlace(char* text) noexcept;
 void UppercaseBytes(char* text, std::size_t length) noexcept;
 // a to z made A to Z in place, every other byte kept, eight bytes at a time.
 void UppercaseAsciiBytes(char* text, std::size_t length) noexcept;
+// Whether two byte strings are the same. Names a script repeats on every call
+// are short, and a loop over a few bytes costs less than the library's call.
+inline bool SameBytes(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  if (a.size() > 8) return std::memcmp(a.data(), b.data(), a.size()) == 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 // At most size-1 bytes of the source and a NUL into destination.
 char* CopyToCString(PackageState* state, char* destination, std::size_t size, const char* source,
                     std::size_t length) noexcept;

@@ -286,8 +286,7 @@ void TraceCallError(PackageState* state, const char* name, const char* format, .
   va_end(values);
 }
 
-void TraceExitValue(PackageState* state, const char* text, std::size_t length) noexcept {
-  if (!TracingCalls(state) || !state->traceStream) return;
+void WriteExitValue(PackageState* state, const char* text, std::size_t length) noexcept {
   FILE* out = state->traceStream;
   std::fprintf(out, "++ Exit %s with value \"", state->functionName);
   WriteEscaped(out, text, length);
@@ -295,7 +294,7 @@ void TraceExitValue(PackageState* state, const char* text, std::size_t length) n
   std::fflush(out);
 }
 
-int CheckArgCount(PackageState* state, const char* name, ULONG count, ULONG minimum, ULONG maximum) noexcept {
+int RefuseArgCount(PackageState* state, const char* name, ULONG count, ULONG minimum, ULONG maximum) noexcept {
   if (count < minimum) {
     TraceCallError(state, name, "*ERROR* Not enough parameters in call to \"%s\". Minimum %d\n", name,
                    static_cast<int>(minimum));

@@ -60,8 +60,15 @@ inline long LeaveRxFunction(PackageState* state, const char* name, long code) no
                                                   ...) noexcept;
 // "++ Exit function with value "text"" for the function being served, when
 // call tracing is on.
-void TraceExitValue(PackageState* state, const char* text, std::size_t length) noexcept;
+void WriteExitValue(PackageState* state, const char* text, std::size_t length) noexcept;
+inline void TraceExitValue(PackageState* state, const char* text, std::size_t length) noexcept {
+  if (TracingCalls(state) && state->traceStream) WriteExitValue(state, text, length);
+}
 
 // 0 when count lies within minimum and maximum (0: no maximum); otherwise the
 // two-line error record on the trace stream and 1.
-int CheckArgCount(PackageState* state, const char* name, ULONG count, ULONG minimum, ULONG maximum) noexcept;
+int RefuseArgCount(PackageState* state, const char* name, ULONG count, ULONG minimum, ULONG maximum) noexcept;
+inline int CheckArgCount(PackageState* state, const char* name, ULONG count, ULONG minimum, ULONG maximum) noexcept {
+  if (count >= minimum && (maximum == 0 || count <= maximum)) return 0;
+  return RefuseArgCount(state, name, count, minimum, maximum);
+}

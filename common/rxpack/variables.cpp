@@ -90,12 +90,18 @@ void MakeBlock(SHVBLOCK& block, unsigned char code, const char* name, std::size_
 unsigned PutVariable(const char* name, std::size_t nameLength, const char* value, std::size_t valueLength,
                      bool expectNew) {
   char probe[1];
-  SHVBLOCK blocks[2];
-  MakeBlock(blocks[1], RXSHV_FETCH, name, nameLength, probe, sizeof probe, nullptr);
-  MakeBlock(blocks[0], RXSHV_SET, name, nameLength, const_cast<char*>(value), valueLength,
-            expectNew ? &blocks[1] : nullptr);
-  unsigned code = BlockCode(RexxVariablePool(blocks), blocks[0]);
-  if (!expectNew && code == RXSHV_NEWV) RexxVariablePool(&blocks[1]);
+  SHVBLOCK set, fetch;
+  MakeBlock(set, RXSHV_SET, name, nameLength, const_cast<char*>(value), valueLength, nullptr);
+  if (expectNew) {
+    MakeBlock(fetch, RXSHV_FETCH, name, nameLength, probe, sizeof probe, nullptr);
+    set.shvnext = &fetch;
+    return BlockCode(RexxVariablePool(&set), set);
+  }
+  unsigned code = BlockCode(RexxVariablePool(&set), set);
+  if (code == RXSHV_NEWV) {
+    MakeBlock(fetch, RXSHV_FETCH, name, nameLength, probe, sizeof probe, nullptr);
+    RexxVariablePool(&fetch);
+  }
   return code;
 }
 

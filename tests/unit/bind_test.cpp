@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -155,6 +157,43 @@ TEST_F(BindConversion, DeclaredDatatypesDecideHowValuesBind) {
     if (c.kind == kReal) {
       EXPECT_EQ(Slot(0).real, c.real);
     }
+  }
+}
+
+// A FLOAT value binds as the nearest double, whatever its digits and exponent:
+// the same double the library's general conversion gives, sign of zero
+// included, for short and long mantissas, small and large exponents.
+TEST_F(BindConversion, RealValuesBindAsTheNearestDouble) {
+  std::vector<std::string> texts = {"-0.0", "-0", "0e5", "9007199254740992", "9007199254740993", "1e22", "1e23",
+                                    "1e-22", "1e-23", "0.1", "0.3", "123456789012345678.9", "1234567890123456789",
+                                    "12345678901234567890", "4.9e-324", "2.2250738585072014e-308",
+                                    "1.7976931348623157e308", "0.0000000000000000000001", "1e0000000000000000000001",
+                                    "5e-1", "-12.5E+1"};
+  std::uint64_t seed = 88172645463325252u;  // a fixed sequence: the same texts on every run
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  for (int k = 0; k < 20000; ++k) {
+    std::string text = next() % 4 == 0 ? "-" : "";
+    const int whole = static_cast<int>(next() % 12), fraction = static_cast<int>(next() % 12);
+    for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + next() % 10);
+    if (fraction || whole == 0) text += '.';
+    for (int d = 0; d < fraction || (whole == 0 && d == 0); ++d) text += static_cast<char>('0' + next() % 10);
+    if (next() % 2) text.append(1, 'e').append(std::to_string(static_cast<int>(next() % 61) - 30));
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    double expected = 0;
+    const char* from = text.data() + (text[0] == '+' ? 1 : 0);
+    auto [stop, error] = std::from_chars(from, text.data() + text.size(), expected);
+    ASSERT_TRUE(error == std::errc() && stop == text.data() + text.size());
+    ASSERT_EQ(Convert({"FLOAT", text}), 0);
+    ASSERT_EQ(Slot(0).kind, BindKind::kReal);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(Slot(0).real), std::bit_cast<std::uint64_t>(expected));
   }
 }
 
