@@ -6,7 +6,7 @@
 // (the standard containers, new, the package's own records) throws
 // std::bad_alloc, and the frame turns it into internal error 10 and the
 // result -10, so no exception ever reaches the interpreter. The message is
-// the call's outOfMemory, "out of memory" unless the handler chose another
+// "out of memory", or the call's outOfMemory when the handler chose another
 // for the step it is in.
 #pragma once
 
@@ -25,9 +25,10 @@ struct SqlCall {
   ULONG argc;
   PRXSTRING argv;
   PRXSTRING result;
-  // What the frame reports when memory runs out: a connect creating the
-  // registry and copying its arguments says "out of memory." instead.
-  mutable ErrorText outOfMemory = errors::kOutOfMemory;
+  // The error the frame reports when memory runs out in the step the handler
+  // is in, when it is not "out of memory" (a connect creating the registry and
+  // copying its arguments says "out of memory."); nullptr otherwise.
+  mutable const ErrorText* outOfMemory = nullptr;
 
   PackageData& data() const { return Data(state); }
   // Argument i (from 0) is present: within the count, with text of non-zero length.
@@ -72,7 +73,8 @@ APIRET RunSqlFunction(PCSZ name, ULONG argc, PRXSTRING argv, PRXSTRING result, c
     if (rules.clear == ClearOrder::kAfterCheck) ClearErrors(state);
     return work(call);
   } catch (const std::bad_alloc&) {
-    return static_cast<APIRET>(ReturnIntError(state, result, call.outOfMemory));
+    const ErrorText& error = call.outOfMemory ? *call.outOfMemory : errors::kOutOfMemory;
+    return static_cast<APIRET>(ReturnIntError(state, result, error));
   } catch (...) {
     return 1;
   }

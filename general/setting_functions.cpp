@@ -142,7 +142,8 @@ APIRET APIENTRY SqlVariableFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ,
         return call.Number(0);
       }
       case kDebugFile: {
-        if (!change) return static_cast<APIRET>(RxReturnStringCopy(call.state, call.result, RxGetTraceFile(call.state)));
+        if (!change)
+          return static_cast<APIRET>(RxReturnStringCopy(call.state, call.result, RxGetTraceFile(call.state)));
         std::string file(call.Text(1));
         if (file.size() > kTraceFileNameLimit)
           return call.Error(errors::kIdentifierTooLong, static_cast<int>(kTraceFileNameLimit));

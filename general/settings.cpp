@@ -35,7 +35,8 @@ std::span<const SettingRow> PackageRows() {
   const StepTrace placemarkers = backend.placemarkerStepsShowValue ? StepTrace::kValue : StepTrace::kConnection;
   static const SettingRow rows[] = {
       {"DEBUG", kDebug, kSettingInteger, true, nullptr, {}},
-      {"DEBUGFILE", kDebugFile, kSettingString, true, "SQLValSetDebugFile", TextField{&PackageData::debugFile, "stderr"}},
+      {"DEBUGFILE", kDebugFile, kSettingString, true, "SQLValSetDebugFile",
+       TextField{&PackageData::debugFile, "stderr"}},
       {"ROWLIMIT", kRowLimit, kSettingInteger, true, "SetRowLimit", IntField{&PackageData::rowLimit, 0}},
       {"LONGLIMIT", kLongLimit, kSettingInteger, true, "SetLongLimit", IntField{&PackageData::longLimit, 32768}},
       {"SAVESQL", kSaveSql, kSettingBoolean, true, "SetSaveSQL", IntField{&PackageData::saveSql, 1}},
@@ -70,7 +71,8 @@ std::span<const SettingRow> ConnectionRows() {
       {"DESCRIBECOLUMNS", kDescribeColumns, kSettingStringList, false, "SetDescribeColumns",
        NameListCopy{backend.describeAttributes}},
       {"DATATYPES", kDatatypes, kSettingDatatypeList, false, "SetDatatypes", DatatypeListCopy{backend.datatypes}},
-      {"DBMSNAME", kDbmsName, kSettingString, false, "SetDBMSName", TextField{&PackageData::dbmsName, backend.dbmsName}},
+      {"DBMSNAME", kDbmsName, kSettingString, false, "SetDBMSName",
+       TextField{&PackageData::dbmsName, backend.dbmsName}},
       {"DBMSVERSION", kDbmsVersion, kSettingString, false, "SetDBMSVer",
        ConnectionText{&PackageData::dbmsVersion, backend.dbmsVersion}},
   };

@@ -124,9 +124,9 @@ DbConnection* CurrentConnection(const SqlCall& call) {
 APIRET APIENTRY LiteConnect(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.maximum = 5, .hiddenArg = 3}, [](const SqlCall& call) -> APIRET {
     PackageData& data = call.data();
-    call.outOfMemory = errors::kOutOfMemoryRegistry;
+    call.outOfMemory = &errors::kOutOfMemoryRegistry;
     DbEnvironment& env = data.environment ? *data.environment : AllocateDbEnvironment(call.state);
-    call.outOfMemory = errors::kOutOfMemory;
+    call.outOfMemory = nullptr;
     std::string database(call.Text(3));
     if (call.Present(1)) return call.Error(errors::kUsernameNotUsed);
     if (call.Present(2)) return call.Error(errors::kPasswordNotUsed);

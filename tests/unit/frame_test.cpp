@@ -24,7 +24,7 @@ const Case kCases[] = {
     {"memory runs out", [](const SqlCall&) { throw std::bad_alloc(); }, 0, "-10", "DABREL-10: out of memory"},
     {"memory runs out in a step with its own message",
      [](const SqlCall& call) {
-       call.outOfMemory = errors::kOutOfMemoryRegistry;
+       call.outOfMemory = &errors::kOutOfMemoryRegistry;
        throw std::bad_alloc();
      },
      0, "-10", "DABREL-10: out of memory."},
