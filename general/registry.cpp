@@ -102,9 +102,8 @@ int LookupStatement(PackageState* state, const RXSTRING* arg, DbStatement** out)
   const std::size_t length = arg && arg->strptr ? arg->strlength : 0;
   if (TracingInternal(state)) TraceLookup(state, length, length ? arg->strptr : nullptr);
   PackageData& data = Data(state);
-  const char* source = kBuild.backend.sourceName;
-  if (!data.environment) return SetIntError(state, source, __LINE__, errors::kNoConnections);
-  if (length == 0) return SetIntError(state, source, __LINE__, errors::kStatementNameMissing);
+  if (!data.environment) return SetIntError(state, kBuild.backend.sourceName, __LINE__, errors::kNoConnections);
+  if (length == 0) return SetIntError(state, kBuild.backend.sourceName, __LINE__, errors::kStatementNameMissing);
   // A script names the same statement call after call: the statement found
   // last is good while no registry has changed since.
   const auto& last = data.lastLookup;
