@@ -26,12 +26,6 @@ const char* PoolReason(unsigned code) {
   }
 }
 
-// The outcome of one request block: its return flags, or the pool's own
-// answer when the pool could not look at the block at all.
-unsigned BlockCode(APIRET poolResult, const SHVBLOCK& block) {
-  return poolResult == RXSHV_NOAVL || poolResult == RXSHV_BADF ? static_cast<unsigned>(poolResult) : block.shvret;
-}
-
 // name, or name followed by index, upper-cased.
 std::string ComposeName(const char* name, int index) {
   std::string composed(name);
@@ -68,43 +62,6 @@ bool NamesResultRow(const char* name, std::size_t length) {
   return digits != 0 && digits < length && name[length - digits - 1] == '.' && name[length - digits] != '0';
 }
 
-// One request block, every field given.
-void MakeBlock(SHVBLOCK& block, unsigned char code, const char* name, std::size_t nameLength, char* value,
-               std::size_t valueLength, SHVBLOCK* next) {
-  block.shvnext = next;
-  MakeString(block.shvname, name, nameLength);
-  MakeString(block.shvvalue, value, valueLength);
-  block.shvnamelen = static_cast<ULONG>(nameLength);
-  block.shvvaluelen = static_cast<ULONG>(valueLength);
-  block.shvcode = code;
-  block.shvret = 0;
-}
-
-// One set. A set that creates a variable is followed by a 1-byte fetch of the
-// same name: the fetch counts an access of the stem's tail table, which keeps
-// the interpreter from rebuilding that table over and over while a large
-// result arrives. A variable expected to be new (a result row) has its fetch
-// in the same request; any other is set alone and fetched only when the set
-// answers that it created the variable (a cursor's variables exist after its
-// first row). Returns the pool's code for the set.
-unsigned PutVariable(const char* name, std::size_t nameLength, const char* value, std::size_t valueLength,
-                     bool expectNew) {
-  char probe[1];
-  SHVBLOCK set, fetch;
-  MakeBlock(set, RXSHV_SET, name, nameLength, const_cast<char*>(value), valueLength, nullptr);
-  if (expectNew) {
-    MakeBlock(fetch, RXSHV_FETCH, name, nameLength, probe, sizeof probe, nullptr);
-    set.shvnext = &fetch;
-    return BlockCode(RexxVariablePool(&set), set);
-  }
-  unsigned code = BlockCode(RexxVariablePool(&set), set);
-  if (code == RXSHV_NEWV) {
-    MakeBlock(fetch, RXSHV_FETCH, name, nameLength, probe, sizeof probe, nullptr);
-    RexxVariablePool(&fetch);
-  }
-  return code;
-}
-
 // Fetches one variable; the value is allocated by the interpreter and must go
 // back through RexxFreeMemory. The pool's code for the block is returned.
 unsigned FetchValue(std::string& name, RXSTRING& value) {
@@ -115,7 +72,7 @@ unsigned FetchValue(std::string& name, RXSTRING& value) {
   APIRET rc = RexxVariablePool(&block);
   value = block.shvvalue;
   value.strlength = block.shvvaluelen;
-  return BlockCode(rc, block);
+  return PoolCode(rc, block);
 }
 
 // Reads optional sign and decimal digits into a 32-bit integer; false when the
@@ -162,11 +119,15 @@ namespace {
 
 }  // namespace
 
-namespace {
+void FetchCreatedVariable(const char* name, std::size_t nameLength) noexcept {
+  char probe[1];
+  SHVBLOCK fetch;
+  MakePoolBlock(fetch, RXSHV_FETCH, name, nameLength, probe, sizeof probe, nullptr);
+  RexxVariablePool(&fetch);
+}
 
-// A set with its trace lines, of a name in upper case.
-[[gnu::noinline]] int SetTracedVariable(PackageState* state, const char* name, std::size_t nameLength,
-                                        const char* value, std::size_t valueLength, bool expectNew) noexcept {
+int SetTracedVariable(PackageState* state, const char* name, std::size_t nameLength, const char* value,
+                      std::size_t valueLength, bool expectNew) noexcept {
   TraceInternal(state, "SetRexxVariable", "\"%.*s\",%d,\"%.*s\",%d", static_cast<int>(nameLength), name,
                 static_cast<int>(nameLength), static_cast<int>(valueLength), value, static_cast<int>(valueLength));
   const bool debug = TracingVariables(state);
@@ -176,21 +137,10 @@ namespace {
   return code == RXSHV_OK || code == RXSHV_NEWV ? 0 : 1;
 }
 
-}  // namespace
-
 int SetRexxVariable(PackageState* state, char* name, std::size_t nameLength, const char* value,
                     std::size_t valueLength) noexcept {
   UppercaseBytes(name, nameLength);
   return SetUppercaseVariable(state, name, nameLength, value, valueLength, NamesResultRow(name, nameLength));
-}
-
-int SetUppercaseVariable(PackageState* state, const char* name, std::size_t nameLength, const char* value,
-                         std::size_t valueLength, bool expectNew) noexcept {
-  if (!value) value = "";
-  if (state && (state->runFlags & (kRunTraceInternal | kRunTraceVariables))) [[unlikely]]
-    return SetTracedVariable(state, name, nameLength, value, valueLength, expectNew);
-  unsigned code = PutVariable(name, nameLength, value, valueLength, expectNew);
-  return code == RXSHV_OK || code == RXSHV_NEWV ? 0 : 1;
 }
 
 RXSTRING* GetRexxVariable(PackageState* state, const char* name, RXSTRING* out, int index) noexcept {
@@ -241,7 +191,7 @@ int DropRexxVariable(PackageState* state, char* name, std::size_t nameLength) no
   block.shvcode = RXSHV_DROPV;
   MakeString(block.shvname, name, nameLength);
   block.shvnamelen = block.shvname.strlength;
-  unsigned code = BlockCode(RexxVariablePool(&block), block);
+  unsigned code = PoolCode(RexxVariablePool(&block), block);
   if (code == RXSHV_OK) return 0;
   if (debug)
     TraceVariableLine(state, "*DEBUG* Error Dropping variable \"%.*s\". %s.\n", Cut(nameLength, kDebugDropLimit),
