@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# A private PostgreSQL server for the PostgreSQL tests: its own data folder,
+# socket folder and loopback port, password authentication for TCP, a test
+# database and a user with a password.
+#
+# Sourced (by tools/run-tests.sh and tests/run-rexx-test.sh):
+#   start_private_postgres DIR  creates DIR, starts the server, exports
+#                               PGHOST (the socket folder), PGPORT,
+#                               PELMAR_TEST_USER, PELMAR_TEST_PASSWORD,
+#                               PELMAR_TEST_DATABASE, PELMAR_TEST_HOST,
+#                               PELMAR_TEST_ADMIN (a psql command line that
+#                               connects as the server's superuser) and
+#                               PELMAR_TEST_SERVER_DIR. Without the server
+#                               programs it says so loudly, exports
+#                               PELMAR_TEST_NO_SERVER=1 and returns 0, so that
+#                               the PostgreSQL tests report themselves skipped.
+#   stop_private_postgres       shuts down the server started by this shell.
+# Run as a command, for tests that take a server down under a connection:
+#   postgres-server.sh kill DIR     kills the server of DIR at once (SIGKILL)
+#   postgres-server.sh restart DIR  starts it again on the same socket and port
+#
+# The server refuses to run as root; as root it runs as the system user
+# "postgres" of Debian's packages, which then owns DIR.
+
+# The folder of the server programs of the newest installed major version.
+_postgres_bindir() {
+  local dir
+  for dir in $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V -r); do
+    [ -x "$dir/postgres" ] && [ -x "$dir/initdb" ] && [ -x "$dir/pg_ctl" ] && { echo "$dir"; return 0; }
+  done
+  return 1
+}
+
+# A loopback port nobody listens on.
+_postgres_free_port() {
+  local port tries
+  for tries in $(seq 1 100); do
+    port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "$port"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Runs a command as the owner of the server's files.
+_postgres_as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u postgres -- "$@"
+  else
+    "$@"
+  fi
+}
+
+# Starts the server of DIR with the settings in DIR/server.env and waits until
+# it answers; 0 when it does.
+_postgres_launch() {
+  local dir=$1
+  # shellcheck source=/dev/null
+  source "$dir/server.env"
+  if _postgres_as_owner "$SERVER_BINDIR/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+       -o "-p $SERVER_PORT -k $SERVER_SOCKET_DIR -c listen_addresses=127.0.0.1 -c fsync=off -c shared_buffers=16MB" \
+       start </dev/null >>"$dir/pg_ctl.out" 2>&1; then
+    return 0
+  fi
+  echo "postgres-server.sh: the server in $dir did not start; see $dir/server.log" >&2
+  tail -n 20 "$dir/server.log" >&2 2>/dev/null
+  return 1
+}
+
+start_private_postgres() {
+  local dir=$1
+  local bindir
+  if ! bindir=$(_postgres_bindir) || ! command -v psql >/dev/null ||
+     { [ "$(id -u)" -eq 0 ] && ! id postgres >/dev/null 2>&1; }; then
+    {
+      echo "******************************************************************"
+      echo "*** PostgreSQL server programs not found (postgres, initdb, pg_ctl,"
+      echo "*** psql): the PostgreSQL tests will be SKIPPED."
+      echo "*** Install them with tools/install-packages.sh."
+      echo "******************************************************************"
+    } >&2
+    export PELMAR_TEST_NO_SERVER=1
+    return 0
+  fi
+
+  rm -rf "$dir"
+  mkdir -p "$dir" || return 1
+  dir=$(cd "$dir" && pwd)
+  # A socket path must stay below the kernel's 108 bytes ("/.s.PGSQL.NNNNN").
+  local sockets="$dir/sockets"
+  if [ ${#sockets} -gt 80 ]; then
+    sockets=$(mktemp -d "${TMPDIR:-/tmp}/postgres.XXXXXX")
+  fi
+  mkdir -p "$dir/data" "$sockets" || return 1
+  if [ "$(id -u)" -eq 0 ]; then
+    chown postgres: "$dir" "$dir/data" "$sockets"
+    if ! runuser -u postgres -- test -w "$dir"; then
+      echo "postgres-server.sh: the user postgres cannot reach $dir (a folder above it is closed)" >&2
+      return 1
+    fi
+  fi
+  chmod 700 "$dir/data"
+  chmod 755 "$sockets"
+  local port
+  port=$(_postgres_free_port) || { echo "postgres-server.sh: no free port" >&2; return 1; }
+
+  if ! _postgres_as_owner "$bindir/initdb" -D "$dir/data" -U postgres -E UTF8 --locale=C.UTF-8 \
+       --auth-local=trust --auth-host=scram-sha-256 </dev/null >"$dir/initdb.log" 2>&1; then
+    echo "postgres-server.sh: initdb failed; see $dir/initdb.log" >&2
+    head -n 12 "$dir/initdb.log" >&2
+    return 1
+  fi
+  # The superuser comes in through the socket only; everyone else, and every
+  # TCP connection, gives a password.
+  _postgres_as_owner tee "$dir/data/pg_hba.conf" >/dev/null <<'HBA'
+local all postgres trust
+local all all scram-sha-256
+host all all 127.0.0.1/32 scram-sha-256
+host all all ::1/128 scram-sha-256
+HBA
+  cat >"$dir/server.env" <<ENV
+SERVER_BINDIR='$bindir'
+SERVER_SOCKET_DIR='$sockets'
+SERVER_PORT='$port'
+ENV
+  _postgres_launch "$dir" || return 1
+
+  local password sql_password
+  password="pw-$RANDOM$RANDOM'q\"x"
+  sql_password=${password//\'/\'\'}
+  local admin="psql -X -q -v ON_ERROR_STOP=1 -h $sockets -p $port -U postgres -d postgres"
+  if ! $admin >/dev/null <<SQL; then
+CREATE ROLE pelmar LOGIN PASSWORD '$sql_password' CREATEDB;
+CREATE DATABASE pelmar_test OWNER pelmar;
+SQL
+    echo "postgres-server.sh: set-up failed" >&2
+    return 1
+  fi
+
+  _PELMAR_PRIVATE_POSTGRES_DIR=$dir
+  export PGHOST=$sockets
+  export PGPORT=$port
+  export PELMAR_TEST_USER=pelmar
+  export PELMAR_TEST_PASSWORD=$password
+  export PELMAR_TEST_DATABASE=pelmar_test
+  export PELMAR_TEST_HOST=127.0.0.1
+  export PELMAR_TEST_ADMIN=$admin
+  export PELMAR_TEST_SERVER_DIR=$dir
+  unset PELMAR_TEST_NO_SERVER
+  echo "Private PostgreSQL server: sockets in $sockets, port $port, data in $dir" >&2
+  return 0
+}
+
+# Stops the server of DIR: politely first, then by force.
+_postgres_stop_dir() {
+  local dir=$1
+  [ -f "$dir/server.env" ] || return 0
+  # shellcheck source=/dev/null
+  source "$dir/server.env"
+  _postgres_as_owner "$SERVER_BINDIR/pg_ctl" -D "$dir/data" -m immediate -w -t 20 stop </dev/null >/dev/null 2>&1
+  local pid
+  pid=$(head -n 1 "$dir/data/postmaster.pid" 2>/dev/null) || pid=
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+  case "$SERVER_SOCKET_DIR" in
+    "$dir"/*) ;;
+    *) rm -rf "$SERVER_SOCKET_DIR" || true ;;
+  esac
+  return 0
+}
+
+stop_private_postgres() {
+  [ -n "${_PELMAR_PRIVATE_POSTGRES_DIR:-}" ] || return 0
+  _postgres_stop_dir "$_PELMAR_PRIVATE_POSTGRES_DIR"
+  _PELMAR_PRIVATE_POSTGRES_DIR=
+  return 0
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  case "${1:-}" in
+    kill)
+      pid=$(head -n 1 "$2/data/postmaster.pid") && kill -9 "$pid" || exit 1
+      while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+      ;;
+    restart)
+      # a killed server leaves its pid file; pg_ctl starts over it once no
+      # process of the server is left
+      _postgres_launch "$2" || exit 1
+      ;;
+    *) echo "usage: $0 kill|restart DIR" >&2; exit 2 ;;
+  esac
+fi
