@@ -101,9 +101,9 @@ APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, MakeText ma
   if (call.Present(0)) {
     if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
   } else {
-    stem = std::string(kBuild.prefix) + ".";
+    stem = DefaultStem();
   }
-  MyConnection* connection = CurrentConnection(state);
+  MyConnection* connection = My(CurrentConnection(state));
   if (!connection) return call.Error(errors::kNoCurrentConnection);
   MyStatement* statement = &DefaultStatement(state, *connection);
   MYSQL* handle = connection->handle.get();
@@ -235,7 +235,7 @@ APIRET APIENTRY MyDataSourcesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCS
 // MYGETINSERTID(...)
 APIRET APIENTRY MyGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 0}, [](const SqlCall& call) -> APIRET {
-    MyConnection* connection = CurrentConnection(call.state);
+    MyConnection* connection = My(CurrentConnection(call.state));
     if (!connection) return call.Error(errors::kNoCurrentConnection);
     const auto id = static_cast<long long>(mysql_insert_id(connection->handle.get()));
     return static_cast<APIRET>(RxReturnLongLong(call.state, call.result, id));

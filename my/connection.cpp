@@ -123,7 +123,7 @@ int LookUpConnection(const SqlCall& call, const std::string& name, MyConnection*
 APIRET EndTransaction(const SqlCall& call, std::string_view text) {
   PackageState* state = call.state;
   if (!call.data().environment) return call.Error(errors::kNoConnections);
-  MyConnection* connection = CurrentConnection(state);
+  MyConnection* connection = My(CurrentConnection(state));
   if (!connection) return call.Error(errors::kNoCurrentConnection);
   MYSQL* handle = connection->handle.get();
   if (mysql_real_query(handle, text.data(), text.size()) == 0) return call.Number(0);
@@ -132,11 +132,6 @@ APIRET EndTransaction(const SqlCall& call, std::string_view text) {
 }
 
 }  // namespace
-
-MyConnection* CurrentConnection(PackageState* state) noexcept {
-  DbEnvironment* env = Data(state).environment.get();
-  return env ? static_cast<MyConnection*>(env->current) : nullptr;
-}
 
 int SetDbError(PackageState* state, MYSQL* handle, const MyStatement* statement, int line) {
   TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, line,
@@ -160,35 +155,16 @@ bool IsServerWarning(const char* message) noexcept {
          std::strncmp(message, kWarningPrefix.data(), kWarningPrefix.size()) == 0;
 }
 
-int ReleaseStatement(PackageState* state, MyStatement* statement) noexcept {
+int ReleaseStatement(PackageState* state, DbStatement* statement) noexcept {
   TraceInternal(state, "ReleaseStatement", "%p", static_cast<void*>(statement));
-  delete statement;  // the result and the saved text go with the record
+  delete static_cast<MyStatement*>(statement);  // the result and the saved text go with the record
   return 0;
 }
 
 int ReleaseConnection(PackageState* state, DbConnection* record) noexcept {
   TraceInternal(state, "ReleaseConnection", "%p", static_cast<void*>(record));
   auto* connection = static_cast<MyConnection*>(record);
-  DbEnvironment& env = *Data(state).environment;
-  RegistryRemove(connection);
-  --env.connectionCount;
-  for (unsigned bucket = 0; bucket < kStatementBuckets && connection->statementCount != 0; ++bucket) {
-    for (RegistryNode* node = RegistryFirst(bucket, env.statements); node;) {
-      RegistryNode* next = RegistryNext(node);
-      auto* statement = static_cast<MyStatement*>(node);
-      if (statement->connection == connection) {
-        RegistryRemove(statement);
-        ReleaseStatement(state, statement);
-        --connection->statementCount;
-      }
-      node = next;
-    }
-  }
-  connection->settings.Release(state);
-  if (MyStatement* statement = connection->Default()) {
-    connection->defaultStatement = nullptr;
-    ReleaseStatement(state, statement);
-  }
+  DetachConnection(state, connection, ReleaseStatement);
   delete connection;  // closes the client connection; no COMMIT is sent
   return 0;
 }
@@ -249,7 +225,7 @@ APIRET APIENTRY MyDisconnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ
       if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), checked)) return call.Number(status);
       if (int status = LookUpConnection(call, checked, &connection)) return call.Number(status);
     } else {
-      connection = CurrentConnection(state);
+      connection = My(CurrentConnection(state));
       if (!connection) return call.Error(errors::kNoCurrentConnection);
     }
     if (env.current == connection) env.current = nullptr;
@@ -265,7 +241,7 @@ APIRET APIENTRY MyDefaultFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     PackageState* state = call.state;
     PackageData& data = call.data();
     if (!call.Present(0)) {
-      MyConnection* current = CurrentConnection(state);
+      MyConnection* current = My(CurrentConnection(state));
       return static_cast<APIRET>(RxReturnStringCopy(state, call.result, current ? current->name.c_str() : ""));
     }
     std::string checked;

@@ -68,7 +68,7 @@ int GetColumn(PackageState* state, MyStatement& statement, std::size_t index) {
 APIRET APIENTRY MyDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    MyConnection* connection = CurrentConnection(state);
+    MyConnection* connection = My(CurrentConnection(state));
     if (!connection) return call.Error(errors::kNoCurrentConnection);
     MyStatement* statement = nullptr;
     if (int status = GetStatement(call, 0, &statement)) return call.Number(status);

@@ -6,6 +6,7 @@
 #include "../general/frame.h"
 #include "../general/registry.h"
 #include "../general/rownames.h"
+#include "../general/rows.h"
 
 #include <mysql.h>
 
@@ -76,8 +77,7 @@ struct MyStatement : DbStatement {
 
 inline MyStatement* MyConnection::Default() const noexcept { return static_cast<MyStatement*>(defaultStatement); }
 
-// The current connection, or nullptr when none is current or none is open.
-MyConnection* CurrentConnection(PackageState* state) noexcept;
+inline MyConnection* My(DbConnection* connection) noexcept { return static_cast<MyConnection*>(connection); }
 
 // Records the last failure of the handle in the status stem (SQLCODE -1, the
 // server's SQLSTATE, the library's message, the statement's text, the error
@@ -91,7 +91,7 @@ bool IsServerWarning(const char* message) noexcept;
 
 // Releases a statement with its result and text. The caller removes a named
 // statement from the registry first. Returns 0.
-int ReleaseStatement(PackageState* state, MyStatement* statement) noexcept;
+int ReleaseStatement(PackageState* state, DbStatement* statement) noexcept;
 // Removes a connection from the registry and releases it with its statements,
 // settings and client handle. Returns 0.
 int ReleaseConnection(PackageState* state, DbConnection* connection) noexcept;

@@ -12,9 +12,6 @@
 
 namespace {
 
-// The default stem: the prefix and a period, so its variables read SQL..NAME.1.
-std::string DefaultStem() { return std::string(kBuild.prefix) + "."; }
-
 // After a statement without result columns: with AUTOCOMMIT on, COMMIT. A
 // failure shows in the status stem and changes no result.
 void CommitIfAutomatic(PackageState* state, MYSQL* handle, const MyStatement& statement) {
@@ -28,7 +25,7 @@ APIRET OpenOrExecute(const SqlCall& call, bool open) {
   MyStatement* statement = nullptr;
   if (int status = GetStatement(call, 0, &statement)) return call.Number(status);
   if (!call.data().environment) return call.Error(errors::kNoConnections);
-  MyConnection* connection = CurrentConnection(state);
+  MyConnection* connection = My(CurrentConnection(state));
   if (!connection) return call.Error(errors::kNoCurrentConnection);
   MYSQL* handle = connection->handle.get();
   if (int status = BindStatement(state, handle, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
@@ -157,7 +154,7 @@ int SetRowCountVar(PackageState* state, MyStatement& statement, std::uint64_t co
 APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    MyConnection* connection = CurrentConnection(state);
+    MyConnection* connection = My(CurrentConnection(state));
     if (!connection) return call.Error(errors::kNoCurrentConnection);
     std::string stem;
     if (call.argc >= 2 && call.Present(0)) {
@@ -184,15 +181,10 @@ APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     }
     DefineExpressions(state, *statement);
     ComposeRowNames(*statement, stem);
-    const std::uint64_t limit = static_cast<std::uint64_t>(call.data().rowLimit);
-    std::uint64_t rows = 0;
-    int fetched = 0;
-    while (limit == 0 || rows < limit) {
-      fetched = FetchRow(state, *statement, rows + 1);
-      if (fetched != 0) break;
-      ++rows;
-    }
-    if (fetched < 0) return call.Number(fetched);
+    const long long delivered = DeliverRows(static_cast<std::uint64_t>(call.data().rowLimit),
+                                            [&](std::uint64_t n) { return FetchRow(state, *statement, n); });
+    if (delivered < 0) return call.Number(static_cast<long>(delivered));
+    const auto rows = static_cast<std::uint64_t>(delivered);
     if (int status = SetRowCountVar(state, *statement, rows)) return call.Number(status);
     statement->HoldResult(nullptr);
     SetRowCount(state, rows);
@@ -204,20 +196,16 @@ APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
 APIRET APIENTRY MyPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 2, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    MyConnection* connection = CurrentConnection(state);
+    MyConnection* connection = My(CurrentConnection(state));
     if (!connection) return call.Error(errors::kNoCurrentConnection);
     if (!call.Present(0)) return call.Error(errors::kPrepareNameMissing);
     std::string statementName;
     if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), statementName))
       return call.Number(status);
     DbEnvironment& env = *call.data().environment;
-    auto* statement = static_cast<MyStatement*>(FindStatement(env, statementName));
-    if (statement && statement->connection != connection) {
-      RegistryRemove(statement);
-      --statement->connection->statementCount;
-      ReleaseStatement(state, statement);
-      statement = nullptr;
-    }
+    int released = 0;
+    auto* statement =
+        static_cast<MyStatement*>(ReusableStatement(state, env, statementName, connection, ReleaseStatement, &released));
     if (statement) {
       // Prepared again: the rows of the old text go, so that what the name
       // holds always belongs to its text.
@@ -229,8 +217,7 @@ APIRET APIENTRY MyPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
       statement = new MyStatement;
       statement->connection = connection;
       statement->name = std::move(statementName);
-      RegistryInsert(statement, env.statements, kStatementBuckets);
-      ++connection->statementCount;
+      RegisterStatement(env, statement);
     }
     SaveText(state, *statement, call.Text(1));
     statement->ForgetColumns();
@@ -243,8 +230,7 @@ APIRET APIENTRY MyDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
     MyStatement* statement = nullptr;
     if (int status = GetStatement(call, 0, &statement)) return call.Number(status);
-    RegistryRemove(statement);
-    --statement->connection->statementCount;
+    UnregisterStatement(statement);
     return call.Number(ReleaseStatement(call.state, statement));
   });
 }
@@ -297,15 +283,10 @@ APIRET APIENTRY MyFetchFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRX
       return answer(delivered);
     }
     // A count of 0 or below asks for every remaining row.
-    const std::uint64_t limit = static_cast<std::uint64_t>(count);
-    std::uint64_t rows = 0;
-    int fetched = 0;
-    while (limit == 0 || rows < limit) {
-      fetched = FetchRow(state, *statement, rows + 1);
-      if (fetched != 0) break;
-      ++rows;
-    }
-    if (fetched < 0) return answer(fetched);
+    const long long delivered = DeliverRows(static_cast<std::uint64_t>(count),
+                                            [&](std::uint64_t n) { return FetchRow(state, *statement, n); });
+    if (delivered < 0) return answer(delivered);
+    const auto rows = static_cast<std::uint64_t>(delivered);
     if (int status = SetRowCountVar(state, *statement, rows)) return answer(status);
     SetRowCount(state, rows);
     return answer(static_cast<long long>(rows));

@@ -57,7 +57,7 @@ bool SetStemVariable(PackageState* state, std::string& name, std::string_view va
 // LITETABLES([stem], [catalog], [owner], [table pattern], [type pattern])
 APIRET APIENTRY LiteTables(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.maximum = 5}, [name, queue](const SqlCall& call) -> APIRET {
-    if (!CurrentConnection(call)) return call.Error(errors::kNoCurrentConnection);
+    if (!CurrentConnection(call.state)) return call.Error(errors::kNoCurrentConnection);
     std::string stem;
     if (call.Present(0))
       if (int status = CheckIdentifier(call.state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
@@ -90,7 +90,7 @@ APIRET APIENTRY LiteColumns(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     if (call.Present(0))
       if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
     std::string table(call.Text(3));
-    DbConnection* current = CurrentConnection(call);
+    DbConnection* current = CurrentConnection(call.state);
     if (!current) return call.Error(errors::kNoCurrentConnection);
     LiteStatement& statement = DefaultStatement(state, current);
     // The table name is written as a quoted identifier, so it can only name a table.
@@ -152,7 +152,7 @@ APIRET APIENTRY LiteDataSources(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRX
 // LITEGETINSERTID(...): the row id of the last insert on the current connection.
 APIRET APIENTRY LiteGetInsertId(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {}, [](const SqlCall& call) -> APIRET {
-    DbConnection* current = CurrentConnection(call);
+    DbConnection* current = CurrentConnection(call.state);
     if (!current) return call.Error(errors::kNoCurrentConnection);
     return static_cast<APIRET>(
         RxReturnLongLong(call.state, call.result, sqlite3_last_insert_rowid(Lite(current)->db.get())));

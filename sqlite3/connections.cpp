@@ -71,7 +71,8 @@ void SetDbError(PackageState* state, const LiteStatement* statement, const char*
   SetSQLCA(state, -1, "ZZZZZ", message ? message : "", text, code);
 }
 
-int ReleaseStatement(PackageState* state, LiteStatement* statement) noexcept {
+int ReleaseStatement(PackageState* state, DbStatement* record) noexcept {
+  LiteStatement* statement = Lite(record);
   TraceInternal(state, "ReleaseStatement", "%s", statement->name.c_str());
   statement->prepared.reset();
   FreeArgv(state, statement->binds.arguments);
@@ -81,24 +82,7 @@ int ReleaseStatement(PackageState* state, LiteStatement* statement) noexcept {
 
 int ReleaseConnection(PackageState* state, DbConnection* connection) noexcept {
   TraceInternal(state, "ReleaseConnection", "%s", connection->name.c_str());
-  DbEnvironment& env = *Data(state).environment;
-  RegistryRemove(connection);
-  --env.connectionCount;
-  int status = 0;
-  for (unsigned bucket = 0; bucket < kStatementBuckets && connection->statementCount != 0; ++bucket) {
-    for (RegistryNode* node = RegistryFirst(bucket, env.statements); node;) {
-      RegistryNode* next = RegistryNext(node);
-      auto* statement = static_cast<LiteStatement*>(node);
-      if (statement->connection == connection) {
-        RegistryRemove(statement);
-        if (int rc = ReleaseStatement(state, statement)) status = rc;
-        --connection->statementCount;
-      }
-      node = next;
-    }
-  }
-  connection->settings.Release(state);
-  if (connection->defaultStatement) ReleaseStatement(state, Lite(connection->defaultStatement));
+  int status = DetachConnection(state, connection, ReleaseStatement);
   delete Lite(connection);  // closes the engine handle
   return status;
 }
@@ -113,11 +97,6 @@ LiteStatement& DefaultStatement(PackageState* state, DbConnection* connection) {
     connection->defaultStatement = statement.release();
   }
   return *Lite(connection->defaultStatement);
-}
-
-DbConnection* CurrentConnection(const SqlCall& call) {
-  DbEnvironment* env = call.data().environment.get();
-  return env ? env->current : nullptr;
 }
 
 // LITECONNECT([name], [user], [password], [database], [host])

@@ -6,6 +6,7 @@
 #include "../general/frame.h"
 #include "../general/registry.h"
 #include "../general/rownames.h"
+#include "../general/rows.h"
 
 #include <sqlite3.h>
 
@@ -81,15 +82,12 @@ inline sqlite3* Handle(const LiteStatement& statement) { return Lite(statement.c
 void SetDbError(PackageState* state, const LiteStatement* statement, const char* message, int code);
 
 // Finalizes the statement's prepared statement and releases the record. 0.
-int ReleaseStatement(PackageState* state, LiteStatement* statement) noexcept;
+int ReleaseStatement(PackageState* state, DbStatement* statement) noexcept;
 // Removes the connection from the registry and releases it with its statements. 0.
 int ReleaseConnection(PackageState* state, DbConnection* connection) noexcept;
 
 // The connection's DEFAULT statement, made when first needed.
 LiteStatement& DefaultStatement(PackageState* state, DbConnection* connection);
-
-// The current connection, or nullptr when there is none (or no environment).
-DbConnection* CurrentConnection(const SqlCall& call);
 
 // Prepares the first statement of text on the statement's connection in place
 // of what it held before; *tail (when given) receives where the next statement
@@ -120,9 +118,6 @@ inline LiteStatement* GetStatement(const SqlCall& call, int* status) {
   *status = LookupStatement(call.state, call.argc ? &call.argv[0] : nullptr, &statement);
   return *status == 0 ? Lite(statement) : nullptr;
 }
-
-// The default stem: the prefix followed by a period.
-std::string DefaultStem();
 
 // Handlers.
 APIRET APIENTRY LiteConnect(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);

@@ -97,15 +97,9 @@ int RunToEnd(PackageState* state, LiteStatement& statement, std::uint64_t* count
 // Delivers rows 1, 2, ... into stem until the end or until limit rows (0: no
 // limit). The count delivered, or a negative status.
 long FetchRows(PackageState* state, LiteStatement& statement, const std::string& stem, unsigned long limit) {
-  unsigned long rows = 0;
-  for (unsigned long n = 1;; ++n) {
-    int rc = FetchRow(state, statement, stem, n);
-    if (rc < 0) return rc;
-    if (rc > 0) break;
-    rows = n;
-    if (limit != 0 && n >= limit) break;
-  }
-  return static_cast<long>(rows);
+  return static_cast<long>(DeliverRows(limit, [&](std::uint64_t n) {
+    return FetchRow(state, statement, stem, static_cast<unsigned long>(n));
+  }));
 }
 
 int EnginePlacemarkerIndex(const void* prepared, const char* name) {
@@ -134,8 +128,6 @@ int BindSlot(sqlite3_stmt* prepared, const BindEntry* entry, int i) {
 }
 
 }  // namespace
-
-std::string DefaultStem() { return std::string(kBuild.prefix) + "."; }
 
 int PrepareText(PackageState* state, LiteStatement& statement, const char* text, const char** tail) {
   statement.prepared.reset();
@@ -317,7 +309,7 @@ std::string_view PartOfText(const SavedText& sql, const char* from, const char* 
 APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    DbConnection* current = CurrentConnection(call);
+    DbConnection* current = CurrentConnection(call.state);
     if (!current) return call.Error(errors::kNoCurrentConnection);
     std::string stem = DefaultStem();
     if (call.argc > 1 && call.Present(0))
@@ -388,20 +380,17 @@ APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
 APIRET APIENTRY LitePrepare(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 2, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    DbConnection* current = CurrentConnection(call);
+    DbConnection* current = CurrentConnection(call.state);
     if (!current) return call.Error(errors::kNoCurrentConnection);
     if (!call.Present(0)) return call.Error(errors::kPrepareNameMissing);
     std::string statementName;
     if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), statementName)) return call.Number(status);
 
     DbEnvironment& env = *call.data().environment;
-    LiteStatement* statement = Lite(FindStatement(env, statementName));
-    if (statement && statement->connection != current) {
-      RegistryRemove(statement);
-      --statement->connection->statementCount;
-      if (int status = ReleaseStatement(state, statement)) return call.Number(status);
-      statement = nullptr;
-    }
+    int released = 0;
+    LiteStatement* statement =
+        Lite(ReusableStatement(state, env, statementName, current, ReleaseStatement, &released));
+    if (released != 0) return call.Number(released);
     if (!statement) {
       TraceInternal(state, "OpenStatement", "%s,%p", statementName.c_str(), static_cast<void*>(current));
       TraceInternal(state, "AllocateStatement", "%s,%p", statementName.c_str(), static_cast<void*>(current));
@@ -409,8 +398,7 @@ APIRET APIENTRY LitePrepare(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
       made->connection = current;
       made->name = statementName;
       statement = made.release();
-      RegistryInsert(statement, env.statements, kStatementBuckets);
-      ++current->statementCount;
+      RegisterStatement(env, statement);
     }
 
     std::string_view argument = call.Text(1);
@@ -448,7 +436,7 @@ APIRET RunNamed(const SqlCall& call, bool open) {
   int status = 0;
   LiteStatement* statement = GetStatement(call, &status);
   if (!statement) return call.Number(status);
-  if (!CurrentConnection(call)) return call.Error(errors::kNoCurrentConnection);
+  if (!CurrentConnection(call.state)) return call.Error(errors::kNoCurrentConnection);
   if (Ready(state, *statement) != 0) return call.Number(-1);
   statement->cursor = Cursor::kStopped;  // until it has its values
   if (open && !statement->query) return call.Error(errors::kNotQuery, statement->name.c_str());
@@ -543,11 +531,8 @@ APIRET APIENTRY LiteDispose(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     int status = 0;
     LiteStatement* statement = GetStatement(call, &status);
     if (!statement) return call.Number(status);
-    RegistryRemove(statement);
-    DbConnection* connection = statement->connection;
-    status = ReleaseStatement(call.state, statement);
-    --connection->statementCount;
-    return call.Number(status);
+    UnregisterStatement(statement);
+    return call.Number(ReleaseStatement(call.state, statement));
   });
 }
 
@@ -704,7 +689,7 @@ int DescribeTableRows(PackageState* state, LiteStatement& statement, const std::
 APIRET APIENTRY LiteDescribe(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    if (!CurrentConnection(call)) return call.Error(errors::kNoCurrentConnection);
+    if (!CurrentConnection(call.state)) return call.Error(errors::kNoCurrentConnection);
     int status = 0;
     LiteStatement* statement = GetStatement(call, &status);
     if (!statement) return call.Number(status);
