@@ -16,6 +16,7 @@
 #include "status.h"
 
 #include <new>
+#include <string>
 #include <string_view>
 
 // One call of an SQL function, as the handler sees it.
@@ -58,7 +59,14 @@ struct FrameRules {
   ULONG maximum = 0;  // 0: no maximum
   ClearOrder clear = ClearOrder::kBeforeCheck;
   ULONG hiddenArg = 0;  // an argument the call trace never shows (a password)
+  // An argument (from 1) the call trace shows as mask makes it (a connection
+  // string whose passwords must not show); 0 for none.
+  ULONG maskedArg = 0;
+  std::string (*mask)(std::string_view text) = nullptr;
 };
+
+// The call trace of a call whose argument rules.maskedArg is shown masked.
+void EnterMasked(PackageState* state, const char* name, ULONG argc, const RXSTRING* argv, const FrameRules& rules);
 
 template <class Work>
 APIRET RunSqlFunction(PCSZ name, ULONG argc, PRXSTRING argv, PRXSTRING result, const FrameRules& rules,
@@ -67,7 +75,10 @@ APIRET RunSqlFunction(PCSZ name, ULONG argc, PRXSTRING argv, PRXSTRING result, c
   if (!state) return 1;
   const SqlCall call{state, name, argc, argv, result};
   try {
-    EnterRxFunction(state, name, argc, argv, rules.hiddenArg);
+    if (rules.maskedArg && rules.maskedArg <= argc && TracingCalls(state))
+      EnterMasked(state, name, argc, argv, rules);
+    else
+      EnterRxFunction(state, name, argc, argv, rules.hiddenArg);
     if (rules.clear == ClearOrder::kBeforeCheck) ClearErrors(state);
     if (CheckArgCount(state, name, argc, rules.minimum, rules.maximum)) return 1;
     if (rules.clear == ClearOrder::kAfterCheck) ClearErrors(state);

@@ -21,7 +21,9 @@
 #                    when present, hold what one program of several is to write
 #   SCRIPT.server    present: the script gets a private MariaDB server of its own,
 #                    which it may kill and restart (DABREL_TEST_SERVER_CONTROL
-#                    kill|restart DABREL_TEST_SERVER_DIR)
+#                    kill|restart DABREL_TEST_SERVER_DIR); with REXX_TEST_POSTGRES
+#                    a private PostgreSQL server (PELMAR_TEST_SERVER_CONTROL
+#                    kill|restart PELMAR_TEST_SERVER_DIR)
 # With VALGRIND set, the program runs under memcheck, which fails the test on an
 # invalid access or a definite leak.
 # With REXX_TEST_MARIADB set, the script needs the private MariaDB server of
@@ -29,7 +31,10 @@
 # DABREL_TEST_DATABASE, and without a server the test ends as skipped (77).
 # The script finds in REXX_TEST_PROGRAM the command (shell-quoted, memcheck
 # included) that runs the program again, for tests of its command line, and in
-# REXX_TEST_EXE the program itself. With REXX_TEST_UPDATE set, the expected
+# REXX_TEST_EXE the program itself.
+# With REXX_TEST_POSTGRES set, the script needs the private PostgreSQL server
+# of tools/postgres-server.sh likewise: a fresh database of its own, named in
+# PELMAR_TEST_DATABASE, and without a server the test ends as skipped (77). With REXX_TEST_UPDATE set, the expected
 # output files are rewritten from the run instead of compared.
 set -uo pipefail
 
@@ -39,15 +44,21 @@ prefix=${3:-SQL}
 here=$(cd "$(dirname "$0")" && pwd)
 lib=$(realpath "$here/lib/check.rexx")
 server_tool=$(realpath "$here/../tools/mariadb-server.sh")
+postgres_tool=$(realpath "$here/../tools/postgres-server.sh")
 name=$(basename "$script")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/rexxtest.XXXXXX")
 database=
+pgdatabase=
 cleanup() {
   if [ -n "$database" ]; then
     mariadb --defaults-file="$DABREL_TEST_CLIENT_CNF" -e "DROP DATABASE IF EXISTS \`$database\`" >/dev/null 2>&1
   fi
+  if [ -n "$pgdatabase" ]; then
+    $PELMAR_TEST_ADMIN -c "DROP DATABASE IF EXISTS \"$pgdatabase\" WITH (FORCE)" >/dev/null 2>&1
+  fi
   declare -F stop_private_mariadb >/dev/null && stop_private_mariadb
+  declare -F stop_private_postgres >/dev/null && stop_private_postgres
   # a fault test may leave a file it made immutable behind when it fails
   chattr -R -i "$work" >/dev/null 2>&1
   rm -rf "$work"
@@ -84,6 +95,26 @@ if [ -n "${REXX_TEST_MARIADB:-}" ]; then
   export DABREL_TEST_DATABASE=$database
 fi
 
+if [ -n "${REXX_TEST_POSTGRES:-}" ]; then
+  if [ -f "$script.server" ]; then
+    # shellcheck source=/dev/null
+    source "$postgres_tool"
+    start_private_postgres "$work/pgserver" 2> "$work/server.log" || { cat "$work/server.log"; exit 1; }
+    export PELMAR_TEST_SERVER_CONTROL=$postgres_tool
+  fi
+  if [ -n "${PELMAR_TEST_NO_SERVER:-}" ] || [ -z "${PELMAR_TEST_ADMIN:-}" ]; then
+    echo "SKIPPED: no private PostgreSQL server (tools/run-tests.sh starts one)"
+    exit 77
+  fi
+  pgdatabase=pelmar_$(basename "$work" | tr -c 'A-Za-z0-9\n' '_' | tr 'A-Z' 'a-z')
+  if ! $PELMAR_TEST_ADMIN -c "CREATE DATABASE \"$pgdatabase\" OWNER $PELMAR_TEST_USER" >/dev/null; then
+    echo "cannot create the test database $pgdatabase"
+    pgdatabase=
+    exit 1
+  fi
+  export PELMAR_TEST_DATABASE=$pgdatabase
+fi
+
 args='{script}'
 [ -f "$script.args" ] && args=$(cat "$script.args")
 args=${args//\{script\}/$name}
@@ -105,7 +136,7 @@ normalise() {
   sed -E -e "s|$exe|$(basename "$exe")|g" \
          -e 's/from thread [0-9]+/from thread N/g' -e 's/0x[0-9a-f]+/PTR/g' -e 's/\(nil\)/PTR/g' \
          -e 's/Addr: -?[0-9]+/Addr: N/g' \
-         -e 's#((common/rxpack|general/dabrel|sqlite3/sqlite3|my/my)[-,:])[0-9]+#\1N#g' "$1"
+         -e 's#((common/rxpack|general/dabrel|sqlite3/sqlite3|my/my|pg/pg)[-,:])[0-9]+#\1N#g' "$1"
 }
 
 if [ -f "$script.env" ]; then

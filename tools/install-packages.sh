@@ -7,6 +7,7 @@ packages=(
   regina-rexx libregina3-dev
   libsqlite3-dev sqlite3
   libmariadb-dev mariadb-server mariadb-client
+  libpq-dev postgresql-15 postgresql-client-15 python3-psycopg2
   libgtest-dev valgrind
   clang libclang-rt-14-dev
   man-db groff-base

@@ -13,6 +13,7 @@ select
   when name = 'sorvik' then parse value 'LITE SQLite3 invalid option' with prefix backend complaint
   when name = 'dabrel' then parse value 'SQL MySQL illegal option' with prefix backend complaint
   when name = 'tamvor' then parse value 'MY MySQL illegal option' with prefix backend complaint
+  when name = 'pelmar' then parse value 'PG PostgreSQL illegal option' with prefix backend complaint
 end
 usage = nl'Version:' name '2.5 6 Sep 2006 Linux' backend || nl || nl ||,
         'Usage:   'name '[-h]'nl'         'name '[-idvDu] [-f tracefile] [REXX-script-name] [arguments...]'nl || nl
@@ -212,7 +213,7 @@ checkDeregistered:
   j = first
   do r = 1 to words(rows)
     function = prefix || word(rows, r)
-    if word(rows, r) = 'GETINSERTID' & prefix \= 'LITE' then function = 'MYGETINSERTID'
+    if word(rows, r) = 'GETINSERTID' & wordpos(prefix, 'LITE PG') = 0 then function = 'MYGETINSERTID'
     call check label': row' r, line.j, 'Deregistering...'function '- 30'
     j = j + 1
   end

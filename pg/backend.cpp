@@ -1,0 +1,87 @@
+// The PostgreSQL back-end's facts and its function table.
+#include "../general/build.h"
+#include "../general/package.h"
+#include "../general/settings.h"
+#include "pg.h"
+
+namespace {
+
+constexpr const char* kDescribeAttributeNames[] = {"NAME", "TYPE", "SIZE", "PRECISION", "SCALE", "NULLABLE", "PRIMARYKEY", "BLOB"};
+
+// The datatypes of bind values: each row's code is the server type its values
+// are sent as (0: untyped, the server infers it from where it stands).
+constexpr DatatypeClass kInt = DatatypeClass::kInteger, kFloat = DatatypeClass::kFloat,
+                        kNumeric = DatatypeClass::kNumeric, kBool = DatatypeClass::kBoolean,
+                        kBlob = DatatypeClass::kBlob, kText = DatatypeClass::kText;
+constexpr DatatypeRow kDatatypeTable[] = {
+    {"INTEGER", 23, kInt},       {"INT", 23, kInt},           {"SMALLINT", 21, kInt},     {"BIGINT", 20, kInt},
+    {"REAL", 700, kFloat},       {"DOUBLE", 701, kFloat},     {"FLOAT", 701, kFloat},     {"NUMERIC", 1700, kNumeric},
+    {"DECIMAL", 1700, kNumeric}, {"BOOLEAN", 16, kBool},      {"BYTEA", 17, kBlob},       {"BLOB", 17, kBlob},
+    {"TEXT", 25, kText},         {"VARCHAR", 1043, kText},    {"CHAR", 1042, kText},      {"DATE", 1082, kText},
+    {"TIME", 1083, kText},       {"TIMESTAMP", 1114, kText},  {"TIMESTAMPTZ", 1184, kText}, {"INTERVAL", 1186, kText},
+    {"UUID", 2950, kText},       {"JSON", 114, kText},        {"JSONB", 3802, kText},     {"UNKNOWN", 0, kText},
+};
+static_assert(std::size(kDatatypeTable) <= 25, "the DATATYPES list holds at most 25 names");
+
+constexpr FunctionRow kFunctions[] = {
+    {"CONNECT", PgConnectFunction, "Connect", 1},
+    {"DISCONNECT", PgDisconnectFunction, "Disconnect", 1},
+    {"DEFAULT", PgDefaultFunction, "Default", 1},
+    {"COMMIT", PgCommitFunction, "Commit", 1},
+    {"ROLLBACK", PgRollbackFunction, "Rollback", 1},
+    {"COMMAND", PgCommandFunction, "Command", 1},
+    {"PREPARE", PgPrepareFunction, "Prepare", 1},
+    {"DISPOSE", PgDisposeFunction, "Dispose", 1},
+    {"EXECUTE", PgExecuteFunction, "Execute", 1},
+    {"OPEN", PgOpenFunction, "Open", 1},
+    {"CLOSE", PgCloseFunction, "Close", 1},
+    {"FETCH", PgFetchFunction, "Fetch", 1},
+    {"GETDATA", SqlGetDataFunction, "GetData", 1},
+    {"VARIABLE", SqlVariableFunction, "Variable", 1},
+    {"GETINFO", SqlGetInfoFunction, "GetInfo", 1},
+    {"DESCRIBE", PgDescribeFunction, "Describe", 1},
+    {"DATASOURCES", PgDataSourcesFunction, "DataSources", 1},
+    {"TABLES", PgTablesFunction, "Tables", 1},
+    {"COLUMNS", PgColumnsFunction, "Columns", 1},
+    {"DROPFUNCS", SqlDropFuncsFunction, "DropFuncs", 1},
+    {"LOADFUNCS", SqlLoadFuncsFunction, "LoadFuncs", 0, NameForm::kLoadFuncs},
+    {"GETINSERTID", PgGetInsertIdFunction, "GetInsertId", 1},
+};
+static_assert(std::size(kFunctions) == 22, "every function of the package");
+static_assert(std::size(kDescribeAttributeNames) == 8);
+
+// DBMSVERSION: the version of the server the connection reached.
+const char* ServerVersion(const DbConnection* connection) noexcept {
+  const char* version =
+      PQparameterStatus(static_cast<const PgConnection*>(connection)->handle.get(), "server_version");
+  return version ? version : "";
+}
+
+constexpr SettingRow kSettings[] = {
+    {"CONNECTTIMEOUT", kConnectTimeout, kSettingInteger, 1, kStorageStatic},
+};
+
+int SupportsThreads() noexcept { return PQisthreadsafe() ? 1 : 0; }
+
+}  // namespace
+
+extern const Backend kPostgresBackend{
+    .versionName = "PostgreSQL",
+    .dbmsName = "PostgreSQL",
+    .sourceName = "pg/pg",
+    .identifierLimit = 64,
+    .standardPlacemarkers = 1,
+    .supportsPlacemarkers = 1,
+    .computesTransactionSupport = true,
+    .placemarkerStepsShowValue = false,
+    .describeAttributes = kDescribeAttributeNames,
+    .datatypes = kDatatypeTable,
+    .functions = kFunctions,
+    .settings = kSettings,
+    .settingChanged = nullptr,  // CONNECTTIMEOUT is read by each new connection
+    .parseOption = RxGetopt,
+    .supportsThreads = SupportsThreads,
+    .dbmsVersion = ServerVersion,
+    .releaseConnection = ReleaseConnection,
+    .endThread = nullptr,
+};

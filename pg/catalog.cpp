@@ -1,0 +1,226 @@
+// Catalog functions (tables, columns, databases of the server) and the last
+// value a sequence gave in the session. Their arguments go to the server as
+// parameters of queries of the system catalogs.
+#include "pg.h"
+
+#include "../common/rxpack/trace.h"
+#include "../common/rxpack/variables.h"
+#include "../general/build.h"
+
+#include <charconv>
+#include <optional>
+#include <span>
+
+namespace {
+
+constexpr const char* kTableNames[] = {"TABLE_NAME", "TABLE_CATALOG", "TABLE_OWNER", "TABLE_TYPE",
+                                       "TABLE_DESCRIPTION"};
+constexpr const char* kColumnNames[] = {"COLUMN_NAME",   "COLUMN_TYPE", "COLUMN_NULLABLE", "COLUMN_DESCRIPTION",
+                                        "TABLE_CATALOG", "TABLE_OWNER", "TABLE_NAME",      "COLUMN_SIZE",
+                                        "COLUMN_PRECISION", "COLUMN_SCALE"};
+constexpr const char* kDataSourceNames[] = {"DSN_NAME", "DSN_DESCRIPTION"};
+
+// The tables and views of the search path but for the system's own (or of
+// the schema asked for), as the columns of kTableNames.
+constexpr const char* kTablesQuery =
+    "SELECT c.relname, current_database(), n.nspname, t.kind, "
+    "coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), '') "
+    "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "JOIN (VALUES ('r', 'TABLE'), ('p', 'TABLE'), ('v', 'VIEW'), ('m', 'MATERIALIZED VIEW'), "
+    "('f', 'FOREIGN TABLE')) AS t (relkind, kind) ON t.relkind = c.relkind::text "
+    "WHERE CASE WHEN $1::text IS NULL THEN pg_catalog.pg_table_is_visible(c.oid) "
+    "AND n.nspname NOT IN ('pg_catalog', 'information_schema') ELSE n.nspname = $1 END "
+    "AND ($2::text IS NULL OR c.relname LIKE $2) AND ($3::text IS NULL OR t.kind = upper($3)) "
+    "ORDER BY n.nspname, c.relname";
+
+// The columns of one table: name, type, not null, description, database,
+// schema, table, then the type's number and modifier and its storage size.
+constexpr const char* kColumnsQuery =
+    "SELECT a.attname, t.typname, NOT a.attnotnull, "
+    "coalesce(pg_catalog.col_description(c.oid, a.attnum), ''), current_database(), n.nspname, c.relname, "
+    "a.atttypid, a.atttypmod, t.typlen "
+    "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+    "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relname = $2 "
+    "AND CASE WHEN $1::text IS NULL THEN pg_catalog.pg_table_is_visible(c.oid) ELSE n.nspname = $1 END "
+    "AND ($3::text IS NULL OR a.attname LIKE $3) ORDER BY a.attnum";
+
+constexpr const char* kDataSourcesQuery =
+    "SELECT datname, coalesce(pg_catalog.shobj_description(oid, 'pg_database'), '') "
+    "FROM pg_catalog.pg_database WHERE datallowconn AND NOT datistemplate ORDER BY datname";
+
+enum ColumnField { kColumnName, kColumnType, kColumnNullable, kColumnDescription, kColumnTableCatalog,
+                   kColumnTableOwner, kColumnTableName, kColumnSize, kColumnPrecision, kColumnScale };
+static_assert(std::size(kColumnNames) == kColumnScale + 1);
+
+// One catalog query: the variable names of its rows and its text.
+struct CatalogKind {
+  const char* label;
+  std::span<const char* const> names;
+  const char* query;
+};
+constexpr CatalogKind kTables{"tables", kTableNames, kTablesQuery};
+constexpr CatalogKind kColumns{"columns", kColumnNames, kColumnsQuery};
+constexpr CatalogKind kDataSources{"data sources", kDataSourceNames, kDataSourcesQuery};
+
+long Number(const PGresult* result, int row, int column) {
+  long value = 0;
+  const char* text = PQgetvalue(result, row, column);
+  std::from_chars(text, text + PQgetlength(result, row, column), value);
+  return value;
+}
+
+// Delivers row r of a catalog result as row r + 1 under the composed names.
+// 0, or -16 when a variable could not be set.
+int DeliverCatalogRow(PackageState* state, StemNames& names, const PGresult* result, int r, const CatalogKind& kind) {
+  TraceInternal(state, "FetchInfoRow", "%s,%d,%s", names.stem().c_str(), r + 1, kind.label);
+  const auto n = static_cast<std::uint64_t>(r) + 1;
+  auto set = [&](std::size_t index, std::string_view value) {
+    std::string& name = names.Numbered(index, n);
+    return SetRexxVariable(state, name.data(), name.size(), value.data(), value.size()) == 0;
+  };
+  auto cell = [&](int column) {
+    return std::string_view(PQgetvalue(result, r, column), static_cast<std::size_t>(PQgetlength(result, r, column)));
+  };
+  bool ok = true;
+  if (&kind == &kColumns) {
+    const ColumnSizes sizes = SizesOf(static_cast<Oid>(Number(result, r, 7)), static_cast<int>(Number(result, r, 8)),
+                                      static_cast<int>(Number(result, r, 9)));
+    char numbers[3][24];
+    auto decimal = [&numbers](int slot, long value) {
+      auto end = std::to_chars(numbers[slot], numbers[slot] + sizeof numbers[slot], value).ptr;
+      return std::string_view(numbers[slot], static_cast<std::size_t>(end - numbers[slot]));
+    };
+    for (int i = kColumnName; i <= kColumnTableName && ok; ++i) {
+      std::string_view value = cell(i);
+      if (i == kColumnNullable) value = value == "t" ? "1" : "0";
+      ok = set(static_cast<std::size_t>(i), value);
+    }
+    ok = ok && set(kColumnSize, decimal(0, sizes.size)) && set(kColumnPrecision, decimal(1, sizes.precision)) &&
+         set(kColumnScale, decimal(2, sizes.scale));
+  } else {
+    for (std::size_t i = 0; i < kind.names.size() && ok; ++i) ok = set(i, cell(static_cast<int>(i)));
+  }
+  return ok ? 0 : SetIntError(state, kPgSource, __LINE__, errors::kCannotSetVariable);
+}
+
+// Runs a catalog query on the current connection with the arguments as its
+// parameters (absent ones as NULL) and delivers its rows under the stem of
+// argument 0 (or the default stem).
+APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, std::span<const std::optional<std::string>> arguments) {
+  PackageState* state = call.state;
+  ClearErrors(state);
+  std::string stem;
+  if (call.Present(0)) {
+    if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
+  } else {
+    stem = DefaultStem();
+  }
+  PgConnection* connection = Pg(CurrentConnection(state));
+  if (!connection) return call.Error(errors::kNoCurrentConnection);
+  int status = 0;
+  PgStatement* statement = DefaultStatement(state, *connection, &status);
+  if (!statement) return call.Number(status);
+  if (int status = SaveText(state, *statement, kind.query)) return call.Number(status);
+  if (CheckConnection(state, *connection, statement) != 0) return call.Number(-1);
+  std::vector<const char*> values;
+  for (const auto& argument : arguments) values.push_back(argument ? argument->c_str() : nullptr);
+  PGconn* handle = connection->handle.get();
+  ResultHandle rows(PQexecParams(handle, kind.query, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                                 nullptr, 0));
+  if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK)
+    return call.Number(SetDbError(state, handle, rows.get(), statement));
+  StemNames& names = statement->names;
+  names.Compose(stem, kind.names.size(), [&kind](std::size_t i) { return std::string_view(kind.names[i]); });
+  const int count = PQntuples(rows.get());
+  for (int r = 0; r < count; ++r)
+    if (int status = DeliverCatalogRow(state, names, rows.get(), r, kind)) return call.Number(status);
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string& name = names.Numbered(i, 0);
+    if (SetRexxVariable(state, name.data(), name.size(), digits, static_cast<std::size_t>(end - digits)) != 0)
+      return call.Number(-16);
+  }
+  SetRowCount(state, static_cast<std::uint64_t>(count));
+  return call.Number(0);
+}
+
+// An argument as a parameter: its text, or NULL when it is absent.
+std::optional<std::string> Parameter(const SqlCall& call, ULONG i) {
+  if (!call.Present(i)) return std::nullopt;
+  return std::string(call.Text(i));
+}
+
+// A parameter holds no NUL byte: libpq takes it up to the first.
+bool HoldsNul(const SqlCall& call, ULONG i) {
+  const std::string_view text = call.Text(i);
+  return text.find('\0') != std::string_view::npos;
+}
+
+}  // namespace
+
+// PGTABLES([stem], [catalog], [owner], [pattern], [type])
+APIRET APIENTRY PgTablesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  FrameRules rules{.minimum = 0, .maximum = 5, .clear = ClearOrder::kNever};
+  return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
+    for (ULONG i : {2u, 3u, 4u})
+      if (HoldsNul(call, i)) {
+        ClearErrors(call.state);
+        return call.Number(SetDbErrorText(call.state, "22021", "invalid byte sequence for encoding \"UTF8\": 0x00", nullptr));
+      }
+    const std::optional<std::string> arguments[] = {Parameter(call, 2), Parameter(call, 3), Parameter(call, 4)};
+    return RunCatalogQuery(call, kTables, arguments);
+  });
+}
+
+// PGCOLUMNS([stem], [catalog], [owner], table [, pattern])
+APIRET APIENTRY PgColumnsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  FrameRules rules{.minimum = 4, .maximum = 5, .clear = ClearOrder::kNever};
+  return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
+    if (!call.Present(3)) return 1;  // the table name is required
+    for (ULONG i : {2u, 3u, 4u})
+      if (HoldsNul(call, i)) {
+        ClearErrors(call.state);
+        return call.Number(SetDbErrorText(call.state, "22021", "invalid byte sequence for encoding \"UTF8\": 0x00", nullptr));
+      }
+    const std::optional<std::string> arguments[] = {Parameter(call, 2), Parameter(call, 3), Parameter(call, 4)};
+    return RunCatalogQuery(call, kColumns, arguments);
+  });
+}
+
+// PGDATASOURCES([stem])
+APIRET APIENTRY PgDataSourcesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  FrameRules rules{.minimum = 0, .maximum = 1, .clear = ClearOrder::kNever};
+  return RunSqlFunction(name, argc, argv, result, rules,
+                        [](const SqlCall& call) -> APIRET { return RunCatalogQuery(call, kDataSources, {}); });
+}
+
+// PGGETINSERTID(): lastval() of the session, or -1 with the server's message
+// when no sequence gave a value in it. Inside a transaction the question is
+// asked under a savepoint, so that its failure does not fail the transaction.
+APIRET APIENTRY PgGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 0}, [](const SqlCall& call) -> APIRET {
+    PackageState* state = call.state;
+    PgConnection* connection = Pg(CurrentConnection(state));
+    if (!connection) return call.Error(errors::kNoCurrentConnection);
+    if (CheckConnection(state, *connection, nullptr) != 0) return call.Number(-1);
+    PGconn* handle = connection->handle.get();
+    const bool inTransaction = PQtransactionStatus(handle) == PQTRANS_INTRANS;
+    if (inTransaction) ResultHandle saved = Exec(handle, "SAVEPOINT pelmar_insert_id");
+    ResultHandle value = Exec(handle, "SELECT lastval()");
+    const bool ok = PQresultStatus(value.get()) == PGRES_TUPLES_OK && PQntuples(value.get()) == 1;
+    long long id = -1;
+    if (ok) {
+      const char* text = PQgetvalue(value.get(), 0, 0);
+      std::from_chars(text, text + PQgetlength(value.get(), 0, 0), id);
+    } else {
+      SetDbError(state, handle, value.get(), nullptr);
+    }
+    if (inTransaction) {
+      if (!ok) ResultHandle undone = Exec(handle, "ROLLBACK TO SAVEPOINT pelmar_insert_id");
+      ResultHandle released = Exec(handle, "RELEASE SAVEPOINT pelmar_insert_id");
+    }
+    return static_cast<APIRET>(RxReturnLongLong(state, call.result, id));
+  });
+}

@@ -1,0 +1,190 @@
+// Describing the result columns of a named statement: from the rows it holds,
+// or from the server's description of its text, which is not run.
+#include "pg.h"
+
+#include "../common/rxpack/trace.h"
+#include "../common/rxpack/variables.h"
+#include "../general/build.h"
+
+#include <charconv>
+#include <map>
+
+namespace {
+
+constexpr Oid kByteaType = 17;
+constexpr Oid kNumericType = 1700;
+constexpr Oid kVarcharType = 1043;
+constexpr Oid kCharType = 1042;
+constexpr Oid kBitType = 1560;
+constexpr Oid kVarbitType = 1562;
+constexpr int kModifierHeader = 4;  // a character or numeric modifier counts these bytes first
+
+// Reads the server's type names once per connection. 0, or -1 after SetDbError.
+int ReadTypeNames(PackageState* state, PgConnection& connection, const PgStatement& statement) {
+  if (connection.typeNamesRead) return 0;
+  PGconn* handle = connection.handle.get();
+  ResultHandle types = Exec(handle, "SELECT oid, typname FROM pg_catalog.pg_type");
+  if (PQresultStatus(types.get()) != PGRES_TUPLES_OK) return SetDbError(state, handle, types.get(), &statement);
+  for (int i = 0, n = PQntuples(types.get()); i < n; ++i) {
+    Oid oid = 0;
+    const char* text = PQgetvalue(types.get(), i, 0);
+    std::from_chars(text, text + PQgetlength(types.get(), i, 0), oid);
+    connection.typeNames.emplace(oid, PQgetvalue(types.get(), i, 1));
+  }
+  connection.typeNamesRead = true;
+  return 0;
+}
+
+// What the table column a result column comes from says of it.
+struct TableColumn {
+  bool notNull = false;
+  bool primaryKey = false;
+};
+
+// The columns of the tables the result's columns come from, by table and
+// column number, read in one query. 0, or -1 after SetDbError.
+int ReadTableColumns(PackageState* state, PgConnection& connection, const PgStatement& statement,
+                     const PGresult* description, std::map<std::pair<Oid, int>, TableColumn>& out) {
+  std::string tables;
+  for (int i = 0, n = PQnfields(description); i < n; ++i) {
+    const Oid table = PQftable(description, i);
+    if (table == InvalidOid) continue;
+    if (!tables.empty()) tables += ',';
+    tables += std::to_string(table);
+  }
+  if (tables.empty()) return 0;
+  tables = "{" + tables + "}";
+  const char* values[] = {tables.c_str()};
+  PGconn* handle = connection.handle.get();
+  ResultHandle rows(PQexecParams(
+      handle,
+      "SELECT a.attrelid, a.attnum, a.attnotnull, EXISTS (SELECT 1 FROM pg_catalog.pg_index i "
+      "WHERE i.indrelid = a.attrelid AND i.indisprimary AND a.attnum = ANY (i.indkey)) "
+      "FROM pg_catalog.pg_attribute a WHERE a.attrelid = ANY ($1::oid[]) AND a.attnum > 0",
+      1, nullptr, values, nullptr, nullptr, 0));
+  if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK) return SetDbError(state, handle, rows.get(), &statement);
+  for (int r = 0, n = PQntuples(rows.get()); r < n; ++r) {
+    Oid table = 0;
+    int number = 0;
+    const char* t = PQgetvalue(rows.get(), r, 0);
+    const char* c = PQgetvalue(rows.get(), r, 1);
+    std::from_chars(t, t + PQgetlength(rows.get(), r, 0), table);
+    std::from_chars(c, c + PQgetlength(rows.get(), r, 1), number);
+    out[{table, number}] = {PQgetvalue(rows.get(), r, 2)[0] == 't', PQgetvalue(rows.get(), r, 3)[0] == 't'};
+  }
+  return 0;
+}
+
+std::string_view Decimal(char (&buffer)[24], long value) {
+  auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  return {buffer, static_cast<std::size_t>(end - buffer)};
+}
+
+}  // namespace
+
+ColumnSizes SizesOf(Oid type, int modifier, int storageSize) noexcept {
+  ColumnSizes sizes;
+  if (type == kNumericType) {
+    if (modifier >= kModifierHeader) {
+      sizes.precision = ((modifier - kModifierHeader) >> 16) & 0xffff;
+      sizes.scale = (modifier - kModifierHeader) & 0xffff;
+    }
+    sizes.size = sizes.precision;
+    return sizes;
+  }
+  if (type == kVarcharType || type == kCharType) {
+    if (modifier >= kModifierHeader) sizes.size = modifier - kModifierHeader;
+  } else if (type == kBitType || type == kVarbitType) {
+    if (modifier > 0) sizes.size = modifier;
+  } else if (storageSize > 0) {
+    sizes.size = storageSize;
+  }
+  sizes.precision = sizes.size;
+  return sizes;
+}
+
+// PGDESCRIBE(name [, stem])
+APIRET APIENTRY PgDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
+    PackageState* state = call.state;
+    if (!CurrentConnection(state)) return call.Error(errors::kNoCurrentConnection);
+    PgStatement* statement = nullptr;
+    if (int status = GetStatement(call, 0, &statement)) return call.Number(status);
+    std::string stem;
+    if (call.Present(1)) {
+      if (int status = CheckIdentifier(state, call.Arg(1), IdentifierLimit(), stem)) return call.Number(status);
+    } else {
+      stem = statement->name;
+    }
+    PgConnection& connection = *statement->Connection();
+    if (CheckConnection(state, connection, statement) != 0) return call.Number(-1);
+    PGconn* handle = connection.handle.get();
+    // A statement that holds rows is described as it stands; any other is
+    // described by the server without being run, its parameters typed as
+    // they were last bound or left for the server to infer.
+    const PGresult* description = statement->result.get();
+    ResultHandle described;
+    if (!description) {
+      const std::string_view text = statement->sql.view();
+      if (text.find('\0') != std::string_view::npos)
+        return call.Number(
+            SetDbErrorText(state, "22021", "invalid byte sequence for encoding \"UTF8\": 0x00", statement));
+      const int n = statement->bound ? statement->binds.count : 0;
+      ResultHandle prepared(PQprepare(handle, "", statement->sql.text ? statement->sql.text.get() : "", n,
+                                      n ? statement->types.data() : nullptr));
+      if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+        return call.Number(SetDbError(state, handle, prepared.get(), statement));
+      described.reset(PQdescribePrepared(handle, ""));
+      if (PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+        return call.Number(SetDbError(state, handle, described.get(), statement));
+      if (PQnfields(described.get()) == 0) return call.Error(errors::kNotQuery, statement->name.c_str());
+      description = described.get();
+    }
+    if (ReadTypeNames(state, connection, *statement) != 0) return call.Number(-1);
+    std::map<std::pair<Oid, int>, TableColumn> tableColumns;
+    if (ReadTableColumns(state, connection, *statement, description, tableColumns) != 0) return call.Number(-1);
+
+    const auto& attributes = kBuild.backend.describeAttributes;
+    StemNames names;
+    names.Compose(stem + ".COLUMN", attributes.size(), [&attributes](std::size_t j) { return std::string_view(attributes[j]); });
+    const int count = PQnfields(description);
+    for (int i = 0; i < count; ++i) {
+      const Oid type = PQftype(description, i);
+      const ColumnSizes sizes = SizesOf(type, PQfmod(description, i), PQfsize(description, i));
+      auto typeName = connection.typeNames.find(type);
+      TableColumn column{false, false};
+      bool fromTable = false;
+      if (auto found = tableColumns.find({PQftable(description, i), PQftablecol(description, i)});
+          found != tableColumns.end()) {
+        column = found->second;
+        fromTable = true;
+      }
+      char numbers[3][24];
+      const char* fieldName = PQfname(description, i);
+      const std::string_view values[] = {
+          fieldName ? fieldName : "",
+          typeName != connection.typeNames.end() ? std::string_view(typeName->second) : std::string_view("UNKNOWN"),
+          Decimal(numbers[0], sizes.size),
+          Decimal(numbers[1], sizes.precision),
+          Decimal(numbers[2], sizes.scale),
+          fromTable && column.notNull ? "0" : "1",
+          column.primaryKey ? "1" : "0",
+          type == kByteaType ? "1" : "0",
+      };
+      static_assert(std::size(values) == 8, "one value per describe attribute");
+      for (std::size_t j = 0; j < names.size() && j < std::size(values); ++j) {
+        std::string& variable = names.Numbered(j, static_cast<std::uint64_t>(i) + 1);
+        if (SetRexxVariable(state, variable.data(), variable.size(), values[j].data(), values[j].size()) != 0)
+          return call.Number(-16);
+      }
+    }
+    char digits[24];
+    const std::string_view total = Decimal(digits, count);
+    for (std::size_t j = 0; j < names.size(); ++j) {
+      std::string& variable = names.Numbered(j, 0);
+      if (SetRexxVariable(state, variable.data(), variable.size(), total.data(), total.size()) != 0)
+        return call.Number(-16);
+    }
+    return call.Number(count);
+  });
+}

@@ -1,0 +1,207 @@
+// The PostgreSQL back-end: its connection and statement records, the owners of
+// libpq's handles, and the machinery its functions share.
+//
+// Every statement goes through the extended protocol with its values as
+// parameters ($1, $2, ...), never pasted into the text; only an immediate
+// statement without values goes as plain text (it may hold several
+// statements). Rows come in the text format, bytea columns decoded to their
+// bytes. Named statements run on their own connection.
+#pragma once
+
+#include "../general/bind.h"
+#include "../general/frame.h"
+#include "../general/registry.h"
+#include "../general/rows.h"
+
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// Source name of this back-end in detailed internal error messages.
+inline constexpr const char* kPgSource = "pg/pg";
+
+// Rows one FETCH of a cursor brings to the client.
+inline constexpr int kCursorBatch = 1000;
+
+struct ConnectionCloser {
+  void operator()(PGconn* handle) const noexcept { PQfinish(handle); }
+};
+// A server connection; PQfinish releases it, also when connecting failed.
+using ConnectionHandle = std::unique_ptr<PGconn, ConnectionCloser>;
+
+struct ResultClearer {
+  void operator()(PGresult* result) const noexcept { PQclear(result); }
+};
+using ResultHandle = std::unique_ptr<PGresult, ResultClearer>;
+
+struct PgStatement;
+
+struct PgConnection : DbConnection {
+  ConnectionHandle handle;
+  std::string database;            // the database argument of the connect call; empty when absent
+  std::unordered_map<Oid, std::string> typeNames;  // read once, at the first describe
+  bool typeNamesRead = false;
+  std::uint64_t cursorsMade = 0;   // names each new server cursor
+  std::vector<PgStatement*> cursors;  // statements with a server cursor open on this connection
+  std::string scratch;             // decoded bytea values
+};
+
+struct PgStatement : DbStatement {
+  // The rows held: the whole result of an execution, or the batch of the
+  // cursor that FETCH brought last.
+  ResultHandle result;
+  int rows = 0;                   // in the result
+  int next = 0;                   // the row PGFETCH delivers next
+  std::uint64_t resultNumber = 0; // counts the column layouts held, so each has its own number
+  std::uint64_t changedRows = 0;  // rows the last execution changed, when it had no result columns
+  std::vector<std::string> columns;  // upper-cased column names of the result
+  std::vector<bool> bytea;           // the column holds bytea, delivered decoded
+  StemNames names;
+
+  // The server cursor, while PGOPEN's rows are fetched from it.
+  std::string cursor;             // its name; empty when none is open
+  bool cursorEnded = false;       // the server has no more rows for it
+  bool cursorInTransaction = false;  // declared in the transaction still open: a rollback ends it
+  std::string fetchText;          // "FETCH n FROM name"
+
+  // Bind values: the converted entries and the parameters made of them.
+  BindSet binds;
+  int placemarkers = -1;          // the highest $n of the saved text; -1 not yet read
+  bool bound = false;             // the statement runs with binds.count parameters
+  std::vector<Oid> types;
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  std::vector<int> formats;
+
+  PgConnection* Connection() const noexcept { return static_cast<PgConnection*>(connection); }
+};
+
+inline PgConnection* Pg(DbConnection* connection) noexcept { return static_cast<PgConnection*>(connection); }
+inline PgStatement* Pg(DbStatement* statement) noexcept { return static_cast<PgStatement*>(statement); }
+
+// Records the failure of a result (or, without one, of the connection) in the
+// status stem: SQLCODE -1, the server's SQLSTATE, its primary message, the
+// statement's text, NATIVECODE 0. A lost connection reads as such. Returns -1.
+int SetDbError(PackageState* state, PGconn* handle, const PGresult* result, const PgStatement* statement,
+               int line = __builtin_LINE());
+// Records a failure of this back-end's own finding with a SQLSTATE. Returns -1.
+int SetDbErrorText(PackageState* state, std::string_view sqlstate, std::string_view message,
+                   const PgStatement* statement, int line = __builtin_LINE());
+
+// Releases a statement with its result and cursor. The caller removes a named
+// statement from the registry first. Returns 0.
+int ReleaseStatement(PackageState* state, DbStatement* statement) noexcept;
+// Removes a connection from the registry and releases it with its statements
+// and settings, closing the server connection (nothing is committed). 0.
+int ReleaseConnection(PackageState* state, DbConnection* connection) noexcept;
+
+// 0 when the connection still reaches its server; -1 after SetDbError saying it does not.
+int CheckConnection(PackageState* state, PgConnection& connection, const PgStatement* statement);
+// Readies the connection for a statement: with AUTOCOMMIT 0 a transaction is
+// opened (BEGIN) unless one is. 0, or -1 after SetDbError.
+int BeginIfNeeded(PackageState* state, PgConnection& connection, const PgStatement* statement);
+// With AUTOCOMMIT 1, commits the transaction left open (by the script's own
+// BEGIN, or before AUTOCOMMIT changed). A failure shows in the status stem only.
+void CommitIfAutomatic(PackageState* state, PgConnection& connection, const PgStatement* statement);
+// Sends a statement without parameters; its result, or nullptr (out of memory).
+ResultHandle Exec(PGconn* handle, const char* text);
+
+// The connection's DEFAULT statement, created when absent; nullptr after
+// internal error 10 with -10 in *status.
+PgStatement* DefaultStatement(PackageState* state, PgConnection& connection, int* status) noexcept;
+// Looks up the statement named by argument i: 0 with *out set, or the negative
+// status of internal error 22, 23, 24 or of the identifier check.
+int GetStatement(const SqlCall& call, ULONG i, PgStatement** out);
+
+// Saves a new text into the statement (SQLCA.SQLTEXT too), which starts
+// without bind values. 0, or -10 after internal error 10.
+int SaveText(PackageState* state, PgStatement& statement, std::string_view text);
+// Converts the call's bind values into the statement's parameters and checks
+// their count against the placemarkers of its text. 0, or a negative status
+// after an internal error.
+int BindStatement(PackageState* state, PgStatement& statement, ULONG count, const RXSTRING* args);
+// The highest $n placemarker of an SQL text (0 when it has none): not inside
+// a quoted string or name, a dollar-quoted string or a comment, nor part of a
+// name.
+int FindPlacemarkers(std::string_view text) noexcept;
+
+// Runs the statement's saved text (prefix, when given, goes before it) with
+// its parameters and takes over the result. 0, or -1 after SetDbError (the
+// old result is gone either way).
+int RunStatement(PackageState* state, PgStatement& statement, std::string_view prefix = {});
+// Takes over a result: its rows, columns and changed-row count. Another result
+// (or none) replaces what the statement held.
+void HoldResult(PgStatement& statement, ResultHandle result, bool newLayout = true);
+// Closes the statement's server cursor, if it has one, and drops its rows.
+void CloseCursor(PackageState* state, PgStatement& statement) noexcept;
+// Ends the cursors declared in the transaction that a rollback ended.
+void ForgetRolledBackCursors(PgConnection& connection) noexcept;
+// The cursors survive the commit of the transaction that declared them.
+void KeepCommittedCursors(PgConnection& connection) noexcept;
+
+// Composes the statement's row variable names "STEM.COLUMN." from its result.
+void ComposeRowNames(PgStatement& statement, std::string_view stem);
+// Delivers the next row under the composed names, numbered n (n 0:
+// unnumbered); a cursor's next batch is fetched when the rows held run out. 0
+// delivered, 1 no more rows, -1 the server failed, -16 a variable could not
+// be set, -26 no result.
+int FetchRow(PackageState* state, PgStatement& statement, std::uint64_t n);
+// Sets "STEM.NAME.0" to count for each composed name: 0, or -16.
+int SetRowCountVar(PackageState* state, PgStatement& statement, std::uint64_t count);
+// The value of a column of a row of the result: NULL gives the NULLSTRINGOUT
+// text, bytea its bytes (decoded into scratch).
+std::string_view ColumnValue(PackageState* state, const PGresult* result, int row, int column, bool bytea,
+                             std::string& scratch);
+
+// The sizes of a column by its type and modifier: SIZE, PRECISION and SCALE.
+struct ColumnSizes {
+  long size = 0;
+  long precision = 0;
+  long scale = 0;
+};
+ColumnSizes SizesOf(Oid type, int modifier, int storageSize) noexcept;
+
+// The script-visible functions.
+// PGCONNECT([name], [user], [password], [database], [host])
+APIRET APIENTRY PgConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// PGDISCONNECT([name])
+APIRET APIENTRY PgDisconnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// PGDEFAULT([name])
+APIRET APIENTRY PgDefaultFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// PGCOMMIT([ignored])
+APIRET APIENTRY PgCommitFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// PGROLLBACK([ignored])
+APIRET APIENTRY PgRollbackFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// PGCOMMAND(text) or PGCOMMAND([stem], text [, bind values...])
+APIRET APIENTRY PgCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// PGPREPARE(name, text)
+APIRET APIENTRY PgPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// PGDISPOSE(name)
+APIRET APIENTRY PgDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// PGEXECUTE(name [, bind values...])
+APIRET APIENTRY PgExecuteFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// PGOPEN(name [, bind values...])
+APIRET APIENTRY PgOpenFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// PGCLOSE(name)
+APIRET APIENTRY PgCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// PGFETCH(name [, rows])
+APIRET APIENTRY PgFetchFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// PGDESCRIBE(name [, stem])
+APIRET APIENTRY PgDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// PGDATASOURCES([stem])
+APIRET APIENTRY PgDataSourcesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// PGTABLES([stem], [catalog], [owner], [pattern], [type])
+APIRET APIENTRY PgTablesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// PGCOLUMNS([stem], [catalog], [owner], table [, pattern])
+APIRET APIENTRY PgColumnsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// PGGETINSERTID()
+APIRET APIENTRY PgGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+
+// A connection string with the values of its passwords replaced by
+// "********", for traces.
+std::string MaskPasswords(std::string_view conninfo);

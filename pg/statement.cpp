@@ -1,0 +1,517 @@
+// Statements: immediate execution with the rows delivered into a stem, named
+// statements whose results are held on the client, and cursors whose rows stay
+// on the server and come in batches.
+//
+// PGOPEN of a query declares a server cursor WITH HOLD, so that it outlives
+// the commit of the transaction it was declared in (with AUTOCOMMIT 1 that is
+// at once) and other statements may run on the connection while it is open;
+// a 1,000,000-row cursor holds only one batch on the client.
+#include "pg.h"
+
+#include "../common/rxpack/trace.h"
+#include "../common/rxpack/variables.h"
+#include "../general/build.h"
+#include "../general/sqltext.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr Oid kByteaType = 17;
+constexpr const char* kInvalidTextState = "22021";
+
+// 1 when the text begins, after blanks, comments and opening parentheses,
+// with a word that makes a query a cursor can be declared for.
+bool DeclaresCursor(std::string_view text) {
+  std::size_t i = 0;
+  for (;;) {
+    while (i < text.size() && (std::strchr(" \t\n\r\f\v(", text[i]) != nullptr && text[i] != '\0')) ++i;
+    if (text.substr(i).starts_with("--")) {
+      std::size_t end = text.find('\n', i);
+      i = end == std::string_view::npos ? text.size() : end + 1;
+    } else if (text.substr(i).starts_with("/*")) {
+      std::size_t end = text.find("*/", i + 2);
+      i = end == std::string_view::npos ? text.size() : end + 2;
+    } else {
+      break;
+    }
+  }
+  std::size_t end = i;
+  while (end < text.size() && ((text[end] >= 'A' && text[end] <= 'Z') || (text[end] >= 'a' && text[end] <= 'z'))) ++end;
+  const std::string_view word = text.substr(i, end - i);
+  for (const char* keyword : {"SELECT", "VALUES", "TABLE"})
+    if (word.size() == std::strlen(keyword) && CompareNoCase(word.data(), keyword, word.size()) == 0) return true;
+  return false;
+}
+
+int HexValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The bytes of a bytea value in the server's text output: "\x" and hex
+// digits, or the older escape format.
+std::string_view DecodeBytea(const char* text, std::size_t length, std::string& scratch) {
+  if (length >= 2 && text[0] == '\\' && text[1] == 'x') {
+    scratch.resize((length - 2) / 2);
+    std::size_t out = 0;
+    for (std::size_t i = 2; i + 1 < length; i += 2) {
+      const int high = HexValue(static_cast<unsigned char>(text[i]));
+      const int low = HexValue(static_cast<unsigned char>(text[i + 1]));
+      if (high < 0 || low < 0) break;
+      scratch[out++] = static_cast<char>(high * 16 + low);
+    }
+    scratch.resize(out);
+    return scratch;
+  }
+  std::size_t decodedLength = 0;
+  unsigned char* decoded = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &decodedLength);
+  if (!decoded) return {text, length};
+  scratch.assign(reinterpret_cast<const char*>(decoded), decodedLength);
+  PQfreemem(decoded);
+  return scratch;
+}
+
+// The row count of a command's tag ("INSERT 0 3"), 0 when it has none.
+std::uint64_t ChangedRows(const PGresult* result) {
+  const char* tuples = PQcmdTuples(const_cast<PGresult*>(result));
+  std::uint64_t n = 0;
+  if (tuples && *tuples) std::from_chars(tuples, tuples + std::strlen(tuples), n);
+  return n;
+}
+
+void Forget(std::vector<PgStatement*>& cursors, PgStatement* statement) {
+  cursors.erase(std::remove(cursors.begin(), cursors.end(), statement), cursors.end());
+}
+
+// Fetches the next batch of the statement's cursor in place of the rows it
+// held. 0, or -1 after SetDbError (the cursor is then closed).
+int FetchBatch(PackageState* state, PgStatement& statement) {
+  PgConnection& connection = *statement.Connection();
+  TraceInternal(state, "FetchBatch", "%p,%s", static_cast<void*>(&statement), statement.cursor.c_str());
+  if (CheckConnection(state, connection, &statement) != 0) {
+    CloseCursor(state, statement);
+    return -1;
+  }
+  PGconn* handle = connection.handle.get();
+  ResultHandle result = Exec(handle, statement.fetchText.c_str());
+  if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+    SetDbError(state, handle, result.get(), &statement);
+    CloseCursor(state, statement);
+    return -1;
+  }
+  if (PQntuples(result.get()) < kCursorBatch) statement.cursorEnded = true;
+  HoldResult(statement, std::move(result), false);
+  return 0;
+}
+
+// Declares a server cursor for the statement's query and fetches its first
+// batch. 0, or -1 after SetDbError.
+int DeclareCursor(PackageState* state, PgStatement& statement) {
+  PgConnection& connection = *statement.Connection();
+  const std::string name = "pelmar_cursor_" + std::to_string(++connection.cursorsMade);
+  const std::string prefix = "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR ";
+  if (RunStatement(state, statement, prefix) != 0) return -1;
+  statement.cursor = name;
+  statement.cursorEnded = false;
+  statement.cursorInTransaction = PQtransactionStatus(connection.handle.get()) == PQTRANS_INTRANS;
+  statement.fetchText = "FETCH " + std::to_string(kCursorBatch) + " FROM " + name;
+  connection.cursors.push_back(&statement);
+  statement.result.reset();
+  if (FetchBatch(state, statement) != 0) return -1;
+  // A new cursor has a column layout of its own.
+  ++statement.resultNumber;
+  return 0;
+}
+
+// Sets the column names and bytea flags from the result held.
+void ReadColumns(PgStatement& statement) {
+  const PGresult* result = statement.result.get();
+  const int count = result ? PQnfields(result) : 0;
+  statement.columns.resize(static_cast<std::size_t>(count));
+  statement.bytea.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const char* name = PQfname(result, i);
+    std::string& column = statement.columns[static_cast<std::size_t>(i)];
+    column.assign(name ? name : "");
+    UppercaseInPlace(column.data());
+    statement.bytea[static_cast<std::size_t>(i)] = PQftype(result, i) == kByteaType;
+  }
+}
+
+}  // namespace
+
+void HoldResult(PgStatement& statement, ResultHandle result, bool newLayout) {
+  statement.result = std::move(result);
+  const PGresult* held = statement.result.get();
+  const bool rows = held && PQresultStatus(held) == PGRES_TUPLES_OK;
+  statement.rows = rows ? PQntuples(held) : 0;
+  statement.next = 0;
+  statement.changedRows = held && !rows ? ChangedRows(held) : 0;
+  if (!rows) statement.result.reset();
+  if (newLayout) {
+    ++statement.resultNumber;
+    ReadColumns(statement);
+  } else if (statement.columns.empty() && statement.result) {
+    ReadColumns(statement);
+  }
+}
+
+void CloseCursor(PackageState* state, PgStatement& statement) noexcept {
+  if (!statement.cursor.empty()) {
+    PgConnection& connection = *statement.Connection();
+    PGconn* handle = connection.handle.get();
+    // Nothing can be sent on a lost connection or in a failed transaction; the
+    // server drops the cursor with them (its rollback, or the end of the session).
+    if (PQstatus(handle) == CONNECTION_OK && PQtransactionStatus(handle) != PQTRANS_INERROR) {
+      TraceInternal(state, "CloseCursor", "%s", statement.cursor.c_str());
+      const std::string text = "CLOSE " + statement.cursor;
+      ResultHandle closed = Exec(handle, text.c_str());
+    }
+    Forget(connection.cursors, &statement);
+    statement.cursor.clear();
+  }
+  statement.cursorEnded = false;
+  statement.result.reset();
+  statement.rows = statement.next = 0;
+}
+
+void ForgetRolledBackCursors(PgConnection& connection) noexcept {
+  for (auto it = connection.cursors.begin(); it != connection.cursors.end();) {
+    PgStatement* statement = *it;
+    if (!statement->cursorInTransaction) {
+      ++it;
+      continue;
+    }
+    // The server dropped it with the transaction: the rows held stay readable.
+    statement->cursor.clear();
+    statement->cursorEnded = true;
+    it = connection.cursors.erase(it);
+  }
+}
+
+void KeepCommittedCursors(PgConnection& connection) noexcept {
+  for (PgStatement* statement : connection.cursors) statement->cursorInTransaction = false;
+}
+
+PgStatement* DefaultStatement(PackageState* state, PgConnection& connection, int* status) noexcept {
+  *status = 0;
+  if (connection.defaultStatement) return Pg(connection.defaultStatement);
+  TraceInternal(state, "OpenStatement", "%s,%p", "DEFAULT", static_cast<void*>(&connection));
+  TraceInternal(state, "AllocateStatement", "%s,%p", "DEFAULT", static_cast<void*>(&connection));
+  auto* statement = new (std::nothrow) PgStatement;
+  if (!statement) {
+    *status = SetIntError(state, kPgSource, __LINE__, errors::kOutOfMemory);
+    return nullptr;
+  }
+  statement->connection = &connection;
+  statement->name = "DEFAULT";
+  connection.defaultStatement = statement;
+  return statement;
+}
+
+int GetStatement(const SqlCall& call, ULONG i, PgStatement** out) {
+  DbStatement* found = nullptr;
+  int status = LookupStatement(call.state, i < call.argc ? &call.argv[i] : nullptr, kPgSource, &found);
+  if (status == 0) *out = Pg(found);
+  return status;
+}
+
+int RunStatement(PackageState* state, PgStatement& statement, std::string_view prefix) {
+  PgConnection& connection = *statement.Connection();
+  PGconn* handle = connection.handle.get();
+  const std::string_view text = statement.sql.view();
+  statement.result.reset();
+  statement.rows = statement.next = 0;
+  // libpq takes texts up to a NUL byte: a text with one would run cut short.
+  if (text.find('\0') != std::string_view::npos)
+    return SetDbErrorText(state, kInvalidTextState, "invalid byte sequence for encoding \"UTF8\": 0x00", &statement);
+  std::string composed;
+  const char* sent = statement.sql.text ? statement.sql.text.get() : "";
+  if (!prefix.empty()) {
+    composed.reserve(prefix.size() + text.size());
+    composed.append(prefix).append(text);
+    sent = composed.c_str();
+  }
+  const int n = statement.bound ? statement.binds.count : 0;
+  ResultHandle result(PQexecParams(handle, sent, n, n ? statement.types.data() : nullptr,
+                                   n ? statement.values.data() : nullptr, n ? statement.lengths.data() : nullptr,
+                                   n ? statement.formats.data() : nullptr, 0));
+  switch (PQresultStatus(result.get())) {
+    case PGRES_TUPLES_OK:
+    case PGRES_COMMAND_OK:
+    case PGRES_EMPTY_QUERY:
+      HoldResult(statement, std::move(result));
+      return 0;
+    case PGRES_COPY_IN:
+    case PGRES_COPY_OUT:
+    case PGRES_COPY_BOTH: {
+      // COPY with the client's side is not among what a script can do: the
+      // copy is ended so that the connection takes the next statement.
+      if (PQresultStatus(result.get()) == PGRES_COPY_OUT) {
+        char* buffer = nullptr;
+        while (PQgetCopyData(handle, &buffer, 0) > 0) PQfreemem(buffer);
+      } else {
+        PQputCopyEnd(handle, "COPY from the client is not supported");
+      }
+      ResultHandle last;
+      while (PGresult* next = PQgetResult(handle)) last.reset(next);
+      return SetDbErrorText(state, "0A000", "COPY to or from the client is not supported; use a file on the server",
+                            &statement);
+    }
+    default: return SetDbError(state, handle, result.get(), &statement);
+  }
+}
+
+std::string_view ColumnValue(PackageState* state, const PGresult* result, int row, int column, bool bytea,
+                             std::string& scratch) {
+  if (PQgetisnull(result, row, column)) return Data(state).nullStringOut;
+  const char* value = PQgetvalue(result, row, column);
+  const auto length = static_cast<std::size_t>(PQgetlength(result, row, column));
+  if (bytea) return DecodeBytea(value, length, scratch);
+  return {value, length};
+}
+
+void ComposeRowNames(PgStatement& statement, std::string_view stem) {
+  const std::uint64_t key = statement.resultNumber;
+  if (statement.names.ComposedFor(stem, key)) return;
+  statement.names.Compose(
+      stem, statement.columns.size(), [&statement](std::size_t i) { return std::string_view(statement.columns[i]); },
+      key);
+}
+
+int FetchRow(PackageState* state, PgStatement& statement, std::uint64_t n) {
+  TraceInternal(state, "FetchRow", "%p,%s,%llu", static_cast<void*>(&statement), statement.names.stem().c_str(),
+                static_cast<unsigned long long>(n));
+  if (statement.next >= statement.rows) {
+    if (statement.cursor.empty() || statement.cursorEnded) {
+      if (!statement.result && statement.cursor.empty() && !statement.cursorEnded)
+        return SetIntError(state, kPgSource, __LINE__, errors::kNotExecuted, statement.name.c_str());
+      return 1;
+    }
+    if (FetchBatch(state, statement) != 0) return -1;
+    if (statement.rows == 0) return 1;
+  }
+  const PGresult* result = statement.result.get();
+  const int row = statement.next++;
+  std::string& scratch = statement.Connection()->scratch;
+  StemNames& names = statement.names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string& name = n ? names.Numbered(i, n) : names.Plain(i);
+    std::string_view value = ColumnValue(state, result, row, static_cast<int>(i), statement.bytea[i], scratch);
+    if (SetRexxVariable(state, name.data(), name.size(), value.data(), value.size()) != 0)
+      return SetIntError(state, kPgSource, __LINE__, errors::kCannotSetVariable);
+  }
+  return 0;
+}
+
+int SetRowCountVar(PackageState* state, PgStatement& statement, std::uint64_t count) {
+  TraceInternal(state, "SetRowCountVar", "%p,%s,%llu", static_cast<void*>(&statement), statement.names.stem().c_str(),
+                static_cast<unsigned long long>(count));
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+  const std::size_t length = static_cast<std::size_t>(end - digits);
+  StemNames& names = statement.names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string& name = names.Numbered(i, 0);
+    if (SetRexxVariable(state, name.data(), name.size(), digits, length) != 0) return -16;
+  }
+  return 0;
+}
+
+namespace {
+
+// A named statement ready to run: its connection still open and a current
+// connection there. 0, or the function's result.
+int Usable(const SqlCall& call, PgStatement** out) {
+  if (int status = GetStatement(call, 0, out)) return status;
+  if (!call.data().environment) return SetIntError(call.state, kPgSource, __LINE__, errors::kNoConnections);
+  if (!CurrentConnection(call.state))
+    return SetIntError(call.state, kPgSource, __LINE__, errors::kNoCurrentConnection);
+  return 0;
+}
+
+// PGOPEN and PGEXECUTE. A query that PGOPEN opens gets a server cursor; any
+// other statement runs with its rows held on the client, and PGOPEN refuses
+// one without result columns (after it ran, as the other builds do).
+APIRET OpenOrExecute(const SqlCall& call, bool open) {
+  PackageState* state = call.state;
+  PgStatement* statement = nullptr;
+  if (int status = Usable(call, &statement)) return call.Number(status);
+  PgConnection& connection = *statement->Connection();
+  CloseCursor(state, *statement);
+  if (int status = BindStatement(state, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
+  if (BeginIfNeeded(state, connection, statement) != 0) return call.Number(-1);
+  if (open && DeclaresCursor(statement->sql.view())) {
+    if (DeclareCursor(state, *statement) != 0) return call.Number(-1);
+    SetRowCount(state, 0);  // a cursor's rows are not counted before they are fetched
+    return call.Number(0);
+  }
+  if (RunStatement(state, *statement) != 0) return call.Number(-1);
+  if (statement->result) {
+    SetRowCount(state, static_cast<std::uint64_t>(statement->rows));
+    return call.Number(0);
+  }
+  if (open) return call.Error(errors::kNotQuery, statement->name.c_str());
+  CommitIfAutomatic(state, connection, statement);
+  SetRowCount(state, statement->changedRows);
+  return call.Number(0);
+}
+
+}  // namespace
+
+// PGCOMMAND(text) or PGCOMMAND([stem], text [, bind values...])
+APIRET APIENTRY PgCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 1}, [](const SqlCall& call) -> APIRET {
+    PackageState* state = call.state;
+    PgConnection* connection = Pg(CurrentConnection(state));
+    if (!connection) return call.Error(errors::kNoCurrentConnection);
+    std::string stem;
+    if (call.argc >= 2 && call.Present(0)) {
+      if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
+    } else {
+      stem = DefaultStem();
+    }
+    int status = 0;
+    PgStatement* statement = DefaultStatement(state, *connection, &status);
+    if (!statement) return call.Number(status);
+    std::string_view text = call.Text(call.argc == 1 ? 0 : 1);
+    if (int status = SaveText(state, *statement, text)) return call.Number(status);
+    if (call.argc > 2)
+      if (int status = BindStatement(state, *statement, call.argc - 2, call.argv + 2)) return call.Number(status);
+    if (BeginIfNeeded(state, *connection, statement) != 0) return call.Number(-1);
+    if (statement->bound) {
+      if (RunStatement(state, *statement) != 0) return call.Number(-1);
+    } else {
+      // Without bind values the text goes as it is, and may hold several
+      // statements: the rows are those of the last.
+      if (text.find('\0') != std::string_view::npos)
+        return call.Number(SetDbErrorText(state, "22021", "invalid byte sequence for encoding \"UTF8\": 0x00", statement));
+      PGconn* handle = connection->handle.get();
+      ResultHandle rows = Exec(handle, statement->sql.text.get());
+      const ExecStatusType kind = PQresultStatus(rows.get());
+      if (kind != PGRES_TUPLES_OK && kind != PGRES_COMMAND_OK && kind != PGRES_EMPTY_QUERY)
+        return call.Number(SetDbError(state, handle, rows.get(), statement));
+      HoldResult(*statement, std::move(rows));
+    }
+    if (!statement->result) {
+      SetRowCount(state, statement->changedRows);
+      CommitIfAutomatic(state, *connection, statement);
+      return call.Number(0);
+    }
+    ComposeRowNames(*statement, stem);
+    const long long delivered = DeliverRows(static_cast<std::uint64_t>(call.data().rowLimit),
+                                            [&](std::uint64_t n) { return FetchRow(state, *statement, n); });
+    if (delivered < 0) return call.Number(static_cast<long>(delivered));
+    const auto rows = static_cast<std::uint64_t>(delivered);
+    if (int status = SetRowCountVar(state, *statement, rows)) return call.Number(status);
+    HoldResult(*statement, nullptr);
+    SetRowCount(state, rows);
+    return call.Number(0);
+  });
+}
+
+// PGPREPARE(name, text)
+APIRET APIENTRY PgPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 2, .maximum = 2}, [](const SqlCall& call) -> APIRET {
+    PackageState* state = call.state;
+    PgConnection* connection = Pg(CurrentConnection(state));
+    if (!connection) return call.Error(errors::kNoCurrentConnection);
+    if (!call.Present(0)) return call.Error(errors::kPrepareNameMissing);
+    std::string statementName;
+    if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), statementName))
+      return call.Number(status);
+    DbEnvironment& env = *call.data().environment;
+    int released = 0;
+    PgStatement* statement = Pg(ReusableStatement(state, env, statementName, connection, ReleaseStatement, &released));
+    if (statement) {
+      // Prepared again: the rows of the old text go, so that what the name
+      // holds always belongs to its text.
+      CloseCursor(state, *statement);
+    } else {
+      TraceInternal(state, "OpenStatement", "%s,%p", statementName.c_str(), static_cast<void*>(connection));
+      TraceInternal(state, "AllocateStatement", "%s,%p", statementName.c_str(), static_cast<void*>(connection));
+      statement = new (std::nothrow) PgStatement;
+      if (!statement) return call.Error(errors::kOutOfMemory);
+      statement->connection = connection;
+      statement->name = std::move(statementName);
+      RegisterStatement(env, statement);
+    }
+    if (int status = SaveText(state, *statement, call.Text(1))) return call.Number(status);
+    statement->columns.clear();
+    ++statement->resultNumber;
+    return call.Number(0);
+  });
+}
+
+// PGDISPOSE(name)
+APIRET APIENTRY PgDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
+    PgStatement* statement = nullptr;
+    if (int status = GetStatement(call, 0, &statement)) return call.Number(status);
+    UnregisterStatement(statement);
+    return call.Number(ReleaseStatement(call.state, statement));
+  });
+}
+
+// PGEXECUTE(name [, bind values...])
+APIRET APIENTRY PgExecuteFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 0},
+                        [](const SqlCall& call) { return OpenOrExecute(call, false); });
+}
+
+// PGOPEN(name [, bind values...])
+APIRET APIENTRY PgOpenFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 0},
+                        [](const SqlCall& call) { return OpenOrExecute(call, true); });
+}
+
+// PGCLOSE(name)
+APIRET APIENTRY PgCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
+    PgStatement* statement = nullptr;
+    if (int status = GetStatement(call, 0, &statement)) return call.Number(status);
+    CloseCursor(call.state, *statement);
+    return call.Number(0);
+  });
+}
+
+// PGFETCH(name [, rows])
+APIRET APIENTRY PgFetchFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
+    PackageState* state = call.state;
+    auto answer = [&call](long long value) {
+      return static_cast<APIRET>(RxReturnLongLong(call.state, call.result, value));
+    };
+    PgStatement* statement = nullptr;
+    if (int status = GetStatement(call, 0, &statement)) return answer(status);
+    if (!statement->result && statement->cursor.empty() && !statement->cursorEnded)
+      return answer(SetIntError(state, kPgSource, __LINE__, errors::kNotExecuted, statement->name.c_str()));
+    const bool batch = call.Present(1);
+    std::int64_t count = 0;
+    if (batch && RxArgToLongLong(state, call.Arg(1), &count) != 0)
+      return answer(SetIntError(state, kPgSource, __LINE__, errors::kBadRowCount));
+    ComposeRowNames(*statement, statement->name);
+
+    if (!batch) {
+      int fetched = FetchRow(state, *statement, 0);
+      if (fetched < 0) return answer(fetched);
+      const int delivered = fetched == 0 ? 1 : 0;
+      SetRowCount(state, static_cast<std::uint64_t>(delivered));
+      return answer(delivered);
+    }
+    // A count of 0 or below asks for every remaining row.
+    const long long delivered = DeliverRows(static_cast<std::uint64_t>(count < 0 ? 0 : count),
+                                            [&](std::uint64_t n) { return FetchRow(state, *statement, n); });
+    if (delivered < 0) return answer(delivered);
+    const auto rows = static_cast<std::uint64_t>(delivered);
+    if (int status = SetRowCountVar(state, *statement, rows)) return answer(status);
+    SetRowCount(state, rows);
+    return answer(static_cast<long long>(rows));
+  });
+}
