@@ -4,7 +4,8 @@
 #
 #   one per back-end component, named and described in the back-end's folder
 #   (dabrel_debian_package): its programs, package libraries and man pages;
-#   sorvik (SQLite), dabrel (the MySQL programs dabrel and tamvor)
+#   sorvik (SQLite), dabrel (the MySQL programs dabrel and tamvor), pelmar
+#   (PostgreSQL)
 #   libferrund1   the REXX API translation library and its man page
 #   dabrel-doc    the manual for script authors
 set(CPACK_GENERATOR DEB)
@@ -44,7 +45,7 @@ set(CPACK_DEBIAN_FERRUND_PACKAGE_SECTION libs)
 
 set(CPACK_DEBIAN_DOC_PACKAGE_NAME dabrel-doc)
 set(CPACK_DEBIAN_DOC_DESCRIPTION
-    "manual for the REXX SQL programs sorvik and dabrel\n The manual for script authors: every function, setting and status variable\n of sorvik, dabrel and tamvor, with examples.")
+    "manual for the REXX SQL programs sorvik, dabrel and pelmar\n The manual for script authors: every function, setting and status variable\n of sorvik, dabrel, tamvor and pelmar, with examples.")
 set(CPACK_DEBIAN_DOC_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_DOC_PACKAGE_SECTION doc)
 

@@ -11,6 +11,7 @@
 #include "../general/package.h"
 #include "../general/sqltext.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -24,6 +25,9 @@ constexpr std::size_t kMaxValueLength = INT_MAX;
 constexpr Oid kUntyped = 0;
 constexpr Oid kTextType = 25;
 constexpr Oid kByteaType = 17;
+constexpr Oid kSmallintType = 21;
+constexpr Oid kIntegerType = 23;
+constexpr Oid kBigintType = 20;
 
 bool IsTextType(Oid type) { return type == kTextType || type == 1043 || type == 1042; }
 
@@ -59,6 +63,13 @@ void MakeParameter(PgStatement& statement, std::size_t i, const BindEntry* entry
       statement.formats[i] = 1;
       return;
     case BindKind::kInteger:
+      // A whole number beyond the range of its datatype goes as bigint, as
+      // psycopg sends a Python int: a column of the narrower type still
+      // refuses it, an expression takes it whole.
+      if ((declared == kSmallintType && (entry->integer < -32768 || entry->integer > 32767)) ||
+          (declared == kIntegerType && (entry->integer < INT_MIN || entry->integer > INT_MAX)))
+        statement.types[i] = kBigintType;
+      return;
     case BindKind::kReal:
       return;  // the text the number was read from, in its type
     default: break;
@@ -119,11 +130,11 @@ int FindPlacemarkers(std::string_view text) noexcept {
       }
     } else if (c == '$' && !previousIsName(i)) {
       if (next >= '0' && next <= '9') {
-        long n = 0;
+        long long n = 0;  // held at INT_MAX once past it
         std::size_t j = i + 1;
         for (; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j)
-          if (n <= INT_MAX / 10) n = n * 10 + (text[j] - '0');
-        if (n > highest) highest = n > INT_MAX ? INT_MAX : static_cast<int>(n);
+          n = std::min<long long>(n * 10 + (text[j] - '0'), INT_MAX);
+        if (n > highest) highest = static_cast<int>(n);
         i = j;
         continue;
       }

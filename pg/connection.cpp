@@ -41,12 +41,12 @@ struct ServerAddress {
 
 // Splits the host argument: "host", "host:port", "[ipv6-address]:port",
 // "[ipv6-address]", a bare IPv6 address, a socket folder (begins with "/"),
-// or a connection string (holds "="). 0, or -65 after internal error 65
+// or a connection string (holds "=", or is a postgresql:// URI). 0, or -65 after internal error 65
 // naming a port that is not a number from 1 to 65535.
 int ParseHost(PackageState* state, const std::optional<std::string>& argument, ServerAddress& out) {
   if (!argument) return 0;
   const std::string& text = *argument;
-  if (text.find('=') != std::string::npos) {
+  if (text.find('=') != std::string::npos || text.starts_with("postgresql://") || text.starts_with("postgres://")) {
     out.conninfo = text;
     return 0;
   }

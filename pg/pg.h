@@ -139,7 +139,8 @@ int RunStatement(PackageState* state, PgStatement& statement, std::string_view p
 void HoldResult(PgStatement& statement, ResultHandle result, bool newLayout = true);
 // Closes the statement's server cursor, if it has one, and drops its rows.
 void CloseCursor(PackageState* state, PgStatement& statement) noexcept;
-// Ends the cursors declared in the transaction that a rollback ended.
+// Ends the cursors declared in the transaction that a rollback ended: their
+// statements hold no rows until they are opened again.
 void ForgetRolledBackCursors(PgConnection& connection) noexcept;
 // The cursors survive the commit of the transaction that declared them.
 void KeepCommittedCursors(PgConnection& connection) noexcept;
@@ -199,7 +200,7 @@ APIRET APIENTRY PgDataSourcesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCS
 APIRET APIENTRY PgTablesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 // PGCOLUMNS([stem], [catalog], [owner], table [, pattern])
 APIRET APIENTRY PgColumnsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGGETINSERTID()
+// PGGETINSERTID(...)
 APIRET APIENTRY PgGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 
 // A connection string with the values of its passwords replaced by

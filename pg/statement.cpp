@@ -188,9 +188,12 @@ void ForgetRolledBackCursors(PgConnection& connection) noexcept {
       ++it;
       continue;
     }
-    // The server dropped it with the transaction: the rows held stay readable.
+    // The server dropped it with the transaction: its rows are gone, the
+    // batch held too, so that none of them is taken for the whole.
     statement->cursor.clear();
-    statement->cursorEnded = true;
+    statement->cursorEnded = false;
+    statement->result.reset();
+    statement->rows = statement->next = 0;
     it = connection.cursors.erase(it);
   }
 }
@@ -344,8 +347,9 @@ APIRET OpenOrExecute(const SqlCall& call, bool open) {
   PgStatement* statement = nullptr;
   if (int status = Usable(call, &statement)) return call.Number(status);
   PgConnection& connection = *statement->Connection();
-  CloseCursor(state, *statement);
+  // Values that cannot be bound leave what the statement holds as it was.
   if (int status = BindStatement(state, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
+  CloseCursor(state, *statement);
   if (BeginIfNeeded(state, connection, statement) != 0) return call.Number(-1);
   if (open && DeclaresCursor(statement->sql.view())) {
     if (DeclareCursor(state, *statement) != 0) return call.Number(-1);

@@ -4,9 +4,10 @@
    gives its documented result or the interpreter's incorrect call, and leaves
    the status stem as the function writes it.
 
-   The same script runs under sorvik and (written with the prefix SQL) under
-   dabrel and tamvor; the table's first column says which builds a row is for:
-   * all, L the SQLite build, M the MySQL builds. Columns:
+   The same script runs under sorvik, pelmar and (written with the prefix SQL)
+   under dabrel and tamvor; the table's first column says which builds a row
+   is for: * all, L the SQLite build, M the MySQL builds, P the PostgreSQL
+   build. Columns:
      build | function (without prefix; = checks an expression) | arguments
            | expected result | message
    Columns are separated by a bar between blanks; arguments are REXX
@@ -19,19 +20,23 @@
    when written after a "^". Before every row the status stem is made to show
    internal error 19, so that the row also shows whether the call cleared it. */
 options NOEXT_COMMANDS_AS_FUNCS
-if rxfuncquery('LITECONNECT') = 0 then parse value 'LITE L 255 LITEGETINSERTID' with prefix build limit insertid
-else parse value 'SQL' 'M 30 MYGETINSERTID' with prefix build limit insertid
+select
+  when rxfuncquery('LITECONNECT') = 0 then parse value 'LITE L 255 LITEGETINSERTID' with prefix build limit insertid
+  when rxfuncquery('PGCONNECT') = 0 then parse value 'PG P 63 PGGETINSERTID' with prefix build limit insertid
+  otherwise parse value 'SQL' 'M 30 MYGETINSERTID' with prefix build limit insertid
+end
 ca = prefix'CA'
-user = value('DABREL_TEST_USER',,'ENVIRONMENT')
-password = value('DABREL_TEST_PASSWORD',,'ENVIRONMENT')
-db = value('DABREL_TEST_DATABASE',,'ENVIRONMENT')
+server = word('DABREL PELMAR', 1 + (build = 'P'))
+user = value(server'_TEST_USER',,'ENVIRONMENT')
+password = value(server'_TEST_PASSWORD',,'ENVIRONMENT')
+db = value(server'_TEST_DATABASE',,'ENVIRONMENT')
 long = copies('n', 300)
 longcut = left(translate(long), limit)
 nul = 'ab'||'00'x||'cd'
 mb = copies('x', 1048576)
 mbcut = left(translate(mb), limit)
 noclear = 'LOADFUNCS GETDATA DROPFUNCS'
-shared = 'prefix build limit insertid ca user password db long longcut nul mb mbcut'
+shared = 'prefix build limit insertid ca server user password db long longcut nul mb mbcut'
 
 first = 0
 do line = 1 to sourceline() until first > 0
@@ -112,6 +117,11 @@ Try:
   parse arg try.function, try.text
   try.name = prefix || try.function
   if try.function = 'GETINSERTID' then try.name = insertid
+  /* The table writes placemarkers as ?; pelmar numbers them $1, $2, ... */
+  if build = 'P' then do try.k = 1 while pos('?', try.text) > 0
+    try.at = pos('?', try.text)
+    try.text = left(try.text, try.at - 1)'$'try.k || substr(try.text, try.at + 1)
+  end
   try.list = ''
   try.n = 1
   try.piece = ''
@@ -140,6 +150,9 @@ Try:
   end
   signal on syntax name Refused
   interpret 'try.result =' try.name'('try.list')'
+  /* pelmar keeps a transaction failed after a failing statement: with
+     AUTOCOMMIT 1 (which a connect resets) each row's failure is its own. */
+  if build = 'P' & try.function = 'CONNECT' & try.result = 0 then interpret 'try.ignored =' prefix'VARIABLE("AUTOCOMMIT", 1)'
   return try.result
 Refused:
   if rc = 40 then return '*incorrect call*'
@@ -156,7 +169,7 @@ Sweep:
   do while functions \= ''
     parse var functions function positions functions
     /* a host name would be looked up outside this machine */
-    if function = 'CONNECT' & build = 'M' then positions = 4
+    if function = 'CONNECT' & build \= 'L' then positions = 4
     do position = 1 to positions
       do sw.v = 1 to countstr('~', values) + 1
         /* the other positions hold a harmless name */
@@ -202,14 +215,17 @@ L  | CONNECT     | , , , , 'h'                   | -99 | 'host name argument not
 L  | CONNECT     | , mb, mb                      | -99 | 'username argument not used.'
 L  | CONNECT     | 'c', '', '', 'x.db', ''       | 0
 L  | DISCONNECT  | 'c'                           | 0
-M  | CONNECT     | 'c', mb, password, db         | -1
+MP | CONNECT     | 'c', mb, password, db         | -1
 M  | CONNECT     | 'c', user, mb, db             | -1  | ^'Access denied for user'
 M  | CONNECT     | 'c', user, nul, db            | -1  | ^'Access denied for user'
-M  | CONNECT     | 'c', user, password, mb       | -1
-M  | CONNECT     | 'c', user, password, long     | -1
+P  | CONNECT     | 'c', user, mb, db             | -1  | ^'connection to server'
+P  | CONNECT     | 'c', user, nul, db            | -1  | ^'connection to server'
+MP | CONNECT     | 'c', user, password, mb       | -1
+MP | CONNECT     | 'c', user, password, long     | -1
 M  | CONNECT     | 'c', user, password, db, long | -1  | ^'Unknown server host'
-M  | CONNECT     | 'c', user, password, db       | 0
-M  | DISCONNECT  | 'c'                           | 0
+P  | CONNECT     | 'c', user, password, db, long | -1  | ^'could not translate host name'
+MP | CONNECT     | 'c', user, password, db       | 0
+MP | DISCONNECT  | 'c'                           | 0
 *  | DISCONNECT  | 1, 2                          | call
 *  | DISCONNECT  |                               | 0
 *  | DISCONNECT  | mb                            | 0
@@ -275,7 +291,8 @@ M  | DISCONNECT  | 'c'                           | 0
 *  | VARIABLE    | 'AUTOCOMMIT', '1e3'           | -97 | 'value is not a valid boolean.'
 *  | VARIABLE    | 'AUTOCOMMIT', '1' || '00'x    | -97 | 'value is not a valid boolean.'
 *  | VARIABLE    | 'AUTOCOMMIT', mb              | -97 | 'value is not a valid boolean.'
-*  | VARIABLE    | 'AUTOCOMMIT'                  | 0
+-- pelmar runs the table with AUTOCOMMIT 1 (see Try)
+*  | VARIABLE    | 'AUTOCOMMIT'                  | build = 'P'
 *  | VARIABLE    | 'NULLSTRINGOUT', long         | -6  | 'identifier is too long; max length is' limit
 *  | VARIABLE    | 'NULLSTRINGOUT', mb           | -6  | 'identifier is too long; max length is' limit
 *  | VARIABLE    | 'NULLSTRINGIN', left(long, limit + 1) | -6 | 'identifier is too long; max length is' limit
@@ -295,23 +312,23 @@ M  | DISCONNECT  | 'c'                           | 0
 *  | GETINFO     | mb, mb, mb                    | -22
 *  | GETINFO     | , 'DBMSNAME', ''              | -22 | 'no connections open.'
 L  | DATASOURCES | 1, 2                          | call
-M  | DATASOURCES | 1, 2                          | call kept
+MP | DATASOURCES | 1, 2                          | call kept
 L  | DATASOURCES |                               | 0
 L  | DATASOURCES | long                          | 0
 L  | =           | value(longcut'.DSN_NAME.0')   | 0
 L  | DATASOURCES | mb                            | 0
 L  | DATASOURCES | nul                           | 0
 L  | =           | ab.dsn_name.0 ab.dsn_description.0 | '0 0'
-M  | DATASOURCES |                               | -25 | 'no connection is current'
+MP | DATASOURCES |                               | -25 | 'no connection is current'
 L  | TABLES      | 1, 2, 3, 4, 5, 6              | call
-M  | TABLES      | 1, 2, 3, 4, 5, 6              | call kept
+MP | TABLES      | 1, 2, 3, 4, 5, 6              | call kept
 *  | TABLES      | , , , mb, mb                  | -25 | 'no connection is current'
 L  | COLUMNS     | 1, 2, 3                       | call
 L  | COLUMNS     | 1, 2, 3, 4, 5, 6              | call
-M  | COLUMNS     | 1, 2, 3                       | call kept
-M  | COLUMNS     | 1, 2, 3, 4, 5, 6              | call kept
+MP | COLUMNS     | 1, 2, 3                       | call kept
+MP | COLUMNS     | 1, 2, 3, 4, 5, 6              | call kept
 *  | COLUMNS     | , , , 't'                     | -25 | 'no connection is current'
-M  | COLUMNS     | 'c', , , ''                   | call kept
+MP | COLUMNS     | 'c', , , ''                   | call kept
 *  | GETINSERTID |                               | -25 | 'no connection is current'
 *  | GETINSERTID | mb, nul, long, '', 5, 6, 7    | -25
 *  | LOADFUNCS   |                               | 0
@@ -320,23 +337,23 @@ M  | COLUMNS     | 'c', , , ''                   | call kept
 
 -- A connection, a table and named statements.
 L  | CONNECT     | 'c', , , 'bad.db'             | 0
-M  | CONNECT     | 'c', user, password, db       | 0
+MP | CONNECT     | 'c', user, password, db       | 0
 *  | CONNECT     | 'c'                           | -20 | 'connection already open with name "C".'
 *  | CONNECT     | ' c' || '00'x || 'x'          | -20 | 'connection already open with name "C".'
 *  | COMMAND     | 'create table t (a int, b varchar(20))' | 0
 *  | COMMAND     | 'insert into t values (1, ''one''), (2, ''two''), (3, ''three'')' | 0
 L  | COMMIT      | mb                            | -1  | 'cannot commit - no transaction is active'
-M  | COMMIT      | mb                            | 0
+MP | COMMIT      | mb                            | 0
 L  | CONNECT     | 'x', , , mb                   | -1  | 'unable to open database file'
 L  | CONNECT     | 'x', , , long                 | -1  | 'unable to open database file'
 L  | CONNECT     | long, , , 'f.db'              | 0
-M  | CONNECT     | long, user, password, db      | 0
+MP | CONNECT     | long, user, password, db      | 0
 *  | DEFAULT     |                               | longcut
 *  | DEFAULT     | long || 'tail'                | 0
 *  | DISCONNECT  | long || 'tail'                | 0
 *  | DEFAULT     |                               | ''
 L  | CONNECT     | nul, , , 'nul.db'             | 0
-M  | CONNECT     | nul, user, password, db       | 0
+MP | CONNECT     | nul, user, password, db       | 0
 *  | DEFAULT     |                               | 'AB'
 *  | DEFAULT     | 'ab'                          | 0
 *  | DISCONNECT  | 'AB' || '00'x || 'other'      | 0
@@ -348,7 +365,7 @@ M  | CONNECT     | nul, user, password, db       | 0
 *  | DEFAULT     | '  c'                         | 0
 L  | COMMIT      | nul                           | -1  | 'cannot commit - no transaction is active'
 L  | ROLLBACK    | mb                            | -1  | 'cannot rollback - no transaction is active'
-M  | ROLLBACK    | mb                            | 0
+MP | ROLLBACK    | mb                            | 0
 *  | COMMAND     | mb                            | -1
 *  | =           | length(value(ca'.SQLTEXT'))   | 1048576
 *  | COMMAND     | 'select count(*) as n from t' | 0
@@ -364,12 +381,14 @@ M  | ROLLBACK    | mb                            | 0
 L  | COMMAND     | 's', 'select 4 as x' || '00'x || 'garbage' | 0
 L  | =           | s.x.1                         | 4
 M  | COMMAND     | 's', 'select 4 as x' || '00'x || 'garbage' | -1 | ^'You have an error in your SQL syntax'
+P  | COMMAND     | 's', 'select 4 as x' || '00'x || 'garbage' | -1 | 'invalid byte sequence for encoding "UTF8": 0x00'
 *  | COMMAND     | 's', 'select 1 as x' || copies(' ', 1048576) | 0
 *  | COMMAND     | 's', 'select ''' || mb || ''' as v' | 0
 *  | =           | length(s.v.1)                 | 1048576
 L  | COMMAND     | 's', 'select ''' || nul || ''' as v' | -1 | 'unrecognized token: "''ab"'
 M  | COMMAND     | 's', 'select ''' || nul || ''' as v' | 0
 M  | =           | s.v.1                         | nul
+P  | COMMAND     | 's', 'select ''' || nul || ''' as v' | -1 | 'invalid byte sequence for encoding "UTF8": 0x00'
 L  | COMMAND     | 's', 'insert into t values (?, ?)', 'INT', 4, 'TEXT', mb | 0
 L  | COMMAND     | 's', 'insert into t values (?, ?)', 'int', 5, 'TEXT', nul | 0
 L  | COMMAND     | 's', 'select length(cast(b as blob)) as n from t where a >= 4 order by a' | 0
@@ -386,7 +405,7 @@ L  | =           | s.n.1 s.n.2                   | 1048576 5
 *  | =           | s.b.1                         | '99999999999'
 *  | COMMAND     | 's', 'delete from t where a not in (1, 2, 3)' | 0
 L  | =           | value(ca'.ROWCOUNT')          | 3
-M  | =           | value(ca'.ROWCOUNT')          | 1
+MP | =           | value(ca'.ROWCOUNT')          | 1
 
 *  | PREPARE     | '', 'select 1'                | -18 | 'statement name omitted or null'
 *  | PREPARE     | , 'select 1'                  | -18 | 'statement name omitted or null'
@@ -405,7 +424,7 @@ M  | =           | value(ca'.ROWCOUNT')          | 1
 *  | OPEN        | long                          | -24 | 'statement "'longcut'" does not exist'
 *  | OPEN        | mb                            | -24 | 'statement "'mbcut'" does not exist'
 *  | OPEN        | 'q'                           | 0
-M  | OPEN        | 'q', mb, nul                  | -64 | 'invalid datatype <'mb'> specified.'
+MP | OPEN        | 'q', mb, nul                  | -64 | 'invalid datatype <'mb'> specified.'
 *  | FETCH       | 'q', 'abc'                    | -14 | '<num-rows> is not a valid integer.'
 L  | FETCH       | 'q', '-1'                     | -14 | '<num-rows> is not a valid integer.'
 L  | FETCH       | 'q', '+5'                     | -14 | '<num-rows> is not a valid integer.'
@@ -417,11 +436,11 @@ L  | FETCH       | 'q', '99999999999'            | -14 | '<num-rows> is not a va
 *  | FETCH       | 'q', mb                       | -14 | '<num-rows> is not a valid integer.'
 *  | FETCH       | 'q', ''                       | 1
 *  | =           | q.a q.b                       | '1 one'
-M  | FETCH       | 'q', '+1'                     | 1
-M  | FETCH       | 'q', '-1'                     | 1
-M  | =           | q.a.1 q.a.0                   | '3 1'
-M  | OPEN        | 'q'                           | 0
-M  | FETCH       | 'q', '99999999999'            | 3
+MP | FETCH       | 'q', '+1'                     | 1
+MP | FETCH       | 'q', '-1'                     | 1
+MP | =           | q.a.1 q.a.0                   | '3 1'
+MP | OPEN        | 'q'                           | 0
+MP | FETCH       | 'q', '99999999999'            | 3
 L  | FETCH       | 'q', 0                        | 2
 *  | FETCH       | 'q'                           | 0
 *  | CLOSE       | ''                            | -23 | 'statement name omitted or null'
@@ -438,12 +457,12 @@ L  | EXECUTE     | 'u', 'TEXT', 'x'              | -61 | '1 bind values passed. 
 L  | EXECUTE     | 'u', 'TEXT'                   | -62 | 'bind values must be paired'
 L  | EXECUTE     | 'u', 'TEXT', nul, 'INTEGER', '99999999999' | 0
 L  | =           | value(ca'.ROWCOUNT')          | 0
-M  | EXECUTE     | 'u', mb, nul                  | -64 | 'invalid datatype <'mb'> specified.'
+MP | EXECUTE     | 'u', mb, nul                  | -64 | 'invalid datatype <'mb'> specified.'
 *  | EXECUTE     | nul                           | -24 | 'statement "AB" does not exist'
 *  | DISPOSE     | 'u'                           | 0
 *  | DISPOSE     | 'u'                           | -24 | 'statement "U" does not exist'
 L  | PREPARE     | 'd', 't'                      | 0
-M  | PREPARE     | 'd', 'select a, b from t'     | 0
+MP | PREPARE     | 'd', 'select a, b from t'     | 0
 *  | DESCRIBE    | 'd', long                     | 2
 *  | =           | value(longcut'.COLUMN.NAME.0') | 2
 *  | DESCRIBE    | ''                            | -23 | 'statement name omitted or null'
@@ -453,21 +472,22 @@ L  | PREPARE     | 'd', 't'                      | 0
 *  | =           | ab.column.name.2 ab.column.name.0 | 'b 2'
 L  | PREPARE     | 'bad', mb || ' x'             | -1  | 'near "' || mb || '": syntax error'
 L  | PREPARE     | 'bad', mb                     | 0
-M  | PREPARE     | 'bad', mb || ' x'             | 0
+MP | PREPARE     | 'bad', mb || ' x'             | 0
 M  | OPEN        | 'bad'                         | -1  | ^'You have an error in your SQL syntax'
+P  | OPEN        | 'bad'                         | -1  | ^'syntax error at or near'
 
-*  | GETINFO     | , 'DBMSNAME'                  | word('SQLite3 mySQL', pos(build, 'LM'))
-*  | GETINFO     | 'c', 'DBMSNAME'               | word('SQLite3 mySQL', pos(build, 'LM'))
+*  | GETINFO     | , 'DBMSNAME'                  | word('SQLite3 mySQL PostgreSQL', pos(build, 'LMP'))
+*  | GETINFO     | 'c', 'DBMSNAME'               | word('SQLite3 mySQL PostgreSQL', pos(build, 'LMP'))
 *  | GETINFO     | long, 'DBMSNAME'              | -21 | 'connection "'longcut'" is not open.'
 *  | GETINFO     | nul, 'DBMSNAME'               | -21 | 'connection "AB" is not open.'
-*  | GETINFO     | 'c', 'dbmsname' || '00'x || 'x' | word('SQLite3 mySQL', pos(build, 'LM'))
+*  | GETINFO     | 'c', 'dbmsname' || '00'x || 'x' | word('SQLite3 mySQL PostgreSQL', pos(build, 'LMP'))
 *  | GETINFO     | , long                        | -11 | 'unknown variable "'longcut'".'
 *  | GETINFO     | , 'ROWLIMIT'                  | -11 | 'unknown variable "ROWLIMIT".'
 *  | GETINFO     | , mb, 'stem'                  | -11 | 'unknown variable "'mbcut'".'
 *  | GETINFO     | , 'DBMSNAME', long            | 0
-*  | =           | value(left(translate(long), limit + 1)'.1') | word('SQLite3 mySQL', pos(build, 'LM'))
+*  | =           | value(left(translate(long), limit + 1)'.1') | word('SQLite3 mySQL PostgreSQL', pos(build, 'LMP'))
 *  | GETINFO     | , 'DBMSNAME', nul             | 0
-*  | =           | ab.1 ab.0                     | word('SQLite3 mySQL', pos(build, 'LM')) 1
+*  | =           | ab.1 ab.0                     | word('SQLite3 mySQL PostgreSQL', pos(build, 'LMP')) 1
 
 *  | TABLES      | long                          | 0
 *  | =           | value(longcut'.TABLE_NAME.1') | 't'
@@ -475,13 +495,16 @@ M  | OPEN        | 'bad'                         | -1  | ^'You have an error in 
 *  | =           | ab.table_name.0               | 1
 L  | TABLES      | 'p', , , mb                   | -1  | 'LIKE or GLOB pattern too complex'
 L  | TABLES      | 'p', , , long                 | 0
-M  | TABLES      | 'p', , , mb                   | 0
+MP | TABLES      | 'p', , , mb                   | 0
 *  | =           | p.table_name.0                | 0
-*  | TABLES      | 'p', mb, mb, nul, long        | 0
+LM | TABLES      | 'p', mb, mb, nul, long        | 0
+P  | TABLES      | 'p', mb, mb, nul, long        | -1  | 'invalid byte sequence for encoding "UTF8": 0x00'
 *  | TABLES      | 'p', , , '''" t', '"'''       | 0
 *  | TABLES      | 'p', , , 't', ''              | 0
 *  | =           | p.table_name.0 p.table_name.1 | '1 t'
-*  | COLUMNS     | 'p', mb, nul, 't', mb         | 0
+LM | COLUMNS     | 'p', mb, nul, 't', mb         | 0
+P  | COLUMNS     | 'p', mb, nul, 't', mb         | -1  | 'invalid byte sequence for encoding "UTF8": 0x00'
+P  | COLUMNS     | 'p', mb, , 't'                | 0
 *  | =           | p.column_name.0 p.column_name.2 | '2 b'
 *  | COLUMNS     | long, '', '', 't'             | 0
 *  | =           | value(longcut'.COLUMN_NAME.1') | 'a'
@@ -492,10 +515,13 @@ L  | COLUMNS     | 'p', , , 't' || '00'x || 'x'  | -1  | 'unrecognized token: ""
 L  | COLUMNS     | 'p', , , ''                   | 0
 M  | COLUMNS     | 'p', , , mb                   | -1  | ^'Incorrect table name'
 M  | COLUMNS     | 'p', , , 't`x'                | -1  | ^'Table'
-M  | COLUMNS     | 'p', , , 't' || '00'x || 'x'  | -1
+P  | COLUMNS     | 'p', , , mb                   | 0
+P  | COLUMNS     | 'p', , , 't"x'                | 0
+P  | =           | p.column_name.0               | 0
+MP | COLUMNS     | 'p', , , 't' || '00'x || 'x'  | -1
 *  | DATASOURCES | long                          | 0
 *  | DATASOURCES | mb                            | 0
-*  | GETINSERTID | mb, nul, 1, 2                 | word('6 0', pos(build, 'LM'))
+*  | GETINSERTID | mb, nul, 1, 2                 | word('6 0 -1', pos(build, 'LMP'))
 *  | DISCONNECT  | mb                            | -21 | 'connection "'mbcut'" is not open.'
 *  | DISCONNECT  | ' c'                          | 0
 *  | DISCONNECT  | 'c'                           | 0

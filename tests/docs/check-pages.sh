@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # Checks the manual pages and the manual against the programs they describe.
 #
-#   check-pages.sh man SOURCE_DIR SORVIK DABREL TAMVOR
+#   check-pages.sh man SOURCE_DIR SORVIK DABREL TAMVOR PELMAR
 #       every page in man/ renders with man -l and with groff's warnings on
 #       without a complaint, has the usual sections, names the version, the
 #       options and the functions of its program, and the example of sorvik(1)
 #       runs.
-#   check-pages.sh manual SOURCE_DIR SORVIK DABREL TAMVOR
+#   check-pages.sh manual SOURCE_DIR SORVIK DABREL TAMVOR PELMAR
 #       docs/manual.md names every function of each program, every option,
 #       every setting and connection fact, every datatype and every internal
 #       error with its message.
 set -uo pipefail
 
 mode=$1 source=$(realpath "$2")
-declare -A program=([sorvik]=$(realpath "$3") [dabrel]=$(realpath "$4") [tamvor]=$(realpath "$5"))
+declare -A program=([sorvik]=$(realpath "$3") [dabrel]=$(realpath "$4") [tamvor]=$(realpath "$5") [pelmar]=$(realpath "$6"))
 manual=$source/docs/manual.md
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/docpages.XXXXXX")
@@ -45,7 +45,7 @@ options_of() {
 case "$mode" in
   man)
     pages=("$source"/man/*.[1-9])
-    check "four manual pages" [ ${#pages[@]} -eq 4 ]
+    check "five manual pages" [ ${#pages[@]} -eq 5 ]
     for page in "${pages[@]}"; do
       name=$(basename "$page")
       section=${name##*.}
@@ -69,7 +69,7 @@ case "$mode" in
       done
     done
 
-    for p in sorvik dabrel tamvor; do
+    for p in sorvik dabrel tamvor pelmar; do
       page=$source/man/$p.1
       MANWIDTH=200 man -l "$page" > "$work/$p.txt" 2>/dev/null
       version=$("${program[$p]}" -h 2>&1 | sed -n 's/^Version: \([a-z]*\) \([0-9.]*\) .*/\1 \2/p')
@@ -100,7 +100,7 @@ case "$mode" in
     ;;
 
   manual)
-    for p in sorvik dabrel tamvor; do
+    for p in sorvik dabrel tamvor pelmar; do
       count=0
       while read -r f; do
         count=$((count + 1))
@@ -112,7 +112,7 @@ case "$mode" in
       done
     done
     # The settings, as the package installs them (seen in the internal trace).
-    for p in sorvik dabrel; do
+    for p in sorvik dabrel pelmar; do
       "${program[$p]}" -D <(echo 'exit 0') 2> "$work/trace.txt" > /dev/null
       settings=$(sed -n 's/^>>>> Call InstallSQLVariable([^,]*,\([A-Z]*\),.*/\1/p' "$work/trace.txt")
       check "$p installs settings" [ -n "$settings" ]

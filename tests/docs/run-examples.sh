@@ -2,9 +2,9 @@
 # Runs the examples of the manual through the real programs, so that what the
 # manual shows stays what the programs do.
 #
-#   run-examples.sh KIND MANUAL SORVIK DABREL TAMVOR BUILD_DIR
+#   run-examples.sh KIND MANUAL SORVIK DABREL TAMVOR PELMAR BUILD_DIR
 #
-# KIND is the program whose examples run this time: sorvik, dabrel, tamvor,
+# KIND is the program whose examples run this time: sorvik, dabrel, tamvor, pelmar,
 # regina (scripts that load the package libraries into the plain interpreter)
 # or ferrund (C programs built against libferrund).
 # The manual marks its runnable code blocks by the info string of the fence:
@@ -28,16 +28,18 @@
 # placeholders. The MySQL kinds need the private server of
 # tools/mariadb-server.sh (DABREL_TEST_* variables): every script gets a fresh
 # database and finds the server in SHOP_USER, SHOP_PASSWORD, SHOP_DB and
-# SHOP_HOST; without a server the test ends as skipped (77), as it does for
+# SHOP_HOST; pelmar likewise on the private PostgreSQL server of
+# tools/postgres-server.sh (PELMAR_TEST_* variables). Without a server the
+# test ends as skipped (77), as it does for
 # the regina kind while the build has no package libraries.
 set -uo pipefail
 
 kind=$1 manual=$(realpath "$2")
-sorvik=$(realpath "$3") dabrel=$(realpath "$4") tamvor=$(realpath "$5")
-build=$(realpath "$6")
+sorvik=$(realpath "$3") dabrel=$(realpath "$4") tamvor=$(realpath "$5") pelmar=$(realpath "$6")
+build=$(realpath "$7")
 
 case "$kind" in
-  sorvik|dabrel|tamvor|regina|ferrund) ;;
+  sorvik|dabrel|tamvor|pelmar|regina|ferrund) ;;
   *) echo "unknown kind $kind" >&2; exit 2 ;;
 esac
 
@@ -46,7 +48,11 @@ databases=()
 cleanup() {
   local db
   for db in "${databases[@]}"; do
-    mariadb --defaults-file="$DABREL_TEST_CLIENT_CNF" -e "DROP DATABASE IF EXISTS \`$db\`" >/dev/null 2>&1
+    if [ "$kind" = pelmar ]; then
+      $PELMAR_TEST_ADMIN -c "DROP DATABASE IF EXISTS \"$db\" WITH (FORCE)" >/dev/null 2>&1
+    else
+      mariadb --defaults-file="$DABREL_TEST_CLIENT_CNF" -e "DROP DATABASE IF EXISTS \`$db\`" >/dev/null 2>&1
+    fi
   done
   rm -rf "$work"
 }
@@ -57,6 +63,7 @@ mkdir -p "$work/bin"
 ln -s "$sorvik" "$work/bin/sorvik"
 ln -s "$dabrel" "$work/bin/dabrel"
 ln -s "$tamvor" "$work/bin/tamvor"
+ln -s "$pelmar" "$work/bin/pelmar"
 export PATH="$work/bin:$PATH"
 
 # The code blocks of the manual, in order: blocks/N.info (the info string) and
@@ -78,6 +85,12 @@ if [ "$kind" = dabrel ] || [ "$kind" = tamvor ]; then
     exit 77
   fi
 fi
+if [ "$kind" = pelmar ]; then
+  if [ -n "${PELMAR_TEST_NO_SERVER:-}" ] || [ -z "${PELMAR_TEST_ADMIN:-}" ]; then
+    echo "SKIPPED: no private PostgreSQL server (tools/run-tests.sh starts one)"
+    exit 77
+  fi
+fi
 if [ "$kind" = regina ]; then
   library=$(find "$build" -name 'libsorvik.so' -not -path '*/CMakeFiles/*' -print -quit)
   if [ -z "$library" ]; then
@@ -85,7 +98,7 @@ if [ "$kind" = regina ]; then
     exit 77
   fi
   addons=$(dirname "$library")
-  for name in dabrel tamvor; do
+  for name in dabrel tamvor pelmar; do
     other=$(find "$build" -name "lib$name.so" -not -path '*/CMakeFiles/*' -print -quit)
     [ -n "$other" ] && [ "$(dirname "$other")" != "$addons" ] && ln -sf "$other" "$work/bin/lib$name.so"
   done
@@ -123,6 +136,14 @@ fresh_folder() {
     fi
     databases+=("$db")
     export SHOP_USER=$DABREL_TEST_USER SHOP_PASSWORD=$DABREL_TEST_PASSWORD SHOP_DB=$db SHOP_HOST=localhost
+  elif [ "$kind" = pelmar ]; then
+    local db="pelmar_doc_$$_$scripts"
+    if ! $PELMAR_TEST_ADMIN -c "CREATE DATABASE \"$db\" OWNER $PELMAR_TEST_USER" >/dev/null; then
+      echo "cannot create the database $db"
+      exit 1
+    fi
+    databases+=("$db")
+    export SHOP_USER=$PELMAR_TEST_USER SHOP_PASSWORD=$PELMAR_TEST_PASSWORD SHOP_DB=$db SHOP_HOST=$PELMAR_TEST_HOST
   fi
 }
 
@@ -145,7 +166,7 @@ for ((i = 1; i <= count; i++)); do
   read -r language program options < "$work/blocks/$i.info"
   case "$language:${program:-}" in
     rexx:|text:|sh:|c:|:*) ;;  # shown, not run
-    *:sorvik|*:dabrel|*:tamvor|*:regina|*:ferrund) ;;
+    *:sorvik|*:dabrel|*:tamvor|*:pelmar|*:regina|*:ferrund) ;;
     *) fail "a code block at line $(cat "$work/blocks/$i.line") names no known program: $language ${program:-}" ;;
   esac
   [ "${program:-}" = "$kind" ] || continue

@@ -17,6 +17,7 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "install failed"; exit 1; }
 lib=$prefix/lib
 fail=0
+skipped=0
 
 # Runs SCRIPT [ARG] both ways in its own folders and compares what they print.
 compare() {
@@ -79,6 +80,17 @@ if [ -n "${DABREL_TEST_CLIENT_CNF:-}" ] && [ -z "${DABREL_TEST_NO_SERVER:-}" ]; 
   done
 else
   echo "no private MariaDB server: the MySQL packages were not tried"
-  [ $fail -eq 0 ] && exit 77
+  skipped=1
 fi
+
+if [ -n "${PELMAR_TEST_ADMIN:-}" ] && [ -z "${PELMAR_TEST_NO_SERVER:-}" ]; then
+  pgdatabase=pelmar_install_$$
+  $PELMAR_TEST_ADMIN -c "CREATE DATABASE $pgdatabase OWNER $PELMAR_TEST_USER" >/dev/null || exit 1
+  PELMAR_TEST_DATABASE=$pgdatabase compare pelmar pelmar "$here/package-pg.rexx" pelmar || true
+  $PELMAR_TEST_ADMIN -c "DROP DATABASE $pgdatabase WITH (FORCE)" >/dev/null
+else
+  echo "no private PostgreSQL server: the PostgreSQL package was not tried"
+  skipped=1
+fi
+[ $skipped -eq 1 ] && [ $fail -eq 0 ] && exit 77
 exit $fail

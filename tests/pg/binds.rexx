@@ -16,6 +16,7 @@ call check 'table', PGCOMMAND('create table b (id int primary key, v bytea, t te
    server infers. */
 call check 'probe', PGPREPARE('q', 'select $1 as v, pg_typeof($1)::text as t'), 0
 forms = 'INTEGER 9=integer~9|INT -2147483648=integer~-2147483648|SMALLINT +7=smallint~7' ||,
+  '|SMALLINT 40000=bigint~40000|INTEGER 2147483648=bigint~2147483648' ||,
   '|BIGINT -9223372036854775808=bigint~-9223372036854775808|INTEGER 12a=text~12a' ||,
   '|BIGINT 9223372036854775808=text~9223372036854775808|REAL 1.5=real~1.5' ||,
   '|DOUBLE 1e3=double precision~1000|FLOAT -.5E-2=double precision~-0.005|NUMERIC 5.=numeric~5' ||,
@@ -33,7 +34,8 @@ call check 'bytea', PGOPEN('q', 'BYTEA', 'ab'||'00'x) PGFETCH('q') c2x(q.v) q.t,
 call check 'untyped', PGCOMMAND(, 'select $1 + 1 as v, pg_typeof($1 + 1)::text as t', 'UNKNOWN', 41) PG..V.1 PG..T.1,,
   '0 42 integer'
 call check 'blob', PGOPEN('q', 'BLOB', 'ab') PGFETCH('q') q.v q.t, '0 1 ab bytea'
-call check 'out of range', PGOPEN('q', 'SMALLINT', 40000) PGCA.SQLSTATE PGROLLBACK(), '-1 22003 0'
+call check 'out of range', PGCOMMAND(, 'select $1::smallint as v', 'INTEGER', 40000) PGCA.SQLSTATE PGROLLBACK(),,
+  '-1 22003 0'
 call check 'bad date', PGOPEN('q', 'DATE', 'soon') PGCA.SQLSTATE PGCA.SQLERRM,,
   '-1 22007 invalid input syntax for type date: "soon"'
 call check 'rollback', PGROLLBACK(), 0

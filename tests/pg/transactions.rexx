@@ -1,0 +1,64 @@
+/* Transactions: AUTOCOMMIT 0 opens one before the first statement after a
+   commit or rollback, a second connection sees only what was committed, a
+   failure inside leaves the transaction failed until PGROLLBACK; AUTOCOMMIT 1
+   commits each statement by itself. */
+options NOEXT_COMMANDS_AS_FUNCS
+user = value('PELMAR_TEST_USER',,'ENVIRONMENT')
+password = value('PELMAR_TEST_PASSWORD',,'ENVIRONMENT')
+db = value('PELMAR_TEST_DATABASE',,'ENVIRONMENT')
+
+call check 'connect a', PGCONNECT('a', user, password, db), 0
+call check 'connect b', PGCONNECT('b', user, password, db), 0
+call check 'table', PGDEFAULT('a') PGCOMMAND('create table t (n int primary key)') PGCOMMIT(), '0 0 0'
+call check 'nothing open', PGCOMMAND('s', 'select count(*) as n from pg_stat_activity where pid = pg_backend_pid()',
+  "and xact_start is not null") s.n.1, '0 1'
+call check 'commit without a transaction', PGCOMMIT() PGCOMMIT() PGROLLBACK(), '0 0 0'
+
+/* Uncommitted rows are the connection's own; commit shows them, rollback
+   takes them back. */
+call check 'insert', PGCOMMAND('insert into t values (1), (2)'), 0
+call check 'own rows', PGCOMMAND('s', 'select count(*) as n from t') s.n.1, '0 2'
+call check 'not seen', PGDEFAULT('b') PGCOMMAND('s', 'select count(*) as n from t') s.n.1, '0 0 0'
+call check 'commit', PGDEFAULT('a') PGCOMMIT(), '0 0'
+call check 'seen', PGDEFAULT('b') PGCOMMAND('s', 'select count(*) as n from t') s.n.1 PGROLLBACK(), '0 0 2 0'
+call check 'insert again', PGDEFAULT('a') PGCOMMAND('insert into t values (3)'), '0 0'
+call check 'rollback', PGROLLBACK() PGCOMMAND('s', 'select count(*) as n from t') s.n.1, '0 0 2'
+call check 'a new transaction each time', PGCOMMAND('s', 'select count(distinct txid_current()) as n') s.n.1, '0 1'
+
+/* A failure inside the transaction: every statement after it is refused with
+   the server's message, and so is the commit, until the rollback. */
+call check 'good insert', PGCOMMAND('insert into t values (4)'), 0
+call check 'failing insert', PGCOMMAND('insert into t values (1)') PGCA.SQLSTATE, '-1 23505'
+call check 'refused after it', PGCOMMAND('select 1') PGCA.SQLSTATE PGCA.SQLERRM,,
+  '-1 25P02 current transaction is aborted, commands ignored until end of transaction block'
+call check 'named refused too', PGPREPARE('q', 'select n from t') PGOPEN('q') PGCA.SQLSTATE, '0 -1 25P02'
+call check 'commit refused', PGCOMMIT() PGCA.SQLCODE PGCA.SQLSTATE, '-1 -1 25P02'
+call check 'commit message', pos('roll it back', PGCA.SQLERRM) > 0, 1
+call check 'still failed', PGCOMMIT() PGCOMMAND('select 1'), '-1 -1'
+call check 'rollback ends it', PGROLLBACK() PGCOMMAND('s', 'select count(*) as n from t') s.n.1, '0 0 2'
+call check 'the good insert went too', PGCOMMAND('s', 'select count(*) as n from t where n = 4') s.n.1, '0 0'
+call check 'insert id in a transaction', PGGETINSERTID() PGCA.SQLSTATE PGCOMMAND('select 1'), '-1 55000 0'
+call check 'rollback', PGROLLBACK(), 0
+
+/* The script's own BEGIN and COMMIT. */
+call check 'own begin', PGCOMMAND('begin') PGCOMMAND('insert into t values (5)') PGCOMMAND('commit'), '0 0 0'
+call check 'committed', PGDEFAULT('b') PGCOMMAND('s', 'select count(*) as n from t') s.n.1 PGROLLBACK(), '0 0 3 0'
+
+/* AUTOCOMMIT 1: each statement commits by itself, a failure fails only
+   itself; a transaction left open commits with the next statement. */
+call check 'autocommit', PGDEFAULT('a') PGVARIABLE('AUTOCOMMIT', 1), '0 0'
+call check 'at once', PGCOMMAND('insert into t values (6)') PGDEFAULT('b'),
+  PGCOMMAND('s', 'select count(*) as n from t') s.n.1, '0 0 0 4'
+call check 'failure alone', PGCOMMAND('insert into t values (6)') PGCOMMAND('insert into t values (7)'), '-1 0'
+call check 'open one', PGCOMMAND('begin') PGCOMMAND('insert into t values (8)'), '0 0'
+call check 'committed with it', PGCOMMAND('s', 'select count(*) as n from t') s.n.1, '0 6'
+call check 'named statements', PGPREPARE('ins', 'insert into t values ($1)') PGEXECUTE('ins', 'INT', 9),
+  PGCOMMAND('s', 'select count(*) as n from t') s.n.1, '0 0 0 7'
+call check 'rollback does nothing', PGROLLBACK() PGCOMMAND('s', 'select count(*) as n from t') s.n.1, '0 0 7'
+
+/* Disconnecting does not commit. */
+call check 'autocommit off', PGVARIABLE('AUTOCOMMIT', 0) PGCOMMAND('insert into t values (10)'), '0 0'
+call check 'disconnect', PGDISCONNECT('b'), 0
+call check 'lost', PGCONNECT('b', user, password, db) PGCOMMAND('s', 'select count(*) as n from t') s.n.1, '0 0 7'
+call check 'done', PGDISCONNECT('a') PGDISCONNECT('b'), '0 0'
+exit 0
