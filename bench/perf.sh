@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Measures sorvik against the floor (the least work any REXX SQL package on
-# Regina can do) on four workloads, and dabrel against the floor's MySQL twin
-# on two (against a private server), side by side in one run:
+# Regina can do) on four workloads, dabrel against the floor's MySQL twin and
+# pelmar against its PostgreSQL twin on two each (against private servers),
+# side by side in one run, with Python's psycopg2 beside pelmar:
 #   instructions per item (callgrind, from the difference between two sizes),
 #   wall-clock medians at the large size, their ratios, and the peak memory of
-#   the large fetch; then the start-up of an empty script against the
-#   interpreter's own runner, and the fetch of ten times the wall-clock rows
-#   against the fetch of those rows (linear delivery gives about 10).
+#   the large fetch and of a 1,000,000-row pelmar cursor; then the start-up of
+#   an empty script against the interpreter's own runner, and the fetch of ten
+#   times the wall-clock rows against the fetch of those rows (linear delivery
+#   gives about 10).
 #   bench/perf.sh [small large]      default 10000 20000, wall clock at 100000
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -86,6 +88,42 @@ else
 fi
 
 rss() { "$peakrss" "$@" 2>&1 >/dev/null | sed -n 's/^peak-rss-kb //p'; }
+
+if [ -x "$root/tools/postgres-server.sh" ]; then
+  # shellcheck source=/dev/null
+  source "$root/tools/postgres-server.sh"
+  chmod 711 "$work"
+  start_private_postgres "$work/postgres" 2>/dev/null
+fi
+if [ -n "${PELMAR_TEST_ADMIN:-}" ] && [ -z "${PELMAR_TEST_NO_SERVER:-}" ]; then
+  trap 'stop_private_mariadb >/dev/null 2>&1; stop_private_postgres >/dev/null 2>&1; rm -rf "$work"' EXIT
+  pelmar=$root/build-bench/pg/pelmar
+  million=1000000
+  "$pelmar" setup-pg.rexx "$million"
+  for workload in fetch cursor; do
+    row "pelmar $workload" "$pelmar" pelmar-$workload.rexx floor-pg-$workload.rexx ""
+  done
+  if python3 -c 'import psycopg2' 2>/dev/null; then
+    for workload in fetch cursor; do
+      times=()
+      for _ in $(seq $runs); do
+        start=$(date +%s%N)
+        python3 "$root/bench/pg-psycopg2.py" $workload $wall
+        end=$(date +%s%N)
+        times+=($(( (end - start) / 1000000 )))
+      done
+      printf '%-15s %14s %14s %7s %11s\n' "psycopg2 $workload" - - - \
+        "$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")"
+    done
+  else
+    echo "no python3-psycopg2: its rows are left out"
+  fi
+  s=$(rss "$pelmar" ./pelmar-cursor.rexx "$million")
+  f=$(rss "$floor" ./floor-pg-cursor.rexx "$million")
+  printf 'peak memory of the %d-row cursor: pelmar %s kB, floor %s kB\n' "$million" "$s" "$f"
+else
+  echo "no PostgreSQL server installed: the pelmar rows are left out"
+fi
 s=$(rss "$sorvik" ./sorvik-fetch.rexx "bench.db $wall")
 f=$(rss "$floor" ./floor-fetch.rexx "bench.db $wall")
 printf 'peak memory of the %d-row fetch: sorvik %s kB, floor %s kB, ratio %s\n' "$wall" "$s" "$f" "$(ratio "$s" "$f")"

@@ -15,10 +15,13 @@
  *         FLOORFETCH(name), FLOORTRIVIAL(x)
  * MySQL:  FLOORMYCONNECT(user, password, database, host), FLOORMYEXEC(sql),
  *         FLOORMYQUERY(stem, sql), FLOORMYOPEN(name, sql), FLOORMYFETCH(name)
+ * PostgreSQL: FLOORPGCONNECT(user, password, database, host), FLOORPGEXEC(sql),
+ *         FLOORPGQUERY(stem, sql), FLOORPGOPEN(name, sql), FLOORPGFETCH(name)
  * Statements are kept in one slot per name's first letter; the workloads use few. */
 #define INCL_REXXSAA
 #include <rexxsaa.h>
 
+#include <libpq-fe.h>
 #include <mysql.h>
 #include <sqlite3.h>
 #include <stdio.h>
@@ -261,6 +264,122 @@ static APIRET APIENTRY FloorMyFetch(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, 
   return answer(result, "1");
 }
 
+/* PostgreSQL: the rows of FLOORPGQUERY come from one PQexec; FLOORPGOPEN
+   declares a server cursor (WITH HOLD, as pelmar's) and FLOORPGFETCH brings
+   its rows PG_BATCH at a time. */
+#define PG_BATCH 1000
+static PGconn *pg;
+static struct {
+  PGresult *rows;
+  int next;
+  int ended;
+  char fetch[64];
+} pgCursors[256];
+
+static APIRET APIENTRY FloorPgConnect(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)q;
+  char *args[4] = {NULL, NULL, NULL, NULL};
+  for (ULONG i = 0; i < argc && i < 4; ++i)
+    if (argv[i].strptr && argv[i].strlength) args[i] = c_string(&argv[i]);
+  const char *keywords[] = {"user", "password", "dbname", "host", "client_encoding", NULL};
+  const char *values[] = {args[0], args[1], args[2], args[3], "UTF8", NULL};
+  pg = PQconnectdbParams(keywords, values, 0);
+  for (int i = 0; i < 4; ++i) free(args[i]);
+  return answer(result, PQstatus(pg) == CONNECTION_OK ? "0" : "-1");
+}
+
+static APIRET APIENTRY FloorPgExec(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)argc; (void)q;
+  char *text = c_string(&argv[0]);
+  PGresult *res = PQexec(pg, text);
+  free(text);
+  ExecStatusType status = PQresultStatus(res);
+  PQclear(res);
+  return answer(result, status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ? "0" : "-1");
+}
+
+static APIRET APIENTRY FloorPgQuery(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)argc; (void)q;
+  static struct names names;
+  char *text = c_string(&argv[1]);
+  PGresult *res = PQexecParams(pg, text, 0, NULL, NULL, NULL, NULL, 0);
+  free(text);
+  if (PQresultStatus(res) != PGRES_TUPLES_OK) {
+    PQclear(res);
+    return answer(result, "-1");
+  }
+  names.count = PQnfields(res);
+  for (int i = 0; i < names.count; ++i)
+    make_prefix(names.text[i], &names.length[i], argv[0].strptr, argv[0].strlength, PQfname(res, i));
+  char name[NAME_SIZE + 24];
+  int rows = PQntuples(res);
+  for (int r = 0; r < rows; ++r) {
+    for (int i = 0; i < names.count; ++i) {
+      memcpy(name, names.text[i], names.length[i]);
+      size_t length = names.length[i] + put_number(name + names.length[i], (unsigned long)r + 1);
+      set_variable(name, length, PQgetvalue(res, r, i), (size_t)PQgetlength(res, r, i), 1);
+    }
+  }
+  char count[24];
+  size_t countLength = put_number(count, (unsigned long)rows);
+  for (int i = 0; i < names.count; ++i) {
+    memcpy(name, names.text[i], names.length[i]);
+    name[names.length[i]] = '0';
+    set_variable(name, names.length[i] + 1, count, countLength, 0);
+  }
+  PQclear(res);
+  return answer(result, "0");
+}
+
+static int pg_batch(int s) {
+  PQclear(pgCursors[s].rows);
+  pgCursors[s].rows = PQexec(pg, pgCursors[s].fetch);
+  pgCursors[s].next = 0;
+  if (PQresultStatus(pgCursors[s].rows) != PGRES_TUPLES_OK) return -1;
+  if (PQntuples(pgCursors[s].rows) < PG_BATCH) pgCursors[s].ended = 1;
+  return 0;
+}
+
+static APIRET APIENTRY FloorPgOpen(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)argc; (void)q;
+  int s = slot(&argv[0]);
+  char *text = c_string(&argv[1]);
+  size_t size = strlen(text) + 80;
+  char *declare = malloc(size);
+  snprintf(declare, size, "DECLARE floor_%d NO SCROLL CURSOR WITH HOLD FOR %s", s, text);
+  PGresult *res = PQexecParams(pg, declare, 0, NULL, NULL, NULL, NULL, 0);
+  free(declare);
+  free(text);
+  ExecStatusType status = PQresultStatus(res);
+  PQclear(res);
+  if (status != PGRES_COMMAND_OK) return answer(result, "-1");
+  snprintf(pgCursors[s].fetch, sizeof pgCursors[s].fetch, "FETCH %d FROM floor_%d", PG_BATCH, s);
+  pgCursors[s].ended = 0;
+  if (pg_batch(s) != 0) return answer(result, "-1");
+  struct names *names = &cursorNames[s];
+  names->count = PQnfields(pgCursors[s].rows);
+  for (int i = 0; i < names->count; ++i) {
+    make_prefix(names->text[i], &names->length[i], argv[0].strptr, argv[0].strlength, PQfname(pgCursors[s].rows, i));
+    --names->length[i];
+  }
+  return answer(result, "0");
+}
+
+static APIRET APIENTRY FloorPgFetch(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
+  (void)n; (void)argc; (void)q;
+  int s = slot(&argv[0]);
+  if (!pgCursors[s].rows) return answer(result, "0");
+  if (pgCursors[s].next >= PQntuples(pgCursors[s].rows)) {
+    if (pgCursors[s].ended || pg_batch(s) != 0 || PQntuples(pgCursors[s].rows) == 0) return answer(result, "0");
+  }
+  PGresult *res = pgCursors[s].rows;
+  int r = pgCursors[s].next++;
+  struct names *names = &cursorNames[s];
+  for (int i = 0; i < names->count; ++i)
+    set_variable(names->text[i], names->length[i], PQgetvalue(res, r, i), (size_t)PQgetlength(res, r, i), 0);
+  return answer(result, "1");
+}
+
 int main(int argc, char *argv[]) {
   if (argc < 2) {
     fprintf(stderr, "usage: %s script [argument]\n", argv[0]);
@@ -274,6 +393,8 @@ int main(int argc, char *argv[]) {
       {"FLOORPREPARE", FloorPrepare}, {"FLOOREXECUTE", FloorExecute}, {"FLOORFETCH", FloorFetch},
       {"FLOORTRIVIAL", FloorTrivial}, {"FLOORMYCONNECT", FloorMyConnect}, {"FLOORMYEXEC", FloorMyExec},
       {"FLOORMYQUERY", FloorMyQuery}, {"FLOORMYOPEN", FloorMyOpen},   {"FLOORMYFETCH", FloorMyFetch},
+      {"FLOORPGCONNECT", FloorPgConnect}, {"FLOORPGEXEC", FloorPgExec}, {"FLOORPGQUERY", FloorPgQuery},
+      {"FLOORPGOPEN", FloorPgOpen},   {"FLOORPGFETCH", FloorPgFetch},
   };
   for (size_t i = 0; i < sizeof functions / sizeof functions[0]; ++i)
     RexxRegisterFunctionExe(functions[i].name, functions[i].handler);
@@ -289,5 +410,7 @@ int main(int argc, char *argv[]) {
   }
   if (db) sqlite3_close(db);
   if (my) mysql_close(my);
+  for (int i = 0; i < 256; ++i) PQclear(pgCursors[i].rows);
+  if (pg) PQfinish(pg);
   return (long)started < 0 ? (int)(long)started : rc;
 }

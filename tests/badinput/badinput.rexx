@@ -172,6 +172,8 @@ Sweep:
     if function = 'CONNECT' & build \= 'L' then positions = 4
     do position = 1 to positions
       do sw.v = 1 to countstr('~', values) + 1
+        /* a password of 1 MB: see pelmar's CONNECT row */
+        if function = 'CONNECT' & build = 'P' & position = 3 & Piece(values, sw.v) = 'mb' then iterate
         /* the other positions hold a harmless name */
         arguments = ''
         do sw.p = 1 to positions
@@ -218,7 +220,9 @@ L  | DISCONNECT  | 'c'                           | 0
 MP | CONNECT     | 'c', mb, password, db         | -1
 M  | CONNECT     | 'c', user, mb, db             | -1  | ^'Access denied for user'
 M  | CONNECT     | 'c', user, nul, db            | -1  | ^'Access denied for user'
-P  | CONNECT     | 'c', user, mb, db             | -1  | ^'connection to server'
+-- libpq's SCRAM hashes a password 4096 times with it as the key: one of 1 MB
+-- takes seconds (minutes under memcheck), so pelmar's row has one of 300 bytes
+P  | CONNECT     | 'c', user, long, db           | -1  | ^'connection to server'
 P  | CONNECT     | 'c', user, nul, db            | -1  | ^'connection to server'
 MP | CONNECT     | 'c', user, password, mb       | -1
 MP | CONNECT     | 'c', user, password, long     | -1

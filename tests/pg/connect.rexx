@@ -37,7 +37,7 @@ do while forms \= ''
     PGCOMMAND('a', "select coalesce(host(inet_client_addr()), 'socket') as c") a.c.1 PGDISCONNECT('w'), '0 0' reached 0
 end
 call check 'a connection string names it all', PGCONNECT('w', , , , 'host='host 'port='port 'user='user,
-  "password='"password"' dbname="db) PGCOMMAND('a', 'select current_database() as d') a.d.1 PGDISCONNECT('w'),,
+  'password='Quoted(password) 'dbname='db) PGCOMMAND('a', 'select current_database() as d') a.d.1 PGDISCONNECT('w'),,
   '0 0' db '0'
 call check 'arguments win over the string', PGCONNECT('w', user, password, db, 'dbname=postgres host='host),
   PGCOMMAND('a', 'select current_database() as d') a.d.1 PGDISCONNECT('w'), '0 0' db '0'
@@ -68,7 +68,7 @@ call check 'unknown name', PGDEFAULT('nosuch') PGCA.INTERRM, '-21 DABREL-21: con
    in a connection string likewise. */
 call check 'trace to a file', PGVARIABLE('DEBUGFILE', 'trace.log') PGVARIABLE('DEBUG', 3), '0 0'
 call PGCONNECT 't1', user, password, db
-call PGCONNECT 't2', , , , "host="host "port="port "user="user "password='"password"' dbname="db
+call PGCONNECT 't2', , , , 'host='host 'port='port 'user='user 'password='Quoted(password) 'dbname='db
 call PGCONNECT 't3', , , , 'postgresql://'user':'password'@'host':'port'/'db'?password='password
 call PGVARIABLE 'DEBUG', 0
 call PGVARIABLE 'DEBUGFILE', 'stderr'
@@ -78,3 +78,15 @@ call check 'no password in it', pos(password, trace), 0
 call check 'connected all the same', PGDISCONNECT('t1') PGDISCONNECT('t2') PGDISCONNECT('t3'), '0 0 0'
 call check 'done', PGDISCONNECT('one') PGDISCONNECT('two') PGDEFAULT(), '0 0 '
 exit 0
+
+/* A value quoted for a connection string: in single quotes, with quotes and
+   backslashes escaped by a backslash. */
+Quoted: procedure
+  parse arg text
+  quoted = ''
+  do i = 1 to length(text)
+    c = substr(text, i, 1)
+    if c = "'" | c = '\' then quoted = quoted'\'
+    quoted = quoted || c
+  end
+  return "'"quoted"'"
