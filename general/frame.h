@@ -15,7 +15,9 @@
 #include "package.h"
 #include "status.h"
 
+#include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +65,14 @@ struct FrameRules {
   // string whose passwords must not show); 0 for none.
   ULONG maskedArg = 0;
   std::string (*mask)(std::string_view text) = nullptr;
+};
+
+// Overwrites a copied password when the copy goes, whichever way the call ends.
+struct WipeOnExit {
+  std::optional<std::string>& text;
+  ~WipeOnExit() {
+    if (text) std::fill(text->begin(), text->end(), '\0');
+  }
 };
 
 // The call trace of a call whose argument rules.maskedArg is shown masked.

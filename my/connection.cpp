@@ -23,14 +23,6 @@ std::optional<std::string> CopyArgument(const SqlCall& call, ULONG i) {
 
 const char* CString(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
-// Overwrites a copied password when the copy goes, whichever way the call ends.
-struct WipeOnExit {
-  std::optional<std::string>& text;
-  ~WipeOnExit() {
-    if (text) std::fill(text->begin(), text->end(), '\0');
-  }
-};
-
 // Where the server is, from the host argument: "host", "host:port",
 // "[ipv6-address]:port", "[ipv6-address]", or a socket path (begins with "/").
 // A bare IPv6 address has several colons and carries no port.

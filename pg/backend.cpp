@@ -1,6 +1,7 @@
 // The PostgreSQL back-end's facts and its function table.
 #include "../general/build.h"
 #include "../general/package.h"
+#include "../general/setting_functions.h"
 #include "../general/settings.h"
 #include "pg.h"
 
@@ -47,7 +48,6 @@ constexpr FunctionRow kFunctions[] = {
     {"LOADFUNCS", SqlLoadFuncsFunction, "LoadFuncs", 0, NameForm::kLoadFuncs},
     {"GETINSERTID", PgGetInsertIdFunction, "GetInsertId", 1},
 };
-static_assert(std::size(kFunctions) == 22, "every function of the package");
 static_assert(std::size(kDescribeAttributeNames) == 8);
 
 // DBMSVERSION: the version of the server the connection reached.
@@ -58,7 +58,7 @@ const char* ServerVersion(const DbConnection* connection) noexcept {
 }
 
 constexpr SettingRow kSettings[] = {
-    {"CONNECTTIMEOUT", kConnectTimeout, kSettingInteger, 1, kStorageStatic},
+    {"CONNECTTIMEOUT", kConnectTimeout, kSettingInteger, true, "SetConnectTimeout", BackendInt{0}},
 };
 
 int SupportsThreads() noexcept { return PQisthreadsafe() ? 1 : 0; }
@@ -68,7 +68,7 @@ int SupportsThreads() noexcept { return PQisthreadsafe() ? 1 : 0; }
 extern const Backend kPostgresBackend{
     .versionName = "PostgreSQL",
     .dbmsName = "PostgreSQL",
-    .sourceName = "pg/pg",
+    .sourceName = kPgSource,
     .identifierLimit = 64,
     .standardPlacemarkers = 1,
     .supportsPlacemarkers = 1,

@@ -156,12 +156,11 @@ int FindPlacemarkers(std::string_view text) noexcept {
   return highest;
 }
 
-int SaveText(PackageState* state, PgStatement& statement, std::string_view text) {
-  if (SaveSqlStatement(state, statement.sql, text.data(), text.size()) != 0) return -10;
+void SaveText(PackageState* state, PgStatement& statement, std::string_view text) {
+  SaveSqlStatement(state, statement.sql, text.data(), text.size());
   statement.placemarkers = -1;
   statement.bound = false;
   statement.binds.count = 0;  // a new text starts without bind values
-  return 0;
 }
 
 int BindStatement(PackageState* state, PgStatement& statement, ULONG count, const RXSTRING* args) {
@@ -190,8 +189,8 @@ int BindStatement(PackageState* state, PgStatement& statement, ULONG count, cons
   statement.lengths.resize(n);
   statement.formats.resize(n);
   const DatatypeList* list = nullptr;
-  if (SqlVariable* node = FindSqlVariable(state, statement.connection->settings, "DATATYPES"))
-    list = static_cast<const DatatypeList*>(node->value);
+  if (const SqlVariable* node = statement.connection->settings.Find("DATATYPES"))
+    list = std::get_if<DatatypeList>(&node->value);
   for (std::size_t i = 0; i < n; ++i) {
     const BindEntry* entry = i < binds.entries.size() ? &binds.entries[i] : nullptr;
     Oid declared = kUntyped;

@@ -118,10 +118,8 @@ APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, std::span<c
   }
   PgConnection* connection = Pg(CurrentConnection(state));
   if (!connection) return call.Error(errors::kNoCurrentConnection);
-  int status = 0;
-  PgStatement* statement = DefaultStatement(state, *connection, &status);
-  if (!statement) return call.Number(status);
-  if (int status = SaveText(state, *statement, kind.query)) return call.Number(status);
+  PgStatement* statement = &DefaultStatement(state, *connection);
+  SaveText(state, *statement, kind.query);
   if (CheckConnection(state, *connection, statement) != 0) return call.Number(-1);
   std::vector<const char*> values;
   for (const auto& argument : arguments) values.push_back(argument ? argument->c_str() : nullptr);

@@ -89,8 +89,9 @@ void TraceNotice(void*, const char* message) {
 }
 
 // Opens a server connection named name and installs its settings. 0 with *out
-// set, -10 when memory runs out, -1 when the server cannot be reached or
-// refuses, or the status of a failed settings installation.
+// set, -10 when libpq cannot make a connection object, -1 when the server
+// cannot be reached or refuses. Throws std::bad_alloc. When it fails the
+// connection is closed and its record freed.
 int OpenConnection(PackageState* state, const std::string& name, const ServerAddress& server,
                    const std::optional<std::string>& database, const std::optional<std::string>& user,
                    const std::optional<std::string>& password, PgConnection** out) {
@@ -98,8 +99,7 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   TraceInternal(state, "OpenConnection", "%s,%s,%s,%s", name.c_str(), shownHost.c_str(),
                 database ? database->c_str() : "", user ? user->c_str() : "");
   TraceInternal(state, "AllocConnection", "%s", name.c_str());
-  std::unique_ptr<PgConnection> connection(new (std::nothrow) PgConnection);
-  if (!connection) return SetIntError(state, kPgSource, __LINE__, errors::kOutOfMemory);
+  auto connection = std::make_unique<PgConnection>();
   connection->name = name;
 
   // Later entries win: the connection string may change the defaults before
@@ -113,7 +113,7 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   const std::optional<std::string> encoding = std::string("UTF8");
   const std::optional<std::string> application = std::string(kBuild.programName);
   std::optional<std::string> timeout;
-  if (Data(state).connectTimeout > 0) timeout = std::to_string(Data(state).connectTimeout);
+  if (int seconds = BackendSetting(state, kConnectTimeout); seconds > 0) timeout = std::to_string(seconds);
   add("client_encoding", encoding);
   add("fallback_application_name", application);
   add("connect_timeout", timeout);
@@ -134,10 +134,7 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
     return -1;
   }
   PQsetNoticeProcessor(handle, TraceNotice, nullptr);
-  if (int status = InstallConnectionSettings(state, connection.get())) {
-    connection->settings = ll_free(state, connection->settings);
-    return status;
-  }
+  InstallConnectionSettings(state, *connection);
   if (database) connection->database = *database;
   else if (const char* db = PQdb(handle)) connection->database = db;
   TraceInternal(state, "OpenConnection leaving", "%p", static_cast<void*>(connection.get()));
@@ -327,17 +324,17 @@ APIRET APIENTRY PgConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
   return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
     PackageData& data = call.data();
-    if (!data.environment && !AllocateDbEnvironment(state)) return call.Error(errors::kOutOfMemoryRegistry);
+    call.outOfMemory = errors::kOutOfMemoryRegistry;
+    DbEnvironment& env = data.environment ? *data.environment : AllocateDbEnvironment(state);
     std::optional<std::string> user, password, database, host;
-    try {
-      user = CopyArgument(call, 1);
-      password = CopyArgument(call, 2);
-      database = CopyArgument(call, 3);
-      if (call.argc == 5) host = CopyArgument(call, 4);
-    } catch (const std::bad_alloc&) {
-      return call.Error(errors::kOutOfMemoryRegistry);
-    }
     ServerAddress server;
+    // a connection string may hold a password too
+    WipeOnExit wipePassword{password}, wipeHost{host}, wipeConninfo{server.conninfo};
+    user = CopyArgument(call, 1);
+    password = CopyArgument(call, 2);
+    database = CopyArgument(call, 3);
+    if (call.argc == 5) host = CopyArgument(call, 4);
+    call.outOfMemory = errors::kOutOfMemory;
     if (int status = ParseHost(state, host, server)) return call.Number(status);
     std::string connectionName;
     if (call.Present(0)) {
@@ -346,14 +343,11 @@ APIRET APIENTRY PgConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     } else {
       connectionName = kBuild.prefix;
     }
-    DbEnvironment& env = *data.environment;
     if (FindConnection(env, connectionName)) return call.Error(errors::kConnectionExists, connectionName.c_str());
 
     PgConnection* connection = nullptr;
-    int status = OpenConnection(state, connectionName, server, database, user, password, &connection);
-    if (password) std::fill(password->begin(), password->end(), '\0');
-    if (server.conninfo) std::fill(server.conninfo->begin(), server.conninfo->end(), '\0');
-    if (status != 0) return call.Number(status);
+    if (int status = OpenConnection(state, connectionName, server, database, user, password, &connection))
+      return call.Number(status);
     ++env.connectionCount;
     env.current = connection;
     RegistryInsert(connection, env.connections, kConnectionBuckets);

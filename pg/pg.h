@@ -12,6 +12,7 @@
 #include "../general/frame.h"
 #include "../general/registry.h"
 #include "../general/rows.h"
+#include "../general/settings.h"
 
 #include <libpq-fe.h>
 
@@ -24,6 +25,10 @@
 
 // Source name of this back-end in detailed internal error messages.
 inline constexpr const char* kPgSource = "pg/pg";
+
+// The back-end's own setting: seconds a new connection waits for the server.
+inline constexpr int kConnectTimeout = kFirstBackendSetting + 1;
+static_assert(kConnectTimeout < kFirstBackendSetting + kBackendSettingSlots);
 
 // Rows one FETCH of a cursor brings to the client.
 inline constexpr int kCursorBatch = 1000;
@@ -111,16 +116,15 @@ void CommitIfAutomatic(PackageState* state, PgConnection& connection, const PgSt
 // Sends a statement without parameters; its result, or nullptr (out of memory).
 ResultHandle Exec(PGconn* handle, const char* text);
 
-// The connection's DEFAULT statement, created when absent; nullptr after
-// internal error 10 with -10 in *status.
-PgStatement* DefaultStatement(PackageState* state, PgConnection& connection, int* status) noexcept;
+// The connection's DEFAULT statement, created when absent.
+PgStatement& DefaultStatement(PackageState* state, PgConnection& connection);
 // Looks up the statement named by argument i: 0 with *out set, or the negative
 // status of internal error 22, 23, 24 or of the identifier check.
 int GetStatement(const SqlCall& call, ULONG i, PgStatement** out);
 
 // Saves a new text into the statement (SQLCA.SQLTEXT too), which starts
-// without bind values. 0, or -10 after internal error 10.
-int SaveText(PackageState* state, PgStatement& statement, std::string_view text);
+// without bind values.
+void SaveText(PackageState* state, PgStatement& statement, std::string_view text);
 // Converts the call's bind values into the statement's parameters and checks
 // their count against the placemarkers of its text. 0, or a negative status
 // after an internal error.

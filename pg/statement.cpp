@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -170,8 +171,9 @@ void CloseCursor(PackageState* state, PgStatement& statement) noexcept {
     // server drops the cursor with them (its rollback, or the end of the session).
     if (PQstatus(handle) == CONNECTION_OK && PQtransactionStatus(handle) != PQTRANS_INERROR) {
       TraceInternal(state, "CloseCursor", "%s", statement.cursor.c_str());
-      const std::string text = "CLOSE " + statement.cursor;
-      ResultHandle closed = Exec(handle, text.c_str());
+      char text[64];  // cursor names are short: "pelmar_cursor_" and a number
+      std::snprintf(text, sizeof text, "CLOSE %s", statement.cursor.c_str());
+      ResultHandle closed = Exec(handle, text);
     }
     Forget(connection.cursors, &statement);
     statement.cursor.clear();
@@ -202,25 +204,20 @@ void KeepCommittedCursors(PgConnection& connection) noexcept {
   for (PgStatement* statement : connection.cursors) statement->cursorInTransaction = false;
 }
 
-PgStatement* DefaultStatement(PackageState* state, PgConnection& connection, int* status) noexcept {
-  *status = 0;
-  if (connection.defaultStatement) return Pg(connection.defaultStatement);
+PgStatement& DefaultStatement(PackageState* state, PgConnection& connection) {
+  if (connection.defaultStatement) return *Pg(connection.defaultStatement);
   TraceInternal(state, "OpenStatement", "%s,%p", "DEFAULT", static_cast<void*>(&connection));
   TraceInternal(state, "AllocateStatement", "%s,%p", "DEFAULT", static_cast<void*>(&connection));
-  auto* statement = new (std::nothrow) PgStatement;
-  if (!statement) {
-    *status = SetIntError(state, kPgSource, __LINE__, errors::kOutOfMemory);
-    return nullptr;
-  }
+  auto statement = std::make_unique<PgStatement>();
   statement->connection = &connection;
   statement->name = "DEFAULT";
-  connection.defaultStatement = statement;
-  return statement;
+  connection.defaultStatement = statement.release();
+  return *Pg(connection.defaultStatement);
 }
 
 int GetStatement(const SqlCall& call, ULONG i, PgStatement** out) {
   DbStatement* found = nullptr;
-  int status = LookupStatement(call.state, i < call.argc ? &call.argv[i] : nullptr, kPgSource, &found);
+  int status = LookupStatement(call.state, i < call.argc ? &call.argv[i] : nullptr, &found);
   if (status == 0) *out = Pg(found);
   return status;
 }
@@ -381,11 +378,9 @@ APIRET APIENTRY PgCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     } else {
       stem = DefaultStem();
     }
-    int status = 0;
-    PgStatement* statement = DefaultStatement(state, *connection, &status);
-    if (!statement) return call.Number(status);
+    PgStatement* statement = &DefaultStatement(state, *connection);
     std::string_view text = call.Text(call.argc == 1 ? 0 : 1);
-    if (int status = SaveText(state, *statement, text)) return call.Number(status);
+    SaveText(state, *statement, text);
     if (call.argc > 2)
       if (int status = BindStatement(state, *statement, call.argc - 2, call.argv + 2)) return call.Number(status);
     if (BeginIfNeeded(state, *connection, statement) != 0) return call.Number(-1);
@@ -440,13 +435,12 @@ APIRET APIENTRY PgPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     } else {
       TraceInternal(state, "OpenStatement", "%s,%p", statementName.c_str(), static_cast<void*>(connection));
       TraceInternal(state, "AllocateStatement", "%s,%p", statementName.c_str(), static_cast<void*>(connection));
-      statement = new (std::nothrow) PgStatement;
-      if (!statement) return call.Error(errors::kOutOfMemory);
+      statement = new PgStatement;
       statement->connection = connection;
       statement->name = std::move(statementName);
       RegisterStatement(env, statement);
     }
-    if (int status = SaveText(state, *statement, call.Text(1))) return call.Number(status);
+    SaveText(state, *statement, call.Text(1));
     statement->columns.clear();
     ++statement->resultNumber;
     return call.Number(0);
