@@ -88,6 +88,13 @@ start_private_postgres() {
   rm -rf "$dir"
   mkdir -p "$dir" || return 1
   dir=$(cd "$dir" && pwd)
+  # As root the server runs as postgres, which must reach DIR: when a folder
+  # above it is closed (a checkout in a private folder), the server's folder
+  # is made in /tmp instead.
+  if [ "$(id -u)" -eq 0 ] && ! runuser -u postgres -- test -x "$dir"; then
+    dir=$(mktemp -d /tmp/pelmar-postgres.XXXXXX) || return 1
+    chmod 711 "$dir"
+  fi
   # A socket path must stay below the kernel's 108 bytes ("/.s.PGSQL.NNNNN").
   local sockets="$dir/sockets"
   if [ ${#sockets} -gt 80 ]; then
@@ -173,6 +180,9 @@ _postgres_stop_dir() {
 stop_private_postgres() {
   [ -n "${_PELMAR_PRIVATE_POSTGRES_DIR:-}" ] || return 0
   _postgres_stop_dir "$_PELMAR_PRIVATE_POSTGRES_DIR"
+  case "$_PELMAR_PRIVATE_POSTGRES_DIR" in
+    /tmp/pelmar-postgres.*) rm -rf "$_PELMAR_PRIVATE_POSTGRES_DIR" ;;
+  esac
   _PELMAR_PRIVATE_POSTGRES_DIR=
   return 0
 }
