@@ -72,12 +72,12 @@ long Number(const PGresult* result, int row, int column) {
 
 // Delivers row r of a catalog result as row r + 1 under the composed names.
 // 0, or -16 when a variable could not be set.
-int DeliverCatalogRow(PackageState* state, StemNames& names, const PGresult* result, int r, const CatalogKind& kind) {
+int DeliverCatalogRow(PackageState* state, RowNames& names, const PGresult* result, int r, const CatalogKind& kind) {
   TraceInternal(state, "FetchInfoRow", "%s,%d,%s", names.stem().c_str(), r + 1, kind.label);
-  const auto n = static_cast<std::uint64_t>(r) + 1;
+  const RowNumber n(static_cast<std::uint64_t>(r) + 1);
   auto set = [&](std::size_t index, std::string_view value) {
-    std::string& name = names.Numbered(index, n);
-    return SetRexxVariable(state, name.data(), name.size(), value.data(), value.size()) == 0;
+    const std::string_view name = names.Numbered(index, n);
+    return SetUppercaseVariable(state, name.data(), name.size(), value.data(), value.size(), true) == 0;
   };
   auto cell = [&](int column) {
     return std::string_view(PQgetvalue(result, r, column), static_cast<std::size_t>(PQgetlength(result, r, column)));
@@ -128,16 +128,15 @@ APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, std::span<c
                                  nullptr, 0));
   if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK)
     return call.Number(SetDbError(state, handle, rows.get(), statement));
-  StemNames& names = statement->names;
+  RowNames& names = statement->names;
   names.Compose(stem, kind.names.size(), [&kind](std::size_t i) { return std::string_view(kind.names[i]); });
   const int count = PQntuples(rows.get());
   for (int r = 0; r < count; ++r)
     if (int status = DeliverCatalogRow(state, names, rows.get(), r, kind)) return call.Number(status);
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+  const RowNumber total(static_cast<std::uint64_t>(count)), zero(0);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    std::string& name = names.Numbered(i, 0);
-    if (SetRexxVariable(state, name.data(), name.size(), digits, static_cast<std::size_t>(end - digits)) != 0)
+    const std::string_view name = names.Numbered(i, zero);
+    if (SetUppercaseVariable(state, name.data(), name.size(), total.text().data(), total.text().size(), false) != 0)
       return call.Number(-16);
   }
   SetRowCount(state, static_cast<std::uint64_t>(count));

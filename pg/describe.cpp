@@ -145,7 +145,7 @@ APIRET APIENTRY PgDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
     if (ReadTableColumns(state, connection, *statement, description, tableColumns) != 0) return call.Number(-1);
 
     const auto& attributes = kBuild.backend.describeAttributes;
-    StemNames names;
+    RowNames names;
     names.Compose(stem + ".COLUMN", attributes.size(), [&attributes](std::size_t j) { return std::string_view(attributes[j]); });
     const int count = PQnfields(description);
     for (int i = 0; i < count; ++i) {
@@ -172,17 +172,19 @@ APIRET APIENTRY PgDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
           type == kByteaType ? "1" : "0",
       };
       static_assert(std::size(values) == 8, "one value per describe attribute");
+      const RowNumber number(static_cast<std::uint64_t>(i) + 1);
       for (std::size_t j = 0; j < names.size() && j < std::size(values); ++j) {
-        std::string& variable = names.Numbered(j, static_cast<std::uint64_t>(i) + 1);
-        if (SetRexxVariable(state, variable.data(), variable.size(), values[j].data(), values[j].size()) != 0)
+        const std::string_view variable = names.Numbered(j, number);
+        if (SetUppercaseVariable(state, variable.data(), variable.size(), values[j].data(), values[j].size(), true) != 0)
           return call.Number(-16);
       }
     }
     char digits[24];
     const std::string_view total = Decimal(digits, count);
+    const RowNumber zero(0);
     for (std::size_t j = 0; j < names.size(); ++j) {
-      std::string& variable = names.Numbered(j, 0);
-      if (SetRexxVariable(state, variable.data(), variable.size(), total.data(), total.size()) != 0)
+      const std::string_view variable = names.Numbered(j, zero);
+      if (SetUppercaseVariable(state, variable.data(), variable.size(), total.data(), total.size(), false) != 0)
         return call.Number(-16);
     }
     return call.Number(count);

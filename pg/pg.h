@@ -11,6 +11,7 @@
 #include "../general/bind.h"
 #include "../general/frame.h"
 #include "../general/registry.h"
+#include "../general/rownames.h"
 #include "../general/rows.h"
 #include "../general/settings.h"
 
@@ -66,7 +67,7 @@ struct PgStatement : DbStatement {
   std::uint64_t changedRows = 0;  // rows the last execution changed, when it had no result columns
   std::vector<std::string> columns;  // upper-cased column names of the result
   std::vector<bool> bytea;           // the column holds bytea, delivered decoded
-  StemNames names;
+  RowNames names;
 
   // The server cursor, while PGOPEN's rows are fetched from it.
   std::string cursor;             // its name; empty when none is open

@@ -300,26 +300,31 @@ int FetchRow(PackageState* state, PgStatement& statement, std::uint64_t n) {
   const PGresult* result = statement.result.get();
   const int row = statement.next++;
   std::string& scratch = statement.Connection()->scratch;
-  StemNames& names = statement.names;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    std::string& name = n ? names.Numbered(i, n) : names.Plain(i);
-    std::string_view value = ColumnValue(state, result, row, static_cast<int>(i), statement.bytea[i], scratch);
-    if (SetRexxVariable(state, name.data(), name.size(), value.data(), value.size()) != 0)
-      return SetIntError(state, kPgSource, __LINE__, errors::kCannotSetVariable);
-  }
-  return 0;
+  RowNames& names = statement.names;
+  auto deliver = [&](auto nameOf) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string_view name = nameOf(i);
+      const std::string_view value =
+          ColumnValue(state, result, row, static_cast<int>(i), statement.bytea[i], scratch);
+      if (SetUppercaseVariable(state, name.data(), name.size(), value.data(), value.size(), n != 0) != 0)
+        return SetIntError(state, kPgSource, __LINE__, errors::kCannotSetVariable);
+    }
+    return 0;
+  };
+  if (n == 0) return deliver([&names](std::size_t i) { return names.Plain(i); });
+  const RowNumber number(n);
+  return deliver([&names, &number](std::size_t i) { return names.Numbered(i, number); });
 }
 
 int SetRowCountVar(PackageState* state, PgStatement& statement, std::uint64_t count) {
   TraceInternal(state, "SetRowCountVar", "%p,%s,%llu", static_cast<void*>(&statement), statement.names.stem().c_str(),
                 static_cast<unsigned long long>(count));
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
-  const std::size_t length = static_cast<std::size_t>(end - digits);
-  StemNames& names = statement.names;
+  const RowNumber text(count), zero(0);
+  RowNames& names = statement.names;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    std::string& name = names.Numbered(i, 0);
-    if (SetRexxVariable(state, name.data(), name.size(), digits, length) != 0) return -16;
+    const std::string_view name = names.Numbered(i, zero);
+    if (SetUppercaseVariable(state, name.data(), name.size(), text.text().data(), text.text().size(), false) != 0)
+      return -16;
   }
   return 0;
 }
