@@ -324,7 +324,7 @@ APIRET APIENTRY PgConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
   return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
     PackageData& data = call.data();
-    call.outOfMemory = errors::kOutOfMemoryRegistry;
+    call.outOfMemory = &errors::kOutOfMemoryRegistry;
     DbEnvironment& env = data.environment ? *data.environment : AllocateDbEnvironment(state);
     std::optional<std::string> user, password, database, host;
     ServerAddress server;
@@ -334,7 +334,7 @@ APIRET APIENTRY PgConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     password = CopyArgument(call, 2);
     database = CopyArgument(call, 3);
     if (call.argc == 5) host = CopyArgument(call, 4);
-    call.outOfMemory = errors::kOutOfMemory;
+    call.outOfMemory = nullptr;
     if (int status = ParseHost(state, host, server)) return call.Number(status);
     std::string connectionName;
     if (call.Present(0)) {
