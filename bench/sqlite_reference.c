@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
   }
   long count = atol(argv[1]);
   sqlite3* db = NULL;
-  Check(db, sqlite3_open(argv[2], &db), SQLITE_OK, "open");
+  Check(db, sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, NULL), SQLITE_OK,
+        "open");
   Check(db, sqlite3_exec(db, "create table b(k integer primary key, i integer, r real, t text)", NULL, NULL, NULL),
         SQLITE_OK, "create");
 

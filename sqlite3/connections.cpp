@@ -20,8 +20,12 @@ int OpenConnection(PackageState* state, const std::string& name, const std::stri
   auto connection = std::make_unique<LiteConnection>();
   connection->name = name;
 
+  // A handle serves only the thread that opened it (each thread has its own
+  // package state and connections), so the engine need not lock it on every
+  // call: opened as sqlite3_open opens, but without the handle's mutex.
   sqlite3* db = nullptr;
-  int rc = sqlite3_open(database.c_str(), &db);
+  int rc = sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   connection->db.reset(db);  // a failed open still hands back a handle to close
   if (rc != SQLITE_OK) {
     SetDbError(state, nullptr, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), db ? sqlite3_extended_errcode(db) : rc);

@@ -6,7 +6,8 @@
  * keeps Regina's stem tables from being rebuilt over and over: a result row's
  * variables are new, so their fetch rides in the same request; any other
  * variable (a cursor's, a count) is set alone and fetched only when the set
- * answers that it created it.
+ * answers that it created it. The database handle is opened without its mutex,
+ * as one thread uses it.
  *
  *   floor SCRIPT [ARG]
  *
@@ -98,7 +99,7 @@ static unsigned char slot(const RXSTRING *arg) { return (unsigned char)(arg->str
 static APIRET APIENTRY FloorConnect(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PRXSTRING result) {
   (void)n; (void)argc; (void)q;
   char *file = c_string(&argv[0]);
-  int rc = sqlite3_open(file, &db);
+  int rc = sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, NULL);
   free(file);
   return answer(result, rc ? "-1" : "0");
 }

@@ -52,11 +52,21 @@ void UppercaseBytes(char* text, std::size_t length) noexcept;
 // a to z made A to Z in place, every other byte kept, eight bytes at a time.
 void UppercaseAsciiBytes(char* text, std::size_t length) noexcept;
 // Whether two byte strings are the same. Names a script repeats on every call
-// are short, and a loop over a few bytes costs less than the library's call.
+// are short: up to 16 bytes are compared as two words that may overlap, which
+// costs less than the library's call.
 inline bool SameBytes(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  if (a.size() > 8) return std::memcmp(a.data(), b.data(), a.size()) == 0;
-  for (std::size_t i = 0; i < a.size(); ++i)
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  auto same = [&a, &b](std::size_t at, auto word) {
+    decltype(word) other;
+    std::memcpy(&word, a.data() + at, sizeof word);
+    std::memcpy(&other, b.data() + at, sizeof other);
+    return word == other;
+  };
+  if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+  if (n >= 8) return same(0, std::uint64_t{}) && same(n - 8, std::uint64_t{});
+  if (n >= 4) return same(0, std::uint32_t{}) && same(n - 4, std::uint32_t{});
+  for (std::size_t i = 0; i < n; ++i)
     if (a[i] != b[i]) return false;
   return true;
 }

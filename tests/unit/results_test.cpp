@@ -130,6 +130,25 @@ TEST(StringRoutines, CompareCopyUppercase) {
 // UppercaseBytes and UppercaseAsciiBytes work eight bytes at a time: at every
 // length and every position of a letter, the letters' neighbours and bytes
 // beyond ASCII, they agree with toupper and with a to z made A to Z.
+// Equal texts of every length up to past the word sizes, and texts that differ
+// in any one byte or in length.
+TEST(StringRoutines, SameBytesLooksAtEveryByte) {
+  for (std::size_t n = 0; n <= 20; ++n) {
+    std::string a;
+    for (std::size_t i = 0; i < n; ++i) a += static_cast<char>('a' + i);
+    SCOPED_TRACE(a);
+    std::string b = a;
+    EXPECT_TRUE(SameBytes(a, b));
+    EXPECT_FALSE(SameBytes(a, a + "x"));
+    EXPECT_FALSE(SameBytes(a + "x", a));
+    for (std::size_t i = 0; i < n; ++i) {
+      b[i] = '\0';
+      EXPECT_FALSE(SameBytes(a, b)) << "byte " << i;
+      b[i] = a[i];
+    }
+  }
+}
+
 TEST(StringRoutines, UppercaseBytesAgreeWithBytewiseUppercase) {
   const std::string alphabet = std::string("az@[`{AZ09._ \x7f\x80\xe9\xff") + std::string(1, '\0');
   for (std::size_t length = 0; length <= 24; ++length) {
