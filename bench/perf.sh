@@ -10,6 +10,7 @@
 #   times the wall-clock rows against the fetch of those rows (linear delivery
 #   gives about 10).
 #   bench/perf.sh [small large]      default 10000 20000, wall clock at 100000
+# BENCH_ONLY=pelmar measures pelmar's rows only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -69,11 +70,14 @@ row() {
 }
 
 printf '%-15s %14s %14s %7s %11s %11s %7s\n' workload package-Ir/item floor-Ir/item ratio package-ms floor-ms ratio
-for workload in fetch insert cursor trivial; do
+pelmar_only() { [ "${BENCH_ONLY:-}" = pelmar ]; }
+pelmar_only || for workload in fetch insert cursor trivial; do
   row "sorvik $workload" "$sorvik" sorvik-$workload.rexx floor-$workload.rexx "bench.db "
 done
 
-if command -v mariadbd >/dev/null 2>&1 || [ -x /usr/sbin/mariadbd ]; then
+if pelmar_only; then
+  :
+elif command -v mariadbd >/dev/null 2>&1 || [ -x /usr/sbin/mariadbd ]; then
   # shellcheck source=/dev/null
   source "$root/tools/mariadb-server.sh"
   start_private_mariadb "$work/mariadb" >/dev/null
@@ -96,19 +100,23 @@ if [ -x "$root/tools/postgres-server.sh" ]; then
   start_private_postgres "$work/postgres" 2>/dev/null
 fi
 if [ -n "${PELMAR_TEST_ADMIN:-}" ] && [ -z "${PELMAR_TEST_NO_SERVER:-}" ]; then
-  trap 'stop_private_mariadb >/dev/null 2>&1; stop_private_postgres >/dev/null 2>&1; rm -rf "$work"' EXIT
+  trap 'declare -F stop_private_mariadb >/dev/null && stop_private_mariadb >/dev/null 2>&1
+        stop_private_postgres >/dev/null 2>&1; rm -rf "$work"' EXIT
   pelmar=$root/build-bench/pg/pelmar
   million=1000000
   "$pelmar" setup-pg.rexx "$million"
   for workload in fetch cursor; do
     row "pelmar $workload" "$pelmar" pelmar-$workload.rexx floor-pg-$workload.rexx ""
   done
-  if python3 -c 'import psycopg2' 2>/dev/null; then
+  # Debian's python3-psycopg2 is a module of the system's python3.
+  python=python3
+  [ -x /usr/bin/python3 ] && python=/usr/bin/python3
+  if "$python" -c 'import psycopg2' 2>/dev/null; then
     for workload in fetch cursor; do
       times=()
       for _ in $(seq $runs); do
         start=$(date +%s%N)
-        python3 "$root/bench/pg-psycopg2.py" $workload $wall
+        "$python" "$root/bench/pg-psycopg2.py" $workload $wall
         end=$(date +%s%N)
         times+=($(( (end - start) / 1000000 )))
       done
@@ -124,6 +132,7 @@ if [ -n "${PELMAR_TEST_ADMIN:-}" ] && [ -z "${PELMAR_TEST_NO_SERVER:-}" ]; then
 else
   echo "no PostgreSQL server installed: the pelmar rows are left out"
 fi
+pelmar_only && exit 0
 s=$(rss "$sorvik" ./sorvik-fetch.rexx "bench.db $wall")
 f=$(rss "$floor" ./floor-fetch.rexx "bench.db $wall")
 printf 'peak memory of the %d-row fetch: sorvik %s kB, floor %s kB, ratio %s\n' "$wall" "$s" "$f" "$(ratio "$s" "$f")"
