@@ -87,6 +87,7 @@ if [ -n "${PELMAR_TEST_ADMIN:-}" ] && [ -z "${PELMAR_TEST_NO_SERVER:-}" ]; then
   pgdatabase=pelmar_install_$$
   $PELMAR_TEST_ADMIN -c "CREATE DATABASE $pgdatabase OWNER $PELMAR_TEST_USER" >/dev/null || exit 1
   PELMAR_TEST_DATABASE=$pgdatabase compare pelmar pelmar "$here/package-pg.rexx" pelmar || true
+  PELMAR_TEST_DATABASE=$pgdatabase exits pg "$here/exit-pg.rexx" "$PELMAR_TEST_ADMIN -d $pgdatabase -tA -c 'select a from k'"
   $PELMAR_TEST_ADMIN -c "DROP DATABASE $pgdatabase WITH (FORCE)" >/dev/null
 else
   echo "no private PostgreSQL server: the PostgreSQL package was not tried"
