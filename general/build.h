@@ -9,9 +9,11 @@
 #include "datatype.h"
 
 #include <cstddef>
+#include <memory>
 #include <span>
 
 struct DbConnection;
+struct DbStatement;
 
 // How a function row's names are formed from the build's prefix and word.
 enum class NameForm {
@@ -30,28 +32,52 @@ struct FunctionRow {
 };
 
 struct SettingRow;
+struct SqlCall;
 
 struct Backend {
+  // The engine's facts.
   const char* versionName;        // in the usage and VERSION texts
   const char* dbmsName;           // DBMSNAME
   const char* sourceName;         // in detailed messages of errors the core raises for the back-end
+  // In detailed messages of error 21 of DISCONNECT and DEFAULT: the core's
+  // name in the SQLite build, the back-end's in the others.
+  const char* connectionLookupSource;
   std::size_t identifierLimit;    // names hold at most identifierLimit - 1 characters
   int standardPlacemarkers;       // default of STANDARDPLACEMARKERS
   int supportsPlacemarkers;       // SUPPORTSPLACEMARKERS
   bool computesTransactionSupport;  // SUPPORTSTRANSACTIONS goes through the settings lookup
   bool placemarkerStepsShowValue;   // the lookup traces the placemarker steps with their value
+  OptionParser parseOption;         // of the program's command line
+  int (*supportsThreads)() noexcept;                                    // SUPPORTSTHREADS
+  const char* (*dbmsVersion)(const DbConnection* connection) noexcept;  // DBMSVERSION
+
+  // Its tables.
   std::span<const char* const> describeAttributes;
   std::span<const DatatypeRow> datatypes;
   std::span<const FunctionRow> functions;  // every function, in table order: the one list of them
   std::span<const SettingRow> settings;    // its own package settings, numbered from kFirstBackendSetting
-  // Called after SQLVARIABLE changed one of the back-end's own settings.
-  void (*settingChanged)(PackageState* state, int number) noexcept;
-  OptionParser parseOption;
-  int (*supportsThreads)() noexcept;                          // SUPPORTSTHREADS
-  const char* (*dbmsVersion)(const DbConnection* connection) noexcept;  // DBMSVERSION
-  // Releases a connection with its statements; 0 or the first failing status.
-  int (*releaseConnection)(PackageState* state, DbConnection* connection) noexcept;
-  void (*endThread)() noexcept;   // run at termination; nullptr when the engine needs nothing
+
+  // What the core's functions and the package's end need of the engine.
+  // Releases a registered connection with its statements
+  // (ReleaseRegisteredConnection and what the back-end does besides); 0 or
+  // the first failing status.
+  int (*releaseConnection)(PackageState* state, DbConnection& connection) noexcept;
+  // Releases a statement record that is in no table; 0 or a failing status.
+  int (*releaseStatement)(PackageState* state, std::unique_ptr<DbStatement> statement) noexcept;
+  // SQLCLOSE's work on a named statement: its rows go.
+  void (*closeStatement)(PackageState* state, DbStatement& statement) noexcept;
+  // The three below run in the handler frame and may throw std::bad_alloc.
+  // COMMIT (commit true) or ROLLBACK on the connection: the function's
+  // value, 0, -1 after a database error, or 1 after a warning.
+  int (*endTransaction)(PackageState* state, DbConnection& connection, bool commit);
+  // SQLEXECUTE's work (open false) and SQLOPEN's.
+  APIRET (*runStatement)(const SqlCall& call, bool open);
+  // Run when SQLDEFAULT made the connection current; 0, or -1 after a
+  // database error. nullptr when the engine needs nothing.
+  int (*connectionSelected)(PackageState* state, DbConnection& connection) = nullptr;
+  // Called after SQLVARIABLE changed one of the back-end's own settings; nullptr for none.
+  void (*settingChanged)(PackageState* state, int number) noexcept = nullptr;
+  void (*endThread)() noexcept = nullptr;  // run at termination; nullptr when the engine needs nothing
 };
 
 struct BuildInfo {

@@ -12,10 +12,11 @@
 
 #include "../common/rxpack/results.h"
 #include "../common/rxpack/trace.h"
+#include "build.h"
 #include "package.h"
+#include "rows.h"
 #include "status.h"
 
-#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
@@ -51,10 +52,141 @@ struct SqlCall {
   APIRET Error(const ErrorText& error, Values... values) const {
     return static_cast<APIRET>(ReturnIntError(state, result, error, values...));
   }
+
+  // The steps handlers repeat. Each gives 0, or the negative status of the
+  // internal error it raised (source names it), for the handler to return
+  // as the function's value.
+
+  // Argument i normalised as an identifier of at most size - 1 characters
+  // into out; -51 when it is absent.
+  int Name(ULONG i, std::string& out, std::size_t size = IdentifierLimit()) const {
+    return NormaliseIdentifier(state, Arg(i), size, out);
+  }
+  // Argument i normalised into out when it is present, else fallback.
+  int NameOr(ULONG i, std::string& out, std::string_view fallback) const {
+    if (Present(i)) return Name(i, out);
+    out.assign(fallback);
+    return 0;
+  }
+  // The current connection in out; -25 when none is current.
+  template <class Record>
+  int Current(Record*& out, const char* source = kCoreSource) const {
+    out = static_cast<Record*>(CurrentConnection(state));
+    return out ? 0 : SetIntError(state, source, __LINE__, errors::kNoCurrentConnection);
+  }
+  // The same, -22 first when no connection is open.
+  template <class Record>
+  int OpenCurrent(Record*& out) const {
+    if (!data().environment) return SetIntError(state, kCoreSource, __LINE__, errors::kNoConnections);
+    return Current(out);
+  }
+  // The open connection named by argument i in out; -51 or -21 when there is
+  // none. Connections must be open.
+  template <class Record>
+  int NamedConnection(ULONG i, Record*& out, const char* source = kCoreSource) const {
+    std::string name;
+    if (int status = Name(i, name)) return status;
+    out = static_cast<Record*>(FindConnection(*data().environment, name));
+    return out ? 0 : SetIntError(state, source, __LINE__, errors::kConnectionNotOpen, name.c_str());
+  }
+  // SQLCOMMAND's start: the current connection (-25 when there is none) and
+  // the stem, argument 0 normalised when the text follows it, else the
+  // default stem.
+  template <class Record>
+  int CommandStart(Record*& connection, std::string& stem) const {
+    if (int status = Current(connection)) return status;
+    if (argc > 1 && Present(0)) return Name(0, stem);
+    stem = DefaultStem();
+    return 0;
+  }
+  // SQLCOMMAND's text: its only argument, or the one after the stem.
+  std::string_view CommandText() const { return Text(argc == 1 ? 0 : 1); }
+  // SQLDESCRIBE's start: the current connection (-25 when there is none),
+  // the statement named by argument 0, and the stem, argument 1 normalised or
+  // the statement's name.
+  template <class Record>
+  int DescribeStart(Record*& statement, std::string& stem) const {
+    DbConnection* current = nullptr;
+    if (int status = Current(current)) return status;
+    if (int status = Statement(0, statement)) return status;
+    return NameOr(1, stem, statement->name);
+  }
+  // A catalog function's start once its own checks have passed: the clearing
+  // step, the stem, argument 0 normalised or the default stem, and the
+  // current connection (-25 when there is none).
+  template <class Record>
+  int CatalogStart(std::string& stem, Record*& connection) const {
+    ClearErrors(state);
+    if (int status = NameOr(0, stem, DefaultStem())) return status;
+    return Current(connection);
+  }
+  // The named statement of argument i in out, as LookupStatement finds it.
+  template <class Record>
+  int Statement(ULONG i, Record*& out) const {
+    DbStatement* found = nullptr;
+    const int status = LookupStatement(state, i < argc ? &argv[i] : nullptr, &found);
+    out = static_cast<Record*>(found);
+    return status;
+  }
+  // SQLPREPARE's record: on the current connection (-25 when there is none),
+  // named by argument 0 (-18 when it is absent, -51), the one registered
+  // under the name there already (reused true), or a new one of the back-end's
+  // type, registered, whose making made writes the trace lines of.
+  template <class Record>
+  int StatementToPrepare(Record*& out, bool& reused,
+                         void (*made)(PackageState*, const std::string&, const DbConnection&) noexcept =
+                             TraceStatementMade) const {
+    DbConnection* current = nullptr;
+    if (int status = Current(current)) return status;
+    if (!Present(0)) return SetIntError(state, kCoreSource, __LINE__, errors::kPrepareNameMissing);
+    std::string name;
+    if (int status = Name(0, name)) return status;
+    DbEnvironment& env = *data().environment;
+    int released = 0;
+    DbStatement* found = ReusableStatement(state, env, name, current, &released);
+    if (released != 0) return released;
+    reused = found != nullptr;
+    if (!found) {
+      made(state, name, *current);
+      found = &RegisterStatement(env, MakeStatement<Record>(*current, std::move(name)));
+    }
+    out = static_cast<Record*>(found);
+    return 0;
+  }
+  // SQLFETCH's count of rows from argument i: batch tells whether it is
+  // given, limit the count (0, or one below 0: every remaining row); -14
+  // when it is not a whole number.
+  int RowsArgument(ULONG i, bool& batch, std::uint64_t& limit, const char* source) const {
+    batch = Present(i);
+    limit = 0;
+    std::int64_t count = 0;
+    if (batch && RxArgToLongLong(state, Arg(i), &count) != 0)
+      return SetIntError(state, source, __LINE__, errors::kBadRowCount);
+    if (count > 0) limit = static_cast<std::uint64_t>(count);
+    return 0;
+  }
+  // Returns the number as the function's value, as RxReturnLongLong writes it.
+  APIRET LongNumber(long long value) const {
+    return static_cast<APIRET>(RxReturnLongLong(state, result, value));
+  }
+  // The name for a connection to open, from argument 0 or the prefix when
+  // it is absent, in out; -51, or -20 when a connection of that name is open.
+  int NewConnectionName(std::string& out) const {
+    if (int status = NameOr(0, out, kBuild.prefix)) return status;
+    if (!FindConnection(*data().environment, out)) return 0;
+    return SetIntError(state, kCoreSource, __LINE__, errors::kConnectionExists, out.c_str());
+  }
+  // Argument i copied into a string of its own, or none when it is absent.
+  std::optional<std::string> Copy(ULONG i) const {
+    if (!Present(i)) return std::nullopt;
+    return std::string(Text(i));
+  }
 };
 
-// Where the clearing step falls relative to the argument count check.
-enum class ClearOrder { kBeforeCheck, kAfterCheck, kNever };
+// Whether the frame runs the clearing step, before the argument count check,
+// or leaves it to the handler (which runs it after checks of its own, or
+// never, as SQLDROPFUNCS).
+enum class ClearOrder { kBeforeCheck, kNever };
 
 struct FrameRules {
   ULONG minimum = 0;
@@ -65,14 +197,6 @@ struct FrameRules {
   // string whose passwords must not show); 0 for none.
   ULONG maskedArg = 0;
   std::string (*mask)(std::string_view text) = nullptr;
-};
-
-// Overwrites a copied password when the copy goes, whichever way the call ends.
-struct WipeOnExit {
-  std::optional<std::string>& text;
-  ~WipeOnExit() {
-    if (text) std::fill(text->begin(), text->end(), '\0');
-  }
 };
 
 // The call trace of a call whose argument rules.maskedArg is shown masked.
@@ -91,7 +215,6 @@ APIRET RunSqlFunction(PCSZ name, ULONG argc, PRXSTRING argv, PRXSTRING result, c
       EnterRxFunction(state, name, argc, argv, rules.hiddenArg);
     if (rules.clear == ClearOrder::kBeforeCheck) ClearErrors(state);
     if (CheckArgCount(state, name, argc, rules.minimum, rules.maximum)) return 1;
-    if (rules.clear == ClearOrder::kAfterCheck) ClearErrors(state);
     return work(call);
   } catch (const std::bad_alloc&) {
     const ErrorText& error = call.outOfMemory ? *call.outOfMemory : errors::kOutOfMemory;

@@ -5,6 +5,7 @@
 #include "../common/rxpack/results.h"
 #include "../common/rxpack/trace.h"
 #include "build.h"
+#include "frame.h"
 #include "status.h"
 
 #include <climits>
@@ -101,7 +102,7 @@ int ReleaseDbEnvironment(PackageState* state) noexcept {
   for (unsigned bucket = 0; bucket < kConnectionBuckets && env->connectionCount != 0; ++bucket) {
     for (RegistryNode* node = RegistryFirst(bucket, env->connections); node && env->connectionCount != 0;) {
       RegistryNode* next = RegistryNext(node);
-      if (int rc = kBuild.backend.releaseConnection(state, static_cast<DbConnection*>(node))) status = rc;
+      if (int rc = kBuild.backend.releaseConnection(state, *static_cast<DbConnection*>(node))) status = rc;
       node = next;
     }
   }
@@ -124,14 +125,15 @@ APIRET APIENTRY SqlLoadFuncsFunction(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING res
 }
 
 APIRET APIENTRY SqlDropFuncsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  PackageState* state = GetThreadPackageState();
-  if (!state) return 1;
-  EnterRxFunction(state, name, argc, argv);
-  if (CheckArgCount(state, name, argc, 0, 1)) return 1;
-  const bool unload = argc >= 1 && argv[0].strptr && argv[0].strlength == 6 &&
-                      CompareNoCase(argv[0].strptr, "UNLOAD", 6) == 0;
-  TermRxPackage(state, TerminateDabrel, BuildFunctionTable(), kBuild.programName, unload ? 1 : 0);
-  return static_cast<APIRET>(RxReturnNumber(nullptr, result, 0));
+  return RunSqlFunction(name, argc, argv, result, {.maximum = 1, .clear = ClearOrder::kNever},
+                        [](const SqlCall& call) -> APIRET {
+                          const bool unload = call.argc >= 1 && call.argv[0].strptr && call.argv[0].strlength == 6 &&
+                                              CompareNoCase(call.argv[0].strptr, "UNLOAD", 6) == 0;
+                          TermRxPackage(call.state, TerminateDabrel, BuildFunctionTable(), kBuild.programName,
+                                        unload ? 1 : 0);
+                          // No exit trace line: the package is gone.
+                          return static_cast<APIRET>(RxReturnNumber(nullptr, call.result, 0));
+                        });
 }
 
 APIRET APIENTRY SqlGetDataFunction(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {

@@ -19,7 +19,8 @@ bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 
 }  // namespace
 
-int CheckIdentifier(PackageState* state, std::size_t length, const char* text, std::size_t size, std::string& out) {
+int NormaliseIdentifier(PackageState* state, std::size_t length, const char* text, std::size_t size,
+                        std::string& out) {
   if (!text || length == 0) return SetIntError(state, kCoreSource, __LINE__, errors::kZeroLengthIdentifier);
   // The identifier form is a C string: a name ends at its first NUL byte, so
   // that lookups, messages and the variable names built from it agree.
@@ -32,8 +33,8 @@ int CheckIdentifier(PackageState* state, std::size_t length, const char* text, s
   return 0;
 }
 
-int CheckIdentifier(PackageState* state, const RXSTRING& text, std::size_t size, std::string& out) {
-  return CheckIdentifier(state, text.strlength, text.strptr, size, out);
+int NormaliseIdentifier(PackageState* state, const RXSTRING& text, std::size_t size, std::string& out) {
+  return NormaliseIdentifier(state, text.strlength, text.strptr, size, out);
 }
 
 unsigned RegistryHash(std::string_view name, unsigned buckets) noexcept {
@@ -45,33 +46,94 @@ unsigned RegistryHash(std::string_view name, unsigned buckets) noexcept {
   return h;
 }
 
-void RegistryInsert(RegistryNode* node, RegistryNode** table, unsigned buckets) noexcept {
+RegistryNode::~RegistryNode() {
+  // Unlinked one by one: the links would otherwise free the chain recursively.
+  while (next) next = std::move(next->next);
+}
+
+RegistryNode& RegistryInsert(RegistryLink node, RegistryLink* table, unsigned buckets) noexcept {
   registryChanges.fetch_add(1, std::memory_order_relaxed);
-  RegistryNode** slot = &table[RegistryHash(node->name, buckets)];
-  node->next = *slot;
+  RegistryLink& slot = table[RegistryHash(node->name, buckets)];
+  RegistryNode& inserted = *node;
+  node->next = std::move(slot);
   if (node->next) node->next->backLink = &node->next;
-  node->backLink = slot;
-  *slot = node;
+  node->backLink = &slot;
+  slot = std::move(node);
+  return inserted;
 }
 
-void RegistryRemove(RegistryNode* node) noexcept {
-  if (!node->backLink) return;
+RegistryLink RegistryRemove(RegistryNode& node) noexcept {
+  if (!node.backLink) return nullptr;
   registryChanges.fetch_add(1, std::memory_order_relaxed);
-  *node->backLink = node->next;
-  if (node->next) node->next->backLink = node->backLink;
-  node->next = nullptr;
-  node->backLink = nullptr;
+  RegistryLink* link = node.backLink;
+  RegistryLink removed = std::move(*link);
+  *link = std::move(node.next);
+  if (*link) (*link)->backLink = link;
+  node.backLink = nullptr;
+  return removed;
 }
 
-RegistryNode* RegistryFind(std::string_view name, RegistryNode* const* table, unsigned buckets) noexcept {
-  for (RegistryNode* node = table[RegistryHash(name, buckets)]; node; node = node->next)
+RegistryNode* RegistryFind(std::string_view name, const RegistryLink* table, unsigned buckets) noexcept {
+  for (RegistryNode* node = table[RegistryHash(name, buckets)].get(); node; node = node->next.get())
     if (node->name == name) return node;
   return nullptr;
 }
 
-RegistryNode* RegistryFirst(unsigned bucket, RegistryNode* const* table) noexcept { return table[bucket]; }
+RegistryNode* RegistryFirst(unsigned bucket, const RegistryLink* table) noexcept { return table[bucket].get(); }
 
-RegistryNode* RegistryNext(RegistryNode* node) noexcept { return node->next; }
+RegistryNode* RegistryNext(const RegistryNode* node) noexcept { return node->next.get(); }
+
+DbConnection* CurrentConnection(PackageState* state) noexcept {
+  DbEnvironment* env = Data(state).environment.get();
+  return env ? env->current : nullptr;
+}
+
+int ReleaseRegisteredConnection(PackageState* state, DbConnection& connection) noexcept {
+  DbEnvironment& env = *Data(state).environment;
+  std::unique_ptr<DbConnection> owned(static_cast<DbConnection*>(RegistryRemove(connection).release()));
+  --env.connectionCount;
+  const auto release = kBuild.backend.releaseStatement;
+  int status = 0;
+  for (unsigned bucket = 0; bucket < kStatementBuckets && connection.statementCount != 0; ++bucket) {
+    for (RegistryNode* node = RegistryFirst(bucket, env.statements); node;) {
+      RegistryNode* following = RegistryNext(node);
+      auto* statement = static_cast<DbStatement*>(node);
+      if (statement->connection == &connection)
+        if (int rc = release(state, UnregisterStatement(*statement)); rc != 0 && status == 0) status = rc;
+      node = following;
+    }
+  }
+  connection.settings.Release(state);
+  if (connection.defaultStatement)
+    if (int rc = release(state, std::move(connection.defaultStatement)); rc != 0 && status == 0) status = rc;
+  return status;
+}
+
+DbStatement& RegisterStatement(DbEnvironment& env, std::unique_ptr<DbStatement> statement) noexcept {
+  ++statement->connection->statementCount;
+  return static_cast<DbStatement&>(RegistryInsert(std::move(statement), env.statements, kStatementBuckets));
+}
+
+std::unique_ptr<DbStatement> UnregisterStatement(DbStatement& statement) noexcept {
+  --statement.connection->statementCount;
+  return std::unique_ptr<DbStatement>(static_cast<DbStatement*>(RegistryRemove(statement).release()));
+}
+
+void TraceStatementMade(PackageState* state, const std::string& name, const DbConnection& connection) noexcept {
+  TraceInternal(state, "OpenStatement", "%s,%p", name.c_str(), static_cast<const void*>(&connection));
+  TraceInternal(state, "AllocateStatement", "%s,%p", name.c_str(), static_cast<const void*>(&connection));
+}
+
+DbStatement* ReusableStatement(PackageState* state, DbEnvironment& env, const std::string& name,
+                               const DbConnection* current, int* status) noexcept {
+  *status = 0;
+  DbStatement* statement = FindStatement(env, name);
+  if (statement && statement->connection != current) {
+    *status = kBuild.backend.releaseStatement(state, UnregisterStatement(*statement));
+    return nullptr;
+  }
+  return statement;
+}
 
 namespace {
 
@@ -80,7 +142,7 @@ namespace {
 [[gnu::noinline]] int FindAndRemember(PackageState* state, const RXSTRING* arg, DbStatement** out) {
   PackageData& data = Data(state);
   std::string& name = data.lookupName;
-  if (int status = CheckIdentifier(state, *arg, IdentifierLimit(), name)) return status;
+  if (int status = NormaliseIdentifier(state, *arg, IdentifierLimit(), name)) return status;
   DbStatement* found = FindStatement(*data.environment, name);
   if (!found) return SetIntError(state, kBuild.backend.sourceName, __LINE__, errors::kNoSuchStatement, name.c_str());
   auto& last = data.lastLookup;

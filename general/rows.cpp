@@ -1,60 +1,28 @@
 #include "rows.h"
 
+#include "../common/rxpack/trace.h"
 #include "build.h"
-#include "package.h"
-#include "settings.h"
-
 
 std::string DefaultStem() { return std::string(kBuild.prefix) + "."; }
 
-DbConnection* CurrentConnection(PackageState* state) noexcept {
-  DbEnvironment* env = Data(state).environment.get();
-  return env ? env->current : nullptr;
-}
-
-int DetachConnection(PackageState* state, DbConnection* connection, StatementReleaser release) noexcept {
-  DbEnvironment& env = *Data(state).environment;
-  RegistryRemove(connection);
-  --env.connectionCount;
-  int status = 0;
-  for (unsigned bucket = 0; bucket < kStatementBuckets && connection->statementCount != 0; ++bucket) {
-    for (RegistryNode* node = RegistryFirst(bucket, env.statements); node;) {
-      RegistryNode* next = RegistryNext(node);
-      auto* statement = static_cast<DbStatement*>(node);
-      if (statement->connection == connection) {
-        RegistryRemove(statement);
-        if (int rc = release(state, statement); rc != 0 && status == 0) status = rc;
-        --connection->statementCount;
-      }
-      node = next;
-    }
+int SetRowCounts(PackageState* state, RowNames& names, std::uint64_t count) noexcept {
+  const RowNumber text(count), zero(0);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string_view name = names.Numbered(i, zero);
+    if (SetUppercaseVariable(state, name.data(), name.size(), text.text().data(), text.text().size(), false) != 0)
+      return -16;
   }
-  connection->settings.Release(state);
-  if (DbStatement* statement = connection->defaultStatement) {
-    connection->defaultStatement = nullptr;
-    if (int rc = release(state, statement); rc != 0 && status == 0) status = rc;
-  }
-  return status;
+  return 0;
 }
 
-void RegisterStatement(DbEnvironment& env, DbStatement* statement) noexcept {
-  RegistryInsert(statement, env.statements, kStatementBuckets);
-  ++statement->connection->statementCount;
+int SetRowCountVar(PackageState* state, const void* statement, RowNames& names, std::uint64_t count) noexcept {
+  TraceInternal(state, "SetRowCountVar", "%p,%s,%llu", statement, names.stem().c_str(),
+                static_cast<unsigned long long>(count));
+  return SetRowCounts(state, names, count);
 }
 
-void UnregisterStatement(DbStatement* statement) noexcept {
-  RegistryRemove(statement);
-  --statement->connection->statementCount;
-}
-
-DbStatement* ReusableStatement(PackageState* state, DbEnvironment& env, const std::string& name,
-                               const DbConnection* current, StatementReleaser release, int* status) noexcept {
-  *status = 0;
-  DbStatement* statement = FindStatement(env, name);
-  if (statement && statement->connection != current) {
-    UnregisterStatement(statement);
-    *status = release(state, statement);
-    return nullptr;
-  }
-  return statement;
+void ComposeDescribeNames(RowNames& names, std::string_view stem, std::span<const char* const> attributes) {
+  std::string prefix(stem);
+  prefix += ".COLUMN";
+  names.Compose(prefix, attributes.size(), [attributes](std::size_t j) { return std::string_view(attributes[j]); });
 }

@@ -121,8 +121,7 @@ APIRET APIENTRY SqlVariableFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ,
     SqlVariable* node = last.node && SameBytes(last.text, text) ? last.node : nullptr;
     if (!node) {
       std::string settingName;
-      if (int status = CheckIdentifier(call.state, call.Arg(0), IdentifierLimit(), settingName))
-        return call.Number(status);
+      if (int status = call.Name(0, settingName)) return call.Number(status);
       node = call.data().settings.Find(settingName);
       if (!node) return call.Error(errors::kUnknownVariable, settingName.c_str());
       last.text.assign(text);
@@ -161,26 +160,17 @@ APIRET APIENTRY SqlGetInfoFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
   return RunSqlFunction(name, argc, argv, result, {.minimum = 2, .maximum = 3}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
     std::string settingName;
-    if (int status = CheckIdentifier(state, call.Arg(1), IdentifierLimit(), settingName)) return call.Number(status);
+    if (int status = call.Name(1, settingName)) return call.Number(status);
     std::string stem;
     const bool toStem = call.Present(2);
     if (toStem) {
-      if (int status = CheckIdentifier(state, call.Arg(2), IdentifierLimit() + 1, stem)) return call.Number(status);
+      if (int status = call.Name(2, stem, IdentifierLimit() + 1)) return call.Number(status);
       if (stem.empty() || stem.back() != '.') stem += '.';
     }
-    DbEnvironment* env = call.data().environment.get();
-    if (!env) return call.Error(errors::kNoConnections);
+    if (!call.data().environment) return call.Error(errors::kNoConnections);
     DbConnection* connection = nullptr;
-    if (call.Present(0)) {
-      std::string connectionName;
-      if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), connectionName))
-        return call.Number(status);
-      connection = FindConnection(*env, connectionName);
-      if (!connection) return call.Error(errors::kConnectionNotOpen, connectionName.c_str());
-    } else {
-      connection = env->current;
-      if (!connection) return call.Error(errors::kNoCurrentConnection);
-    }
+    if (int status = call.Present(0) ? call.NamedConnection(0, connection) : call.Current(connection))
+      return call.Number(status);
     const SqlVariable* node = connection->settings.Find(settingName);
     if (!node) return call.Error(errors::kUnknownVariable, settingName.c_str());
 

@@ -3,6 +3,7 @@
 // function table and a package library's entry points and export map are made.
 #include "../general/build.h"
 #include "../general/package.h"
+#include "../general/core_functions.h"
 #include "../general/setting_functions.h"
 #include "../general/settings.h"
 #include "my.h"
@@ -28,16 +29,16 @@ constexpr DatatypeRow kDatatypeTable[] = {
 
 constexpr FunctionRow kFunctions[] = {
     {"CONNECT", MyConnectFunction, "Connect", 1},
-    {"DISCONNECT", MyDisconnectFunction, "Disconnect", 1},
-    {"DEFAULT", MyDefaultFunction, "Default", 1},
-    {"COMMIT", MyCommitFunction, "Commit", 1},
-    {"ROLLBACK", MyRollbackFunction, "Rollback", 1},
+    {"DISCONNECT", SqlDisconnectFunction, "Disconnect", 1},
+    {"DEFAULT", SqlDefaultFunction, "Default", 1},
+    {"COMMIT", SqlCommitFunction, "Commit", 1},
+    {"ROLLBACK", SqlRollbackFunction, "Rollback", 1},
     {"COMMAND", MyCommandFunction, "Command", 1},
     {"PREPARE", MyPrepareFunction, "Prepare", 1},
-    {"DISPOSE", MyDisposeFunction, "Dispose", 1},
-    {"EXECUTE", MyExecuteFunction, "Execute", 1},
-    {"OPEN", MyOpenFunction, "Open", 1},
-    {"CLOSE", MyCloseFunction, "Close", 1},
+    {"DISPOSE", SqlDisposeFunction, "Dispose", 1},
+    {"EXECUTE", SqlExecuteFunction, "Execute", 1},
+    {"OPEN", SqlOpenFunction, "Open", 1},
+    {"CLOSE", SqlCloseFunction, "Close", 1},
     {"FETCH", MyFetchFunction, "Fetch", 1},
     {"GETDATA", SqlGetDataFunction, "GetData", 1},
     {"VARIABLE", SqlVariableFunction, "Variable", 1},
@@ -59,6 +60,7 @@ const char* ServerVersion(const DbConnection* connection) noexcept {
   return version ? version : "";
 }
 
+// CONNECTTIMEOUT is read by each new connection: a change needs no action.
 constexpr SettingRow kSettings[] = {
     {"CONNECTTIMEOUT", kConnectTimeout, kSettingInteger, true, "SetConnectTimeout", BackendInt{0}},
 };
@@ -75,19 +77,24 @@ extern const Backend kMySqlBackend{
     .versionName = "MySQL",
     .dbmsName = "mySQL",
     .sourceName = kMySource,
+    .connectionLookupSource = kMySource,
     .identifierLimit = 31,
     .standardPlacemarkers = 1,
     .supportsPlacemarkers = 1,
     .computesTransactionSupport = true,
     .placemarkerStepsShowValue = false,
+    .parseOption = RxGetopt,
+    .supportsThreads = SupportsThreads,
+    .dbmsVersion = ServerVersion,
     .describeAttributes = kDescribeAttributeNames,
     .datatypes = kDatatypeTable,
     .functions = kFunctions,
     .settings = kSettings,
-    .settingChanged = nullptr,  // CONNECTTIMEOUT is read by each new connection
-    .parseOption = RxGetopt,
-    .supportsThreads = SupportsThreads,
-    .dbmsVersion = ServerVersion,
     .releaseConnection = ReleaseConnection,
+    .releaseStatement = ReleaseStatement,
+    .closeStatement = CloseStatement,
+    .endTransaction = EndTransaction,
+    .runStatement = RunNamedStatement,
+    .connectionSelected = SelectDatabase,
     .endThread = EndThread,
 };

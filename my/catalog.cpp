@@ -5,6 +5,7 @@
 #include "../common/rxpack/trace.h"
 #include "../common/rxpack/variables.h"
 #include "../general/build.h"
+#include "../general/catalog.h"
 
 #include <charconv>
 #include <span>
@@ -20,16 +21,7 @@ struct CatalogKind {
   int (*nameOfColumn)(unsigned i);
 };
 
-constexpr const char* kTableNames[] = {"TABLE_NAME", "TABLE_CATALOG", "TABLE_OWNER", "TABLE_TYPE",
-                                       "TABLE_DESCRIPTION"};
-constexpr const char* kColumnNames[] = {"COLUMN_NAME",   "COLUMN_TYPE", "COLUMN_NULLABLE", "COLUMN_DESCRIPTION",
-                                        "TABLE_CATALOG", "TABLE_OWNER", "TABLE_NAME",      "COLUMN_SIZE",
-                                        "COLUMN_PRECISION", "COLUMN_SCALE"};
-constexpr const char* kDataSourceNames[] = {"DSN_NAME", "DSN_DESCRIPTION"};
-
-enum ColumnName { kColumnName, kColumnType, kColumnNullable, kColumnDescription, kColumnTableCatalog,
-                  kColumnTableOwner, kColumnTableName, kColumnSize, kColumnPrecision, kColumnScale };
-static_assert(std::size(kColumnNames) == kColumnScale + 1);
+using namespace catalog;
 
 constexpr CatalogKind kTables{"tables", kTableNames, [](unsigned) { return 0; }};
 constexpr CatalogKind kDataSources{"data sources", kDataSourceNames, [](unsigned) { return 0; }};
@@ -51,11 +43,9 @@ int FetchInfoRow(PackageState* state, const MyConnection& connection, MyStatemen
   MYSQL_ROW row = mysql_fetch_row(result);
   if (!row) return 1;
   const unsigned long* lengths = mysql_fetch_lengths(result);
-  RowNames& names = statement.names;
   const RowNumber number(n);
   auto set = [&](int index, std::string_view value) {
-    const std::string_view name = names.Numbered(static_cast<std::size_t>(index), number);
-    return SetUppercaseVariable(state, name.data(), name.size(), value.data(), value.size(), true) == 0;
+    return SetRowValue(state, statement.names, static_cast<std::size_t>(index), &number, value) == 0;
   };
 
   TypeText type;
@@ -96,30 +86,23 @@ int FetchInfoRow(PackageState* state, const MyConnection& connection, MyStatemen
 template <class MakeText>
 APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, MakeText makeText, std::string_view table) {
   PackageState* state = call.state;
-  ClearErrors(state);
   std::string stem;
-  if (call.Present(0)) {
-    if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
-  } else {
-    stem = DefaultStem();
-  }
-  MyConnection* connection = My(CurrentConnection(state));
-  if (!connection) return call.Error(errors::kNoCurrentConnection);
+  MyConnection* connection = nullptr;
+  if (int status = call.CatalogStart(stem, connection)) return call.Number(status);
   MyStatement* statement = &DefaultStatement(state, *connection);
   MYSQL* handle = connection->handle.get();
   const std::string text = makeText(handle);
   SaveText(state, *statement, text);
   if (int status = ExecuteStatement(state, handle, *statement)) return call.Number(status);
-  if (int status = DefineExpressions(state, *statement)) return call.Number(status);
+  if (int status = ReadColumns(state, *statement)) return call.Number(status);
 
   statement->names.Compose(stem, kind.names.size(), [&kind](std::size_t i) { return std::string_view(kind.names[i]); });
-  std::uint64_t rows = 0;
-  int fetched = 0;
-  while ((fetched = FetchInfoRow(state, *connection, *statement, rows + 1, kind, table)) == 0) ++rows;
-  if (fetched < 0) return call.Number(fetched);
-  if (int status = SetRowCountVar(state, *statement, rows)) return call.Number(status);
-  statement->HoldResult(nullptr);
-  SetRowCount(state, rows);
+  const long long rows = DeliverRowsAndCount(state, statement, statement->names, 0, [&](std::uint64_t n) {
+    return FetchInfoRow(state, *connection, *statement, n, kind, table);
+  });
+  if (rows < 0) return call.Number(static_cast<long>(rows));
+  statement->DropResult();
+  SetRowCount(state, static_cast<std::uint64_t>(rows));
   return call.Number(0);
 }
 
@@ -235,8 +218,8 @@ APIRET APIENTRY MyDataSourcesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCS
 // MYGETINSERTID(...)
 APIRET APIENTRY MyGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 0}, [](const SqlCall& call) -> APIRET {
-    MyConnection* connection = My(CurrentConnection(call.state));
-    if (!connection) return call.Error(errors::kNoCurrentConnection);
+    MyConnection* connection = nullptr;
+    if (int status = call.Current(connection)) return call.Number(status);
     const auto id = static_cast<long long>(mysql_insert_id(connection->handle.get()));
     return static_cast<APIRET>(RxReturnLongLong(call.state, call.result, id));
   });

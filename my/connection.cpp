@@ -5,6 +5,7 @@
 #include "../common/rxpack/trace.h"
 #include "../general/settings.h"
 #include "../general/build.h"
+#include "../general/connect.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,12 +15,6 @@
 namespace {
 
 constexpr std::string_view kWarningPrefix = "Warning:";
-
-// An argument copied into a NUL-terminated string, or none when absent.
-std::optional<std::string> CopyArgument(const SqlCall& call, ULONG i) {
-  if (!call.Present(i)) return std::nullopt;
-  return std::string(call.Text(i));
-}
 
 const char* CString(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
@@ -41,28 +36,10 @@ int ParseHost(PackageState* state, const std::optional<std::string>& argument, S
     out.socket = text;
     return 0;
   }
-  std::string_view host = text, port;
-  bool hasPort = false;
-  if (text.front() == '[') {
-    std::size_t close = text.find(']');
-    if (close != std::string::npos && (close + 1 == text.size() || text[close + 1] == ':')) {
-      host = std::string_view(text).substr(1, close - 1);
-      hasPort = close + 1 < text.size();
-      if (hasPort) port = std::string_view(text).substr(close + 2);
-    }
-  } else if (std::size_t colon = text.find(':'); colon != std::string::npos && text.find(':', colon + 1) == std::string::npos) {
-    host = std::string_view(text).substr(0, colon);
-    port = std::string_view(text).substr(colon + 1);
-    hasPort = true;
-  }
-  if (hasPort) {
-    unsigned value = 0;
-    auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
-    if (port.empty() || error != std::errc() || end != port.data() + port.size() || value < 1 || value > 65535)
-      return SetIntError(state, kMySource, __LINE__, errors::kBadPort, std::string(port).c_str(), text.c_str());
-    out.port = value;
-  }
-  if (!host.empty()) out.host = std::string(host);
+  HostAndPort split;
+  if (int status = SplitHostAndPort(state, text, kMySource, split)) return status;
+  out.port = split.port;
+  if (!split.host.empty()) out.host = std::string(split.host);
   return 0;
 }
 
@@ -71,8 +48,10 @@ int ParseHost(PackageState* state, const std::optional<std::string>& argument, S
 // cannot be reached. Throws std::bad_alloc. When it fails the connection is
 // closed and its record freed.
 int OpenConnection(PackageState* state, const std::string& name, const ServerAddress& server,
-                   const std::optional<std::string>& database, const std::optional<std::string>& user,
-                   const std::optional<std::string>& password, MyConnection** out) {
+                   const ConnectArguments& arguments, std::unique_ptr<MyConnection>& out) {
+  const std::optional<std::string>& user = arguments.user;
+  const std::optional<std::string>& password = arguments.password;
+  const std::optional<std::string>& database = arguments.database;
   const std::optional<std::string>& host = server.socket ? server.socket : server.host;
   TraceInternal(state, "OpenConnection", "%s,%s,%s,%s", name.c_str(), host ? host->c_str() : "",
                 database ? database->c_str() : "", user ? user->c_str() : "");
@@ -98,29 +77,8 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   InstallConnectionSettings(state, *connection);
   if (database) connection->database = *database;
   TraceInternal(state, "OpenConnection leaving", "%p", static_cast<void*>(connection.get()));
-  *out = connection.release();
+  out = std::move(connection);
   return 0;
-}
-
-// The connection registered under a name in identifier form: 0 with *out
-// set, or -21 after internal error 21.
-int LookUpConnection(const SqlCall& call, const std::string& name, MyConnection** out) {
-  DbConnection* found = FindConnection(*call.data().environment, name);
-  if (!found) return SetIntError(call.state, kMySource, __LINE__, errors::kConnectionNotOpen, name.c_str());
-  *out = static_cast<MyConnection*>(found);
-  return 0;
-}
-
-// COMMIT or ROLLBACK on the current connection.
-APIRET EndTransaction(const SqlCall& call, std::string_view text) {
-  PackageState* state = call.state;
-  if (!call.data().environment) return call.Error(errors::kNoConnections);
-  MyConnection* connection = My(CurrentConnection(state));
-  if (!connection) return call.Error(errors::kNoCurrentConnection);
-  MYSQL* handle = connection->handle.get();
-  if (mysql_real_query(handle, text.data(), text.size()) == 0) return call.Number(0);
-  if (IsServerWarning(mysql_error(handle))) return call.Number(SetDbWarning(state, handle));
-  return call.Number(SetDbError(state, handle, nullptr));
 }
 
 }  // namespace
@@ -147,17 +105,29 @@ bool IsServerWarning(const char* message) noexcept {
          std::strncmp(message, kWarningPrefix.data(), kWarningPrefix.size()) == 0;
 }
 
-int ReleaseStatement(PackageState* state, DbStatement* statement) noexcept {
-  TraceInternal(state, "ReleaseStatement", "%p", static_cast<void*>(statement));
-  delete static_cast<MyStatement*>(statement);  // the result and the saved text go with the record
-  return 0;
+int EndTransaction(PackageState* state, DbConnection& connection, bool commit) {
+  MYSQL* handle = My(&connection)->handle.get();
+  const std::string_view text = commit ? "COMMIT" : "ROLLBACK";
+  if (mysql_real_query(handle, text.data(), text.size()) == 0) return 0;
+  if (IsServerWarning(mysql_error(handle))) return SetDbWarning(state, handle);
+  return SetDbError(state, handle, nullptr);
 }
 
-int ReleaseConnection(PackageState* state, DbConnection* record) noexcept {
-  TraceInternal(state, "ReleaseConnection", "%p", static_cast<void*>(record));
-  auto* connection = static_cast<MyConnection*>(record);
-  DetachConnection(state, connection, ReleaseStatement);
-  delete connection;  // closes the client connection; no COMMIT is sent
+int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> statement) noexcept {
+  TraceInternal(state, "ReleaseStatement", "%p", static_cast<void*>(statement.get()));
+  return 0;  // the result and the saved text go with the record
+}
+
+int ReleaseConnection(PackageState* state, DbConnection& connection) noexcept {
+  TraceInternal(state, "ReleaseConnection", "%p", static_cast<void*>(&connection));
+  return ReleaseRegisteredConnection(state, connection);  // closes the client connection; no COMMIT is sent
+}
+
+int SelectDatabase(PackageState* state, DbConnection& record) noexcept {
+  MyConnection& connection = *My(&record);
+  MYSQL* handle = connection.handle.get();
+  if (mysql_select_db(handle, connection.database.c_str()) != 0)
+    return SetDbError(state, handle, connection.Default());
   return 0;
 }
 
@@ -166,97 +136,23 @@ APIRET APIENTRY MyConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
   FrameRules rules{.minimum = 0, .maximum = 5, .hiddenArg = 3};
   return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    PackageData& data = call.data();
-    call.outOfMemory = &errors::kOutOfMemoryRegistry;
-    DbEnvironment& env = data.environment ? *data.environment : AllocateDbEnvironment(state);
-    std::optional<std::string> user, password, database, host;
-    WipeOnExit wipe{password};
-    user = CopyArgument(call, 1);
-    password = CopyArgument(call, 2);
-    database = CopyArgument(call, 3);
-    if (call.argc == 5) host = CopyArgument(call, 4);
-    call.outOfMemory = nullptr;
+    ConnectArguments arguments;
+    DbEnvironment& env = StartConnect(call, &arguments);
     ServerAddress server;
-    if (int status = ParseHost(state, host, server)) return call.Number(status);
+    if (int status = ParseHost(state, arguments.host, server)) return call.Number(status);
     std::string connectionName;
-    if (call.Present(0)) {
-      if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), connectionName))
-        return call.Number(status);
-    } else {
-      connectionName = kBuild.prefix;
-    }
-    if (FindConnection(env, connectionName)) return call.Error(errors::kConnectionExists, connectionName.c_str());
+    if (int status = call.NewConnectionName(connectionName)) return call.Number(status);
 
-    MyConnection* connection = nullptr;
-    int status = OpenConnection(state, connectionName, server, database, user, password, &connection);
-    if (status != 0) return call.Number(status);
-    ++env.connectionCount;
-    env.current = connection;
-    RegistryInsert(connection, env.connections, kConnectionBuckets);
+    std::unique_ptr<MyConnection> opened;
+    if (int status = OpenConnection(state, connectionName, server, arguments, opened)) return call.Number(status);
+    MyConnection& connection = RegisterConnection(env, std::move(opened));
 
     static constexpr std::string_view kNoAutoCommit = "SET AUTOCOMMIT=0";
-    MYSQL* handle = connection->handle.get();
+    MYSQL* handle = connection.handle.get();
     if (mysql_real_query(handle, kNoAutoCommit.data(), kNoAutoCommit.size()) == 0)
-      data.autoCommit = 0;
+      call.data().autoCommit = 0;
     else
       SetDbError(state, handle, nullptr);
     return call.Number(0);
   });
-}
-
-// SQLDISCONNECT([name])
-APIRET APIENTRY MyDisconnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 1}, [](const SqlCall& call) -> APIRET {
-    PackageState* state = call.state;
-    PackageData& data = call.data();
-    if (!data.environment) return call.Number(0);
-    DbEnvironment& env = *data.environment;
-    MyConnection* connection = nullptr;
-    if (call.Present(0)) {
-      std::string checked;
-      if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), checked)) return call.Number(status);
-      if (int status = LookUpConnection(call, checked, &connection)) return call.Number(status);
-    } else {
-      connection = My(CurrentConnection(state));
-      if (!connection) return call.Error(errors::kNoCurrentConnection);
-    }
-    if (env.current == connection) env.current = nullptr;
-    int status = ReleaseConnection(state, connection);
-    if (env.connectionCount == 0) data.environment.reset();
-    return call.Number(status);
-  });
-}
-
-// SQLDEFAULT([name])
-APIRET APIENTRY MyDefaultFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 1}, [](const SqlCall& call) -> APIRET {
-    PackageState* state = call.state;
-    PackageData& data = call.data();
-    if (!call.Present(0)) {
-      MyConnection* current = My(CurrentConnection(state));
-      return static_cast<APIRET>(RxReturnStringCopy(state, call.result, current ? current->name.c_str() : ""));
-    }
-    std::string checked;
-    if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), checked)) return call.Number(status);
-    if (!data.environment) return call.Error(errors::kNoConnections);
-    MyConnection* connection = nullptr;
-    if (int status = LookUpConnection(call, checked, &connection)) return call.Number(status);
-    data.environment->current = connection;
-    MYSQL* handle = connection->handle.get();
-    if (mysql_select_db(handle, connection->database.c_str()) != 0)
-      return call.Number(SetDbError(state, handle, connection->Default()));
-    return call.Number(0);
-  });
-}
-
-// SQLCOMMIT([ignored])
-APIRET APIENTRY MyCommitFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 1},
-                        [](const SqlCall& call) { return EndTransaction(call, "COMMIT"); });
-}
-
-// SQLROLLBACK([ignored])
-APIRET APIENTRY MyRollbackFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 1},
-                        [](const SqlCall& call) { return EndTransaction(call, "ROLLBACK"); });
 }

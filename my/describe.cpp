@@ -30,7 +30,7 @@ std::string_view TypeName(const MYSQL_FIELD& field) {
 
 // Sets "STEM.COLUMN.attribute.index+1" for every describe attribute of column
 // index. 0 set, 1 index out of range, -16 a variable could not be set.
-int GetColumn(PackageState* state, MyStatement& statement, std::size_t index) {
+int SetColumnDescription(PackageState* state, MyStatement& statement, std::size_t index) {
   TraceInternal(state, "GetColumn", "%p,%d,%s", static_cast<void*>(&statement), static_cast<int>(index),
                 statement.names.stem().c_str());
   if (index >= statement.columns.size()) return 1;
@@ -53,13 +53,7 @@ int GetColumn(PackageState* state, MyStatement& statement, std::size_t index) {
       (field->flags & BLOB_FLAG) ? "1" : "0",
   };
   static_assert(std::size(values) == 8, "one value per describe attribute");
-  RowNames& names = statement.names;
-  const RowNumber number(index + 1);
-  for (std::size_t j = 0; j < names.size() && j < std::size(values); ++j) {
-    const std::string_view name = names.Numbered(j, number);
-    if (SetUppercaseVariable(state, name.data(), name.size(), values[j].data(), values[j].size(), true) != 0) return -16;
-  }
-  return 0;
+  return SetRowValues(state, statement.names, RowNumber(index + 1), values) == 0 ? 0 : -16;
 }
 
 }  // namespace
@@ -68,16 +62,10 @@ int GetColumn(PackageState* state, MyStatement& statement, std::size_t index) {
 APIRET APIENTRY MyDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    MyConnection* connection = My(CurrentConnection(state));
-    if (!connection) return call.Error(errors::kNoCurrentConnection);
     MyStatement* statement = nullptr;
-    if (int status = GetStatement(call, 0, &statement)) return call.Number(status);
     std::string stem;
-    if (call.Present(1)) {
-      if (int status = CheckIdentifier(state, call.Arg(1), IdentifierLimit(), stem)) return call.Number(status);
-    } else {
-      stem = statement->name;
-    }
+    if (int status = call.DescribeStart(statement, stem)) return call.Number(status);
+    MyConnection* connection = My(CurrentConnection(state));
     // A statement that holds rows is described as it stands: its text is not
     // sent again, so the rows stay where fetching left them.
     if (!statement->result) {
@@ -95,18 +83,10 @@ APIRET APIENTRY MyDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
     mysql_field_seek(rows, 0);
     for (unsigned i = 0; i < count; ++i) statement->columns.push_back(mysql_fetch_field(rows));
 
-    const auto& attributes = kBuild.backend.describeAttributes;
-    statement->names.Compose(stem + ".COLUMN", attributes.size(),
-                             [&attributes](std::size_t j) { return std::string_view(attributes[j]); });
+    ComposeDescribeNames(statement->names, stem, kBuild.backend.describeAttributes);
     for (std::size_t i = 0; i < count; ++i)
-      if (int status = GetColumn(state, *statement, i); status < 0) return call.Number(status);
-    const RowNumber text(count), zero(0);
-    for (std::size_t j = 0; j < attributes.size(); ++j) {
-      const std::string_view variable = statement->names.Numbered(j, zero);
-      if (SetUppercaseVariable(state, variable.data(), variable.size(), text.text().data(), text.text().size(),
-                               false) != 0)
-        return call.Number(-16);
-    }
+      if (int status = SetColumnDescription(state, *statement, i); status < 0) return call.Number(status);
+    if (SetRowCounts(state, statement->names, count) != 0) return call.Number(-16);
     return call.Number(static_cast<long>(count));
   });
 }

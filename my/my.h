@@ -4,8 +4,8 @@
 
 #include "../general/bind.h"
 #include "../general/frame.h"
+#include "../general/handle.h"
 #include "../general/registry.h"
-#include "../general/rownames.h"
 #include "../general/rows.h"
 
 #include <mysql.h>
@@ -23,23 +23,15 @@ inline constexpr const char* kMySource = "my/my";
 inline constexpr int kConnectTimeout = kFirstBackendSetting + 1;
 static_assert(kConnectTimeout < kFirstBackendSetting + kBackendSettingSlots);
 
-struct ClientCloser {
-  void operator()(MYSQL* handle) const noexcept { mysql_close(handle); }
-};
 // A client connection; mysql_close releases it, also when connecting failed.
-using ClientHandle = std::unique_ptr<MYSQL, ClientCloser>;
-
-struct ResultFreer {
-  void operator()(MYSQL_RES* result) const noexcept { mysql_free_result(result); }
-};
+using ClientHandle = Owned<MYSQL, mysql_close>;
 // A result stored on the client with mysql_store_result.
-using StoredResult = std::unique_ptr<MYSQL_RES, ResultFreer>;
+using StoredResult = Owned<MYSQL_RES, mysql_free_result>;
 
 struct MyStatement;
 
 struct MyConnection : DbConnection {
   ClientHandle handle;
-  std::string database;  // the database argument of the connect call; empty when absent
 
   MyStatement* Default() const noexcept;
 };
@@ -63,19 +55,23 @@ struct MyStatement : DbStatement {
   std::string composed;
   std::uint64_t definedFor = 0;       // the result whose columns the column table holds, upper-cased
 
-  // Takes over a new result (or none), dropping the old one and its columns.
+  // Takes over a new result, dropping the old one and its columns.
   void HoldResult(MYSQL_RES* fresh) noexcept {
     ForgetColumns();
     result.reset(fresh);
     ++resultNumber;
   }
+  // Drops the result held and its columns.
+  void DropResult() noexcept { HoldResult(nullptr); }
   void ForgetColumns() noexcept {
     columns.clear();
     definedFor = 0;
   }
 };
 
-inline MyStatement* MyConnection::Default() const noexcept { return static_cast<MyStatement*>(defaultStatement); }
+inline MyStatement* MyConnection::Default() const noexcept {
+  return static_cast<MyStatement*>(defaultStatement.get());
+}
 
 inline MyConnection* My(DbConnection* connection) noexcept { return static_cast<MyConnection*>(connection); }
 
@@ -91,21 +87,21 @@ bool IsServerWarning(const char* message) noexcept;
 
 // Releases a statement with its result and text. The caller removes a named
 // statement from the registry first. Returns 0.
-int ReleaseStatement(PackageState* state, DbStatement* statement) noexcept;
+int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> statement) noexcept;
 // Removes a connection from the registry and releases it with its statements,
 // settings and client handle. Returns 0.
-int ReleaseConnection(PackageState* state, DbConnection* connection) noexcept;
+int ReleaseConnection(PackageState* state, DbConnection& connection) noexcept;
+// SQLDEFAULT's step on the server: the connection's database selected again. 0 or -1.
+int SelectDatabase(PackageState* state, DbConnection& connection) noexcept;
+// COMMIT or ROLLBACK on the connection: 0, -1 after a database error, 1 after a warning.
+int EndTransaction(PackageState* state, DbConnection& connection, bool commit);
+// SQLOPEN's work (open true) and SQLEXECUTE's.
+APIRET RunNamedStatement(const SqlCall& call, bool open);
+// SQLCLOSE's work: the statement's rows go.
+void CloseStatement(PackageState* state, DbStatement& statement) noexcept;
 
 // The connection's DEFAULT statement, created when absent. Throws std::bad_alloc.
 MyStatement& DefaultStatement(PackageState* state, MyConnection& connection);
-// Looks up the statement named by argument i: 0 with *out set, or the negative
-// status of internal error 22, 23, 24 or of the identifier check.
-inline int GetStatement(const SqlCall& call, ULONG i, MyStatement** out) {
-  DbStatement* found = nullptr;
-  int status = LookupStatement(call.state, i < call.argc ? &call.argv[i] : nullptr, &found);
-  if (status == 0) *out = static_cast<MyStatement*>(found);
-  return status;
-}
 
 // Saves a new text into the statement (SQLCA.SQLTEXT too), which starts
 // without bind values. Throws std::bad_alloc.
@@ -141,7 +137,9 @@ int ExecuteStatement(PackageState* state, MYSQL* handle, MyStatement& statement,
 // names in place. 0, or -26 when it holds no result. A result's columns are
 // read once: a later call (without its trace line) finds them in the table.
 int ReadColumnTable(PackageState* state, MyStatement& statement);
-inline int DefineExpressions(PackageState* state, MyStatement& statement) {
+// ReadColumnTable unless the table holds the result's columns already (and
+// its trace line, "DefineExpressions", is not wanted).
+inline int ReadColumns(PackageState* state, MyStatement& statement) {
   if (statement.result && statement.definedFor == statement.resultNumber && !TracingInternal(state)) return 0;
   return ReadColumnTable(state, statement);
 }
@@ -161,8 +159,6 @@ inline void ComposeRowNames(MyStatement& statement, std::string_view stem) {
 // Delivers the next row under the composed names, numbered n (n 0: unnumbered).
 // 0 delivered, 1 no more rows, -16 a variable could not be set, -26 no result.
 int FetchRow(PackageState* state, MyStatement& statement, std::uint64_t n);
-// Sets "STEM.NAME.0" to count for each composed name: 0, or -16.
-int SetRowCountVar(PackageState* state, MyStatement& statement, std::uint64_t count);
 // The value of a column: NULL gives the NULLSTRINGOUT text.
 inline std::string_view ColumnValue(PackageState* state, const MYSQL_ROW row, const unsigned long* lengths,
                                     std::size_t i) {
@@ -170,41 +166,8 @@ inline std::string_view ColumnValue(PackageState* state, const MYSQL_ROW row, co
   return {row[i], lengths[i]};
 }
 
-// The script-visible functions.
-// SQLCONNECT([name], [user], [password], [database], [host])
-APIRET APIENTRY MyConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLDISCONNECT([name])
-APIRET APIENTRY MyDisconnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLDEFAULT([name])
-APIRET APIENTRY MyDefaultFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLCOMMIT([ignored])
-APIRET APIENTRY MyCommitFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLROLLBACK([ignored])
-APIRET APIENTRY MyRollbackFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLCOMMAND(text) or SQLCOMMAND([stem], text [, bind values...])
-APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLPREPARE(name, text)
-APIRET APIENTRY MyPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLDISPOSE(name)
-APIRET APIENTRY MyDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLEXECUTE(name [, bind values...])
-APIRET APIENTRY MyExecuteFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLOPEN(name [, bind values...])
-APIRET APIENTRY MyOpenFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLCLOSE(name)
-APIRET APIENTRY MyCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLFETCH(name [, rows])
-APIRET APIENTRY MyFetchFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLDESCRIBE(name [, stem])
-APIRET APIENTRY MyDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLDATASOURCES([stem])
-APIRET APIENTRY MyDataSourcesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLTABLES([stem], [catalog], [owner], [pattern], [type])
-APIRET APIENTRY MyTablesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// SQLCOLUMNS([stem], [catalog], [owner], table [, pattern])
-APIRET APIENTRY MyColumnsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// MYGETINSERTID(...)
-APIRET APIENTRY MyGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// The script-visible functions; a comment above each definition gives its usage.
+RexxFunctionHandler MyConnectFunction, MyCommandFunction, MyPrepareFunction, MyFetchFunction, MyDescribeFunction, MyDataSourcesFunction, MyTablesFunction, MyColumnsFunction, MyGetInsertIdFunction;
 
 // A column type text such as "decimal(10,2)" or "int(11) unsigned", split into
 // the type name and the precision and scale texts ("0" when absent); the views

@@ -19,14 +19,16 @@ void CommitIfAutomatic(PackageState* state, MYSQL* handle, const MyStatement& st
   SendText(state, handle, &statement, "COMMIT");
 }
 
+
+}  // namespace
+
 // SQLOPEN and SQLEXECUTE; open refuses statements without result columns.
-APIRET OpenOrExecute(const SqlCall& call, bool open) {
+APIRET RunNamedStatement(const SqlCall& call, bool open) {
   PackageState* state = call.state;
   MyStatement* statement = nullptr;
-  if (int status = GetStatement(call, 0, &statement)) return call.Number(status);
-  if (!call.data().environment) return call.Error(errors::kNoConnections);
-  MyConnection* connection = My(CurrentConnection(state));
-  if (!connection) return call.Error(errors::kNoCurrentConnection);
+  if (int status = call.Statement(0, statement)) return call.Number(status);
+  MyConnection* connection = nullptr;  // the statement runs on the current connection
+  if (int status = call.Current(connection)) return call.Number(status);
   MYSQL* handle = connection->handle.get();
   if (int status = BindStatement(state, handle, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
   bool laterFailed = false;
@@ -42,18 +44,13 @@ APIRET OpenOrExecute(const SqlCall& call, bool open) {
   return call.Number(0);
 }
 
-}  // namespace
-
 MyStatement& DefaultStatement(PackageState* state, MyConnection& connection) {
-  if (MyStatement* statement = connection.Default()) return *statement;
-  TraceInternal(state, "OpenStatement", "%s,%p,%p", "DEFAULT", static_cast<void*>(&connection),
-                static_cast<void*>(&connection.defaultStatement));
-  TraceInternal(state, "AllocateStatement", "%s,%p", "DEFAULT", static_cast<void*>(&connection));
-  auto statement = std::make_unique<MyStatement>();
-  statement->connection = &connection;
-  statement->name = "DEFAULT";
-  connection.defaultStatement = statement.release();
-  return *connection.Default();
+  if (!connection.defaultStatement) {
+    TraceInternal(state, "OpenStatement", "%s,%p,%p", "DEFAULT", static_cast<void*>(&connection),
+                  static_cast<void*>(&connection.defaultStatement));
+    TraceInternal(state, "AllocateStatement", "%s,%p", "DEFAULT", static_cast<void*>(&connection));
+  }
+  return DefaultStatementOf<MyStatement>(connection);
 }
 
 int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, std::string_view text) {
@@ -122,31 +119,8 @@ int FetchRow(PackageState* state, MyStatement& statement, std::uint64_t n) {
   MYSQL_ROW row = mysql_fetch_row(result);
   if (!row) return 1;
   const unsigned long* lengths = mysql_fetch_lengths(result);
-  RowNames& names = statement.names;
-  auto deliver = [&](auto nameOf) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      const std::string_view name = nameOf(i);
-      const std::string_view value = ColumnValue(state, row, lengths, i);
-      if (SetUppercaseVariable(state, name.data(), name.size(), value.data(), value.size(), n != 0) != 0)
-        return SetIntError(state, kMySource, __LINE__, errors::kCannotSetVariable);
-    }
-    return 0;
-  };
-  if (n == 0) return deliver([&names](std::size_t i) { return names.Plain(i); });
-  const RowNumber number(n);
-  return deliver([&names, &number](std::size_t i) { return names.Numbered(i, number); });
-}
-
-int SetRowCountVar(PackageState* state, MyStatement& statement, std::uint64_t count) {
-  TraceInternal(state, "SetRowCountVar", "%p,%s,%llu", static_cast<void*>(&statement), statement.names.stem().c_str(),
-                static_cast<unsigned long long>(count));
-  const RowNumber text(count), zero(0);
-  RowNames& names = statement.names;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string_view name = names.Numbered(i, zero);
-    if (SetUppercaseVariable(state, name.data(), name.size(), text.text().data(), text.text().size(), false) != 0)
-      return -16;
-  }
+  if (!DeliverRow(state, statement.names, n, [&](std::size_t i) { return ColumnValue(state, row, lengths, i); }))
+    return SetIntError(state, kMySource, __LINE__, errors::kCannotSetVariable);
   return 0;
 }
 
@@ -154,16 +128,11 @@ int SetRowCountVar(PackageState* state, MyStatement& statement, std::uint64_t co
 APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    MyConnection* connection = My(CurrentConnection(state));
-    if (!connection) return call.Error(errors::kNoCurrentConnection);
+    MyConnection* connection = nullptr;
     std::string stem;
-    if (call.argc >= 2 && call.Present(0)) {
-      if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
-    } else {
-      stem = DefaultStem();
-    }
+    if (int status = call.CommandStart(connection, stem)) return call.Number(status);
     MyStatement* statement = &DefaultStatement(state, *connection);
-    std::string_view text = call.Text(call.argc == 1 ? 0 : 1);
+    std::string_view text = call.CommandText();
     SaveText(state, *statement, text);
     MYSQL* handle = connection->handle.get();
     // Without bind values the text goes as it is, as it does in the SQLite build.
@@ -179,116 +148,59 @@ APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
       CommitIfAutomatic(state, handle, *statement);
       return call.Number(0);
     }
-    DefineExpressions(state, *statement);
+    ReadColumns(state, *statement);
     ComposeRowNames(*statement, stem);
-    const long long delivered = DeliverRows(static_cast<std::uint64_t>(call.data().rowLimit),
-                                            [&](std::uint64_t n) { return FetchRow(state, *statement, n); });
-    if (delivered < 0) return call.Number(static_cast<long>(delivered));
-    const auto rows = static_cast<std::uint64_t>(delivered);
-    if (int status = SetRowCountVar(state, *statement, rows)) return call.Number(status);
-    statement->HoldResult(nullptr);
-    SetRowCount(state, rows);
+    const long long rows =
+        DeliverRowsAndCount(state, statement, statement->names, static_cast<std::uint64_t>(call.data().rowLimit),
+                            [&](std::uint64_t n) { return FetchRow(state, *statement, n); });
+    if (rows < 0) return call.Number(static_cast<long>(rows));
+    statement->DropResult();
+    SetRowCount(state, static_cast<std::uint64_t>(rows));
     return call.Number(laterFailed ? -1 : 0);
   });
 }
 
+namespace {
+
+void TraceMade(PackageState* state, const std::string& name, const DbConnection& connection) noexcept {
+  TraceInternal(state, "OpenStatement", "%s,%p,%p", name.c_str(), static_cast<const void*>(&connection),
+                static_cast<const void*>(&name));
+  TraceInternal(state, "AllocateStatement", "%s,%p", name.c_str(), static_cast<const void*>(&connection));
+}
+
+}  // namespace
+
 // SQLPREPARE(name, text)
 APIRET APIENTRY MyPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 2, .maximum = 2}, [](const SqlCall& call) -> APIRET {
-    PackageState* state = call.state;
-    MyConnection* connection = My(CurrentConnection(state));
-    if (!connection) return call.Error(errors::kNoCurrentConnection);
-    if (!call.Present(0)) return call.Error(errors::kPrepareNameMissing);
-    std::string statementName;
-    if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), statementName))
-      return call.Number(status);
-    DbEnvironment& env = *call.data().environment;
-    int released = 0;
-    auto* statement =
-        static_cast<MyStatement*>(ReusableStatement(state, env, statementName, connection, ReleaseStatement, &released));
-    if (statement) {
-      // Prepared again: the rows of the old text go, so that what the name
-      // holds always belongs to its text.
-      statement->HoldResult(nullptr);
-    } else {
-      TraceInternal(state, "OpenStatement", "%s,%p,%p", statementName.c_str(), static_cast<void*>(connection),
-                    static_cast<void*>(&statement));
-      TraceInternal(state, "AllocateStatement", "%s,%p", statementName.c_str(), static_cast<void*>(connection));
-      statement = new MyStatement;
-      statement->connection = connection;
-      statement->name = std::move(statementName);
-      RegisterStatement(env, statement);
-    }
-    SaveText(state, *statement, call.Text(1));
+    MyStatement* statement = nullptr;
+    bool reused = false;
+    if (int status = call.StatementToPrepare(statement, reused, TraceMade)) return call.Number(status);
+    // Prepared again: the rows of the old text go, so that what the name
+    // holds always belongs to its text.
+    if (reused) statement->DropResult();
+    SaveText(call.state, *statement, call.Text(1));
     statement->ForgetColumns();
     return call.Number(0);
   });
 }
 
-// SQLDISPOSE(name)
-APIRET APIENTRY MyDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
-    MyStatement* statement = nullptr;
-    if (int status = GetStatement(call, 0, &statement)) return call.Number(status);
-    UnregisterStatement(statement);
-    return call.Number(ReleaseStatement(call.state, statement));
-  });
-}
-
-// SQLEXECUTE(name [, bind values...])
-APIRET APIENTRY MyExecuteFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 0},
-                        [](const SqlCall& call) { return OpenOrExecute(call, false); });
-}
-
-// SQLOPEN(name [, bind values...])
-APIRET APIENTRY MyOpenFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 0},
-                        [](const SqlCall& call) { return OpenOrExecute(call, true); });
-}
-
-// SQLCLOSE(name)
-APIRET APIENTRY MyCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
-    MyStatement* statement = nullptr;
-    if (int status = GetStatement(call, 0, &statement)) return call.Number(status);
-    statement->HoldResult(nullptr);
-    return call.Number(0);
-  });
-}
+void CloseStatement(PackageState*, DbStatement& statement) noexcept { static_cast<MyStatement&>(statement).DropResult(); }
 
 // SQLFETCH(name [, rows])
 APIRET APIENTRY MyFetchFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    auto answer = [&call](long long value) {
-      return static_cast<APIRET>(RxReturnLongLong(call.state, call.result, value));
-    };
     MyStatement* statement = nullptr;
-    if (int status = GetStatement(call, 0, &statement)) return answer(status);
+    if (int status = call.Statement(0, statement)) return call.LongNumber(status);
     if (!statement->result)
-      return answer(SetIntError(state, kMySource, __LINE__, errors::kNotExecuted, statement->name.c_str()));
-    const bool batch = call.Present(1);
-    std::int64_t count = 0;
-    if (batch && RxArgToLongLong(state, call.Arg(1), &count) != 0)
-      return answer(SetIntError(state, kMySource, __LINE__, errors::kBadRowCount));
-    DefineExpressions(state, *statement);
+      return call.LongNumber(SetIntError(state, kMySource, __LINE__, errors::kNotExecuted, statement->name.c_str()));
+    bool batch = false;
+    std::uint64_t limit = 0;
+    if (int status = call.RowsArgument(1, batch, limit, kMySource)) return call.LongNumber(status);
+    ReadColumns(state, *statement);
     ComposeRowNames(*statement, statement->name);
-
-    if (!batch) {
-      int fetched = FetchRow(state, *statement, 0);
-      if (fetched < 0) return answer(fetched);
-      const int delivered = fetched == 0 ? 1 : 0;
-      SetRowCount(state, static_cast<std::uint64_t>(delivered));
-      return answer(delivered);
-    }
-    // A count of 0 or below asks for every remaining row.
-    const long long delivered = DeliverRows(static_cast<std::uint64_t>(count),
-                                            [&](std::uint64_t n) { return FetchRow(state, *statement, n); });
-    if (delivered < 0) return answer(delivered);
-    const auto rows = static_cast<std::uint64_t>(delivered);
-    if (int status = SetRowCountVar(state, *statement, rows)) return answer(status);
-    SetRowCount(state, rows);
-    return answer(static_cast<long long>(rows));
+    return call.LongNumber(FetchForScript(state, statement, statement->names, batch, limit,
+                                          [&](std::uint64_t n) { return FetchRow(state, *statement, n); }));
   });
 }

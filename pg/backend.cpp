@@ -1,6 +1,7 @@
 // The PostgreSQL back-end's facts and its function table.
 #include "../general/build.h"
 #include "../general/package.h"
+#include "../general/core_functions.h"
 #include "../general/setting_functions.h"
 #include "../general/settings.h"
 #include "pg.h"
@@ -26,16 +27,16 @@ static_assert(std::size(kDatatypeTable) <= 25, "the DATATYPES list holds at most
 
 constexpr FunctionRow kFunctions[] = {
     {"CONNECT", PgConnectFunction, "Connect", 1},
-    {"DISCONNECT", PgDisconnectFunction, "Disconnect", 1},
-    {"DEFAULT", PgDefaultFunction, "Default", 1},
-    {"COMMIT", PgCommitFunction, "Commit", 1},
-    {"ROLLBACK", PgRollbackFunction, "Rollback", 1},
+    {"DISCONNECT", SqlDisconnectFunction, "Disconnect", 1},
+    {"DEFAULT", SqlDefaultFunction, "Default", 1},
+    {"COMMIT", SqlCommitFunction, "Commit", 1},
+    {"ROLLBACK", SqlRollbackFunction, "Rollback", 1},
     {"COMMAND", PgCommandFunction, "Command", 1},
     {"PREPARE", PgPrepareFunction, "Prepare", 1},
-    {"DISPOSE", PgDisposeFunction, "Dispose", 1},
-    {"EXECUTE", PgExecuteFunction, "Execute", 1},
-    {"OPEN", PgOpenFunction, "Open", 1},
-    {"CLOSE", PgCloseFunction, "Close", 1},
+    {"DISPOSE", SqlDisposeFunction, "Dispose", 1},
+    {"EXECUTE", SqlExecuteFunction, "Execute", 1},
+    {"OPEN", SqlOpenFunction, "Open", 1},
+    {"CLOSE", SqlCloseFunction, "Close", 1},
     {"FETCH", PgFetchFunction, "Fetch", 1},
     {"GETDATA", SqlGetDataFunction, "GetData", 1},
     {"VARIABLE", SqlVariableFunction, "Variable", 1},
@@ -57,6 +58,7 @@ const char* ServerVersion(const DbConnection* connection) noexcept {
   return version ? version : "";
 }
 
+// CONNECTTIMEOUT is read by each new connection: a change needs no action.
 constexpr SettingRow kSettings[] = {
     {"CONNECTTIMEOUT", kConnectTimeout, kSettingInteger, true, "SetConnectTimeout", BackendInt{0}},
 };
@@ -69,19 +71,22 @@ extern const Backend kPostgresBackend{
     .versionName = "PostgreSQL",
     .dbmsName = "PostgreSQL",
     .sourceName = kPgSource,
+    .connectionLookupSource = kPgSource,
     .identifierLimit = 64,
     .standardPlacemarkers = 1,
     .supportsPlacemarkers = 1,
     .computesTransactionSupport = true,
     .placemarkerStepsShowValue = false,
+    .parseOption = RxGetopt,
+    .supportsThreads = SupportsThreads,
+    .dbmsVersion = ServerVersion,
     .describeAttributes = kDescribeAttributeNames,
     .datatypes = kDatatypeTable,
     .functions = kFunctions,
     .settings = kSettings,
-    .settingChanged = nullptr,  // CONNECTTIMEOUT is read by each new connection
-    .parseOption = RxGetopt,
-    .supportsThreads = SupportsThreads,
-    .dbmsVersion = ServerVersion,
     .releaseConnection = ReleaseConnection,
-    .endThread = nullptr,
+    .releaseStatement = ReleaseStatement,
+    .closeStatement = CloseStatement,
+    .endTransaction = EndTransaction,
+    .runStatement = RunNamedStatement,
 };

@@ -22,14 +22,7 @@ constexpr std::size_t kMaxParameters = 65535;
 // A value longer than the protocol's 32-bit lengths: refused as too long.
 constexpr std::size_t kMaxValueLength = INT_MAX;
 
-constexpr Oid kUntyped = 0;
-constexpr Oid kTextType = 25;
-constexpr Oid kByteaType = 17;
-constexpr Oid kSmallintType = 21;
-constexpr Oid kIntegerType = 23;
-constexpr Oid kBigintType = 20;
-
-bool IsTextType(Oid type) { return type == kTextType || type == 1043 || type == 1042; }
+bool IsTextType(Oid type) { return type == types::kText || type == types::kVarchar || type == types::kChar; }
 
 int RefuseLength(PackageState* state, const void* statement) {
   return SetDbErrorText(state, "54000", "bind value is longer than the server takes",
@@ -59,27 +52,27 @@ void MakeParameter(PgStatement& statement, std::size_t i, const BindEntry* entry
   const bool holdsNul = std::memchr(entry->buffer.get(), '\0', entry->length) != nullptr;
   switch (entry->kind) {
     case BindKind::kBlob:
-      statement.types[i] = kByteaType;
+      statement.types[i] = types::kBytea;
       statement.formats[i] = 1;
       return;
     case BindKind::kInteger:
       // A whole number beyond the range of its datatype goes as bigint, as
       // psycopg sends a Python int: a column of the narrower type still
       // refuses it, an expression takes it whole.
-      if ((declared == kSmallintType && (entry->integer < -32768 || entry->integer > 32767)) ||
-          (declared == kIntegerType && (entry->integer < INT_MIN || entry->integer > INT_MAX)))
-        statement.types[i] = kBigintType;
+      if ((declared == types::kSmallint && (entry->integer < -32768 || entry->integer > 32767)) ||
+          (declared == types::kInteger && (entry->integer < INT_MIN || entry->integer > INT_MAX)))
+        statement.types[i] = types::kBigint;
       return;
     case BindKind::kReal:
       return;  // the text the number was read from, in its type
     default: break;
   }
   // Text: a value that did not read as its datatype goes as text.
-  if (entry->declared != DatatypeClass::kText) statement.types[i] = kTextType;
+  if (entry->declared != DatatypeClass::kText) statement.types[i] = types::kText;
   // Text values in the binary format; a NUL byte that the text format would
   // cut the value at goes so too, as text, for the server to refuse.
   if (IsTextType(statement.types[i]) || holdsNul) {
-    if (!IsTextType(statement.types[i])) statement.types[i] = kTextType;
+    if (!IsTextType(statement.types[i])) statement.types[i] = types::kText;
     statement.formats[i] = 1;
   }
 }
@@ -193,7 +186,7 @@ int BindStatement(PackageState* state, PgStatement& statement, ULONG count, cons
     list = std::get_if<DatatypeList>(&node->value);
   for (std::size_t i = 0; i < n; ++i) {
     const BindEntry* entry = i < binds.entries.size() ? &binds.entries[i] : nullptr;
-    Oid declared = kUntyped;
+    Oid declared = types::kUntyped;
     if (entry && list && entry->datatype >= 0 && static_cast<std::size_t>(entry->datatype) < list->size())
       declared = static_cast<Oid>((*list)[static_cast<std::size_t>(entry->datatype)].code);
     MakeParameter(statement, i, entry, declared);

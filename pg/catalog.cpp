@@ -6,6 +6,7 @@
 #include "../common/rxpack/trace.h"
 #include "../common/rxpack/variables.h"
 #include "../general/build.h"
+#include "../general/catalog.h"
 
 #include <charconv>
 #include <optional>
@@ -13,12 +14,7 @@
 
 namespace {
 
-constexpr const char* kTableNames[] = {"TABLE_NAME", "TABLE_CATALOG", "TABLE_OWNER", "TABLE_TYPE",
-                                       "TABLE_DESCRIPTION"};
-constexpr const char* kColumnNames[] = {"COLUMN_NAME",   "COLUMN_TYPE", "COLUMN_NULLABLE", "COLUMN_DESCRIPTION",
-                                        "TABLE_CATALOG", "TABLE_OWNER", "TABLE_NAME",      "COLUMN_SIZE",
-                                        "COLUMN_PRECISION", "COLUMN_SCALE"};
-constexpr const char* kDataSourceNames[] = {"DSN_NAME", "DSN_DESCRIPTION"};
+using namespace catalog;
 
 // The tables and views of the search path but for the system's own (or of
 // the schema asked for), as the columns of kTableNames.
@@ -49,10 +45,6 @@ constexpr const char* kDataSourcesQuery =
     "SELECT datname, coalesce(pg_catalog.shobj_description(oid, 'pg_database'), '') "
     "FROM pg_catalog.pg_database WHERE datallowconn AND NOT datistemplate ORDER BY datname";
 
-enum ColumnField { kColumnName, kColumnType, kColumnNullable, kColumnDescription, kColumnTableCatalog,
-                   kColumnTableOwner, kColumnTableName, kColumnSize, kColumnPrecision, kColumnScale };
-static_assert(std::size(kColumnNames) == kColumnScale + 1);
-
 // One catalog query: the variable names of its rows and its text.
 struct CatalogKind {
   const char* label;
@@ -75,10 +67,7 @@ long Number(const PGresult* result, int row, int column) {
 int DeliverCatalogRow(PackageState* state, RowNames& names, const PGresult* result, int r, const CatalogKind& kind) {
   TraceInternal(state, "FetchInfoRow", "%s,%d,%s", names.stem().c_str(), r + 1, kind.label);
   const RowNumber n(static_cast<std::uint64_t>(r) + 1);
-  auto set = [&](std::size_t index, std::string_view value) {
-    const std::string_view name = names.Numbered(index, n);
-    return SetUppercaseVariable(state, name.data(), name.size(), value.data(), value.size(), true) == 0;
-  };
+  auto set = [&](std::size_t index, std::string_view value) { return SetRowValue(state, names, index, &n, value) == 0; };
   auto cell = [&](int column) {
     return std::string_view(PQgetvalue(result, r, column), static_cast<std::size_t>(PQgetlength(result, r, column)));
   };
@@ -109,15 +98,9 @@ int DeliverCatalogRow(PackageState* state, RowNames& names, const PGresult* resu
 // argument 0 (or the default stem).
 APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, std::span<const std::optional<std::string>> arguments) {
   PackageState* state = call.state;
-  ClearErrors(state);
   std::string stem;
-  if (call.Present(0)) {
-    if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
-  } else {
-    stem = DefaultStem();
-  }
-  PgConnection* connection = Pg(CurrentConnection(state));
-  if (!connection) return call.Error(errors::kNoCurrentConnection);
+  PgConnection* connection = nullptr;
+  if (int status = call.CatalogStart(stem, connection)) return call.Number(status);
   PgStatement* statement = &DefaultStatement(state, *connection);
   SaveText(state, *statement, kind.query);
   if (CheckConnection(state, *connection, statement) != 0) return call.Number(-1);
@@ -133,26 +116,21 @@ APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, std::span<c
   const int count = PQntuples(rows.get());
   for (int r = 0; r < count; ++r)
     if (int status = DeliverCatalogRow(state, names, rows.get(), r, kind)) return call.Number(status);
-  const RowNumber total(static_cast<std::uint64_t>(count)), zero(0);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string_view name = names.Numbered(i, zero);
-    if (SetUppercaseVariable(state, name.data(), name.size(), total.text().data(), total.text().size(), false) != 0)
-      return call.Number(-16);
-  }
+  if (SetRowCounts(state, names, static_cast<std::uint64_t>(count)) != 0) return call.Number(-16);
   SetRowCount(state, static_cast<std::uint64_t>(count));
   return call.Number(0);
 }
 
-// An argument as a parameter: its text, or NULL when it is absent.
-std::optional<std::string> Parameter(const SqlCall& call, ULONG i) {
-  if (!call.Present(i)) return std::nullopt;
-  return std::string(call.Text(i));
-}
-
-// A parameter holds no NUL byte: libpq takes it up to the first.
-bool HoldsNul(const SqlCall& call, ULONG i) {
-  const std::string_view text = call.Text(i);
-  return text.find('\0') != std::string_view::npos;
+// RunCatalogQuery with arguments 2 to 4 as the query's parameters, once the
+// clearing step refused any that holds a NUL byte (libpq would cut it there).
+APIRET RunCatalogQueryOnArguments(const SqlCall& call, const CatalogKind& kind) {
+  for (ULONG i : {2u, 3u, 4u})
+    if (call.Text(i).find('\0') != std::string_view::npos) {
+      ClearErrors(call.state);
+      return call.Number(RefuseNulByte(call.state, nullptr));
+    }
+  const std::optional<std::string> arguments[] = {call.Copy(2), call.Copy(3), call.Copy(4)};
+  return RunCatalogQuery(call, kind, arguments);
 }
 
 }  // namespace
@@ -160,29 +138,16 @@ bool HoldsNul(const SqlCall& call, ULONG i) {
 // PGTABLES([stem], [catalog], [owner], [pattern], [type])
 APIRET APIENTRY PgTablesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   FrameRules rules{.minimum = 0, .maximum = 5, .clear = ClearOrder::kNever};
-  return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
-    for (ULONG i : {2u, 3u, 4u})
-      if (HoldsNul(call, i)) {
-        ClearErrors(call.state);
-        return call.Number(SetDbErrorText(call.state, "22021", "invalid byte sequence for encoding \"UTF8\": 0x00", nullptr));
-      }
-    const std::optional<std::string> arguments[] = {Parameter(call, 2), Parameter(call, 3), Parameter(call, 4)};
-    return RunCatalogQuery(call, kTables, arguments);
-  });
+  return RunSqlFunction(name, argc, argv, result, rules,
+                        [](const SqlCall& call) { return RunCatalogQueryOnArguments(call, kTables); });
 }
 
 // PGCOLUMNS([stem], [catalog], [owner], table [, pattern])
 APIRET APIENTRY PgColumnsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   FrameRules rules{.minimum = 4, .maximum = 5, .clear = ClearOrder::kNever};
   return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
-    if (!call.Present(3)) return 1;  // the table name is required
-    for (ULONG i : {2u, 3u, 4u})
-      if (HoldsNul(call, i)) {
-        ClearErrors(call.state);
-        return call.Number(SetDbErrorText(call.state, "22021", "invalid byte sequence for encoding \"UTF8\": 0x00", nullptr));
-      }
-    const std::optional<std::string> arguments[] = {Parameter(call, 2), Parameter(call, 3), Parameter(call, 4)};
-    return RunCatalogQuery(call, kColumns, arguments);
+    if (!call.Present(3)) return 1;  // the table name is required: a malformed call, before the clearing step
+    return RunCatalogQueryOnArguments(call, kColumns);
   });
 }
 
@@ -199,8 +164,8 @@ APIRET APIENTRY PgDataSourcesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCS
 APIRET APIENTRY PgGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 0}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    PgConnection* connection = Pg(CurrentConnection(state));
-    if (!connection) return call.Error(errors::kNoCurrentConnection);
+    PgConnection* connection = nullptr;
+    if (int status = call.Current(connection)) return call.Number(status);
     if (CheckConnection(state, *connection, nullptr) != 0) return call.Number(-1);
     PGconn* handle = connection->handle.get();
     const bool inTransaction = PQtransactionStatus(handle) == PQTRANS_INTRANS;

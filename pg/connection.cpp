@@ -4,6 +4,7 @@
 
 #include "../common/rxpack/trace.h"
 #include "../general/build.h"
+#include "../general/connect.h"
 #include "../general/settings.h"
 
 #include <algorithm>
@@ -17,12 +18,6 @@ namespace {
 constexpr const char* kConnectionLostState = "08006";
 constexpr const char* kFailedTransactionState = "25P02";
 constexpr std::string_view kMask = "********";
-
-// An argument copied into a NUL-terminated string, or none when absent.
-std::optional<std::string> CopyArgument(const SqlCall& call, ULONG i) {
-  if (!call.Present(i)) return std::nullopt;
-  return std::string(call.Text(i));
-}
 
 // The first line of a libpq message, without its "ERROR:  " or "FATAL:  ".
 std::string_view FirstLine(const char* message) {
@@ -54,28 +49,10 @@ int ParseHost(PackageState* state, const std::optional<std::string>& argument, S
     out.host = text;
     return 0;
   }
-  std::string_view host = text, port;
-  bool hasPort = false;
-  if (text.front() == '[') {
-    std::size_t close = text.find(']');
-    if (close != std::string::npos && (close + 1 == text.size() || text[close + 1] == ':')) {
-      host = std::string_view(text).substr(1, close - 1);
-      hasPort = close + 1 < text.size();
-      if (hasPort) port = std::string_view(text).substr(close + 2);
-    }
-  } else if (std::size_t colon = text.find(':'); colon != std::string::npos && text.find(':', colon + 1) == std::string::npos) {
-    host = std::string_view(text).substr(0, colon);
-    port = std::string_view(text).substr(colon + 1);
-    hasPort = true;
-  }
-  if (hasPort) {
-    unsigned value = 0;
-    auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
-    if (port.empty() || error != std::errc() || end != port.data() + port.size() || value < 1 || value > 65535)
-      return SetIntError(state, kPgSource, __LINE__, errors::kBadPort, std::string(port).c_str(), text.c_str());
-    out.port = std::to_string(value);
-  }
-  if (!host.empty()) out.host = std::string(host);
+  HostAndPort split;
+  if (int status = SplitHostAndPort(state, text, kPgSource, split)) return status;
+  if (split.port) out.port = std::to_string(split.port);
+  if (!split.host.empty()) out.host = std::string(split.host);
   return 0;
 }
 
@@ -93,8 +70,10 @@ void TraceNotice(void*, const char* message) {
 // cannot be reached or refuses. Throws std::bad_alloc. When it fails the
 // connection is closed and its record freed.
 int OpenConnection(PackageState* state, const std::string& name, const ServerAddress& server,
-                   const std::optional<std::string>& database, const std::optional<std::string>& user,
-                   const std::optional<std::string>& password, PgConnection** out) {
+                   const ConnectArguments& arguments, std::unique_ptr<PgConnection>& out) {
+  const std::optional<std::string>& user = arguments.user;
+  const std::optional<std::string>& password = arguments.password;
+  const std::optional<std::string>& database = arguments.database;
   const std::string shownHost = server.conninfo ? MaskPasswords(*server.conninfo) : server.host.value_or("");
   TraceInternal(state, "OpenConnection", "%s,%s,%s,%s", name.c_str(), shownHost.c_str(),
                 database ? database->c_str() : "", user ? user->c_str() : "");
@@ -138,47 +117,8 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   if (database) connection->database = *database;
   else if (const char* db = PQdb(handle)) connection->database = db;
   TraceInternal(state, "OpenConnection leaving", "%p", static_cast<void*>(connection.get()));
-  *out = connection.release();
+  out = std::move(connection);
   return 0;
-}
-
-// The connection registered under a name in identifier form: 0 with *out
-// set, or -21 after internal error 21.
-int LookUpConnection(const SqlCall& call, const std::string& name, PgConnection** out) {
-  DbConnection* found = FindConnection(*call.data().environment, name);
-  if (!found) return SetIntError(call.state, kPgSource, __LINE__, errors::kConnectionNotOpen, name.c_str());
-  *out = Pg(found);
-  return 0;
-}
-
-// COMMIT or ROLLBACK on the current connection. Nothing is sent when no
-// transaction is open. A failed transaction is not committed: it stays
-// failed, as the server keeps it, until a rollback ends it.
-APIRET EndTransaction(const SqlCall& call, bool commit) {
-  PackageState* state = call.state;
-  if (!call.data().environment) return call.Error(errors::kNoConnections);
-  PgConnection* connection = Pg(CurrentConnection(state));
-  if (!connection) return call.Error(errors::kNoCurrentConnection);
-  if (CheckConnection(state, *connection, nullptr) != 0) return call.Number(-1);
-  PGconn* handle = connection->handle.get();
-  switch (PQtransactionStatus(handle)) {
-    case PQTRANS_IDLE: return call.Number(0);
-    case PQTRANS_INERROR:
-      if (commit)
-        return call.Number(SetDbErrorText(state, kFailedTransactionState,
-                                          "current transaction is aborted: a statement in it failed, so it cannot "
-                                          "be committed; roll it back",
-                                          nullptr));
-      break;
-    default: break;
-  }
-  ResultHandle result = Exec(handle, commit ? "COMMIT" : "ROLLBACK");
-  if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) return call.Number(SetDbError(state, handle, result.get(), nullptr));
-  if (commit)
-    KeepCommittedCursors(*connection);
-  else
-    ForgetRolledBackCursors(*connection);
-  return call.Number(0);
 }
 
 }  // namespace
@@ -272,6 +212,10 @@ int SetDbErrorText(PackageState* state, std::string_view sqlstate, std::string_v
   return -1;
 }
 
+int RefuseNulByte(PackageState* state, const PgStatement* statement, int line) {
+  return SetDbErrorText(state, "22021", "invalid byte sequence for encoding \"UTF8\": 0x00", statement, line);
+}
+
 ResultHandle Exec(PGconn* handle, const char* text) { return ResultHandle(PQexec(handle, text)); }
 
 int CheckConnection(PackageState* state, PgConnection& connection, const PgStatement* statement) {
@@ -298,24 +242,48 @@ void CommitIfAutomatic(PackageState* state, PgConnection& connection, const PgSt
     KeepCommittedCursors(connection);
 }
 
-int ReleaseStatement(PackageState* state, DbStatement* record) noexcept {
-  TraceInternal(state, "ReleaseStatement", "%p", static_cast<void*>(record));
-  PgStatement* statement = Pg(record);
-  CloseCursor(state, *statement);
-  FreeArgv(state, statement->binds.arguments);
-  delete statement;
+// Nothing is sent when no transaction is open. A failed transaction is not
+// committed: it stays failed, as the server keeps it, until a rollback ends it.
+int EndTransaction(PackageState* state, DbConnection& record, bool commit) {
+  PgConnection& connection = *Pg(&record);
+  if (CheckConnection(state, connection, nullptr) != 0) return -1;
+  PGconn* handle = connection.handle.get();
+  switch (PQtransactionStatus(handle)) {
+    case PQTRANS_IDLE: return 0;
+    case PQTRANS_INERROR:
+      if (commit)
+        return SetDbErrorText(state, kFailedTransactionState,
+                              "current transaction is aborted: a statement in it failed, so it cannot "
+                              "be committed; roll it back",
+                              nullptr);
+      break;
+    default: break;
+  }
+  ResultHandle result = Exec(handle, commit ? "COMMIT" : "ROLLBACK");
+  if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) return SetDbError(state, handle, result.get(), nullptr);
+  if (commit)
+    KeepCommittedCursors(connection);
+  else
+    ForgetRolledBackCursors(connection);
   return 0;
 }
 
-int ReleaseConnection(PackageState* state, DbConnection* record) noexcept {
-  TraceInternal(state, "ReleaseConnection", "%p", static_cast<void*>(record));
-  PgConnection* connection = Pg(record);
+int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> record) noexcept {
+  TraceInternal(state, "ReleaseStatement", "%p", static_cast<void*>(record.get()));
+  PgStatement* statement = Pg(record.get());
+  CloseCursor(state, *statement);
+  FreeArgv(state, statement->binds.arguments);
+  return 0;
+}
+
+int ReleaseConnection(PackageState* state, DbConnection& record) noexcept {
+  TraceInternal(state, "ReleaseConnection", "%p", static_cast<void*>(&record));
+  PgConnection* connection = Pg(&record);
   // The server forgets the cursors with the connection.
   for (PgStatement* statement : connection->cursors) statement->cursor.clear();
   connection->cursors.clear();
-  DetachConnection(state, connection, ReleaseStatement);
-  delete connection;  // closes the server connection; the server rolls back what is open
-  return 0;
+  // closes the server connection; the server rolls back what is open
+  return ReleaseRegisteredConnection(state, record);
 }
 
 // PGCONNECT([name], [user], [password], [database], [host])
@@ -323,89 +291,18 @@ APIRET APIENTRY PgConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
   FrameRules rules{.minimum = 0, .maximum = 5, .hiddenArg = 3, .maskedArg = 5, .mask = MaskPasswords};
   return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    PackageData& data = call.data();
-    call.outOfMemory = &errors::kOutOfMemoryRegistry;
-    DbEnvironment& env = data.environment ? *data.environment : AllocateDbEnvironment(state);
-    std::optional<std::string> user, password, database, host;
     ServerAddress server;
-    // a connection string may hold a password too
-    WipeOnExit wipePassword{password}, wipeHost{host}, wipeConninfo{server.conninfo};
-    user = CopyArgument(call, 1);
-    password = CopyArgument(call, 2);
-    database = CopyArgument(call, 3);
-    if (call.argc == 5) host = CopyArgument(call, 4);
-    call.outOfMemory = nullptr;
-    if (int status = ParseHost(state, host, server)) return call.Number(status);
+    WipeOnExit wipeConninfo{server.conninfo};  // a connection string may hold a password too
+    ConnectArguments arguments;
+    DbEnvironment& env = StartConnect(call, &arguments);
+    if (int status = ParseHost(state, arguments.host, server)) return call.Number(status);
     std::string connectionName;
-    if (call.Present(0)) {
-      if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), connectionName))
-        return call.Number(status);
-    } else {
-      connectionName = kBuild.prefix;
-    }
-    if (FindConnection(env, connectionName)) return call.Error(errors::kConnectionExists, connectionName.c_str());
+    if (int status = call.NewConnectionName(connectionName)) return call.Number(status);
 
-    PgConnection* connection = nullptr;
-    if (int status = OpenConnection(state, connectionName, server, database, user, password, &connection))
-      return call.Number(status);
-    ++env.connectionCount;
-    env.current = connection;
-    RegistryInsert(connection, env.connections, kConnectionBuckets);
-    data.autoCommit = 0;  // as in the other builds: a new connection starts with transactions
+    std::unique_ptr<PgConnection> connection;
+    if (int status = OpenConnection(state, connectionName, server, arguments, connection)) return call.Number(status);
+    RegisterConnection(env, std::move(connection));
+    call.data().autoCommit = 0;  // as in the other builds: a new connection starts with transactions
     return call.Number(0);
   });
-}
-
-// PGDISCONNECT([name])
-APIRET APIENTRY PgDisconnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 1}, [](const SqlCall& call) -> APIRET {
-    PackageState* state = call.state;
-    PackageData& data = call.data();
-    if (!data.environment) return call.Number(0);
-    DbEnvironment& env = *data.environment;
-    PgConnection* connection = nullptr;
-    if (call.Present(0)) {
-      std::string checked;
-      if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), checked)) return call.Number(status);
-      if (int status = LookUpConnection(call, checked, &connection)) return call.Number(status);
-    } else {
-      connection = Pg(CurrentConnection(state));
-      if (!connection) return call.Error(errors::kNoCurrentConnection);
-    }
-    if (env.current == connection) env.current = nullptr;
-    int status = ReleaseConnection(state, connection);
-    if (env.connectionCount == 0) data.environment.reset();
-    return call.Number(status);
-  });
-}
-
-// PGDEFAULT([name])
-APIRET APIENTRY PgDefaultFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 1}, [](const SqlCall& call) -> APIRET {
-    PackageState* state = call.state;
-    PackageData& data = call.data();
-    if (!call.Present(0)) {
-      DbConnection* current = CurrentConnection(state);
-      return static_cast<APIRET>(RxReturnStringCopy(state, call.result, current ? current->name.c_str() : ""));
-    }
-    std::string checked;
-    if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), checked)) return call.Number(status);
-    if (!data.environment) return call.Error(errors::kNoConnections);
-    PgConnection* connection = nullptr;
-    if (int status = LookUpConnection(call, checked, &connection)) return call.Number(status);
-    data.environment->current = connection;
-    return call.Number(0);
-  });
-}
-
-// PGCOMMIT([ignored])
-APIRET APIENTRY PgCommitFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 1},
-                        [](const SqlCall& call) { return EndTransaction(call, true); });
-}
-
-// PGROLLBACK([ignored])
-APIRET APIENTRY PgRollbackFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 1},
-                        [](const SqlCall& call) { return EndTransaction(call, false); });
 }

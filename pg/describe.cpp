@@ -11,12 +11,6 @@
 
 namespace {
 
-constexpr Oid kByteaType = 17;
-constexpr Oid kNumericType = 1700;
-constexpr Oid kVarcharType = 1043;
-constexpr Oid kCharType = 1042;
-constexpr Oid kBitType = 1560;
-constexpr Oid kVarbitType = 1562;
 constexpr int kModifierHeader = 4;  // a character or numeric modifier counts these bytes first
 
 // Reads the server's type names once per connection. 0, or -1 after SetDbError.
@@ -84,7 +78,7 @@ std::string_view Decimal(char (&buffer)[24], long value) {
 
 ColumnSizes SizesOf(Oid type, int modifier, int storageSize) noexcept {
   ColumnSizes sizes;
-  if (type == kNumericType) {
+  if (type == types::kNumeric) {
     if (modifier >= kModifierHeader) {
       sizes.precision = ((modifier - kModifierHeader) >> 16) & 0xffff;
       sizes.scale = (modifier - kModifierHeader) & 0xffff;
@@ -92,9 +86,9 @@ ColumnSizes SizesOf(Oid type, int modifier, int storageSize) noexcept {
     sizes.size = sizes.precision;
     return sizes;
   }
-  if (type == kVarcharType || type == kCharType) {
+  if (type == types::kVarchar || type == types::kChar) {
     if (modifier >= kModifierHeader) sizes.size = modifier - kModifierHeader;
-  } else if (type == kBitType || type == kVarbitType) {
+  } else if (type == types::kBit || type == types::kVarbit) {
     if (modifier > 0) sizes.size = modifier;
   } else if (storageSize > 0) {
     sizes.size = storageSize;
@@ -107,15 +101,9 @@ ColumnSizes SizesOf(Oid type, int modifier, int storageSize) noexcept {
 APIRET APIENTRY PgDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    if (!CurrentConnection(state)) return call.Error(errors::kNoCurrentConnection);
     PgStatement* statement = nullptr;
-    if (int status = GetStatement(call, 0, &statement)) return call.Number(status);
     std::string stem;
-    if (call.Present(1)) {
-      if (int status = CheckIdentifier(state, call.Arg(1), IdentifierLimit(), stem)) return call.Number(status);
-    } else {
-      stem = statement->name;
-    }
+    if (int status = call.DescribeStart(statement, stem)) return call.Number(status);
     PgConnection& connection = *statement->Connection();
     if (CheckConnection(state, connection, statement) != 0) return call.Number(-1);
     PGconn* handle = connection.handle.get();
@@ -127,8 +115,7 @@ APIRET APIENTRY PgDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
     if (!description) {
       const std::string_view text = statement->sql.view();
       if (text.find('\0') != std::string_view::npos)
-        return call.Number(
-            SetDbErrorText(state, "22021", "invalid byte sequence for encoding \"UTF8\": 0x00", statement));
+        return call.Number(RefuseNulByte(state, statement));
       const int n = statement->bound ? statement->binds.count : 0;
       ResultHandle prepared(PQprepare(handle, "", statement->sql.text ? statement->sql.text.get() : "", n,
                                       n ? statement->types.data() : nullptr));
@@ -144,9 +131,8 @@ APIRET APIENTRY PgDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
     std::map<std::pair<Oid, int>, TableColumn> tableColumns;
     if (ReadTableColumns(state, connection, *statement, description, tableColumns) != 0) return call.Number(-1);
 
-    const auto& attributes = kBuild.backend.describeAttributes;
     RowNames names;
-    names.Compose(stem + ".COLUMN", attributes.size(), [&attributes](std::size_t j) { return std::string_view(attributes[j]); });
+    ComposeDescribeNames(names, stem, kBuild.backend.describeAttributes);
     const int count = PQnfields(description);
     for (int i = 0; i < count; ++i) {
       const Oid type = PQftype(description, i);
@@ -169,24 +155,13 @@ APIRET APIENTRY PgDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
           Decimal(numbers[2], sizes.scale),
           fromTable && column.notNull ? "0" : "1",
           column.primaryKey ? "1" : "0",
-          type == kByteaType ? "1" : "0",
+          type == types::kBytea ? "1" : "0",
       };
       static_assert(std::size(values) == 8, "one value per describe attribute");
-      const RowNumber number(static_cast<std::uint64_t>(i) + 1);
-      for (std::size_t j = 0; j < names.size() && j < std::size(values); ++j) {
-        const std::string_view variable = names.Numbered(j, number);
-        if (SetUppercaseVariable(state, variable.data(), variable.size(), values[j].data(), values[j].size(), true) != 0)
-          return call.Number(-16);
-      }
-    }
-    char digits[24];
-    const std::string_view total = Decimal(digits, count);
-    const RowNumber zero(0);
-    for (std::size_t j = 0; j < names.size(); ++j) {
-      const std::string_view variable = names.Numbered(j, zero);
-      if (SetUppercaseVariable(state, variable.data(), variable.size(), total.data(), total.size(), false) != 0)
+      if (SetRowValues(state, names, RowNumber(static_cast<std::uint64_t>(i) + 1), values) != 0)
         return call.Number(-16);
     }
+    if (SetRowCounts(state, names, static_cast<std::uint64_t>(count)) != 0) return call.Number(-16);
     return call.Number(count);
   });
 }

@@ -10,8 +10,8 @@
 
 #include "../general/bind.h"
 #include "../general/frame.h"
+#include "../general/handle.h"
 #include "../general/registry.h"
-#include "../general/rownames.h"
 #include "../general/rows.h"
 #include "../general/settings.h"
 
@@ -31,25 +31,32 @@ inline constexpr const char* kPgSource = "pg/pg";
 inline constexpr int kConnectTimeout = kFirstBackendSetting + 1;
 static_assert(kConnectTimeout < kFirstBackendSetting + kBackendSettingSlots);
 
+// The server's type numbers (pg_type.oid) the back-end knows by name.
+namespace types {
+inline constexpr Oid kUntyped = 0;  // the server infers the type from where the value stands
+inline constexpr Oid kBytea = 17;
+inline constexpr Oid kBigint = 20;
+inline constexpr Oid kSmallint = 21;
+inline constexpr Oid kInteger = 23;
+inline constexpr Oid kText = 25;
+inline constexpr Oid kChar = 1042;
+inline constexpr Oid kVarchar = 1043;
+inline constexpr Oid kBit = 1560;
+inline constexpr Oid kVarbit = 1562;
+inline constexpr Oid kNumeric = 1700;
+}  // namespace types
+
 // Rows one FETCH of a cursor brings to the client.
 inline constexpr int kCursorBatch = 1000;
 
-struct ConnectionCloser {
-  void operator()(PGconn* handle) const noexcept { PQfinish(handle); }
-};
 // A server connection; PQfinish releases it, also when connecting failed.
-using ConnectionHandle = std::unique_ptr<PGconn, ConnectionCloser>;
-
-struct ResultClearer {
-  void operator()(PGresult* result) const noexcept { PQclear(result); }
-};
-using ResultHandle = std::unique_ptr<PGresult, ResultClearer>;
+using ConnectionHandle = Owned<PGconn, PQfinish>;
+using ResultHandle = Owned<PGresult, PQclear>;
 
 struct PgStatement;
 
 struct PgConnection : DbConnection {
   ConnectionHandle handle;
-  std::string database;            // the database argument of the connect call; empty when absent
   std::unordered_map<Oid, std::string> typeNames;  // read once, at the first describe
   bool typeNamesRead = false;
   std::uint64_t cursorsMade = 0;   // names each new server cursor
@@ -98,13 +105,16 @@ int SetDbError(PackageState* state, PGconn* handle, const PGresult* result, cons
 // Records a failure of this back-end's own finding with a SQLSTATE. Returns -1.
 int SetDbErrorText(PackageState* state, std::string_view sqlstate, std::string_view message,
                    const PgStatement* statement, int line = __builtin_LINE());
+// Records the refusal the server gives a NUL byte in a text, which libpq would
+// cut the text at. Returns -1.
+int RefuseNulByte(PackageState* state, const PgStatement* statement, int line = __builtin_LINE());
 
 // Releases a statement with its result and cursor. The caller removes a named
 // statement from the registry first. Returns 0.
-int ReleaseStatement(PackageState* state, DbStatement* statement) noexcept;
+int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> statement) noexcept;
 // Removes a connection from the registry and releases it with its statements
 // and settings, closing the server connection (nothing is committed). 0.
-int ReleaseConnection(PackageState* state, DbConnection* connection) noexcept;
+int ReleaseConnection(PackageState* state, DbConnection& connection) noexcept;
 
 // 0 when the connection still reaches its server; -1 after SetDbError saying it does not.
 int CheckConnection(PackageState* state, PgConnection& connection, const PgStatement* statement);
@@ -119,9 +129,6 @@ ResultHandle Exec(PGconn* handle, const char* text);
 
 // The connection's DEFAULT statement, created when absent.
 PgStatement& DefaultStatement(PackageState* state, PgConnection& connection);
-// Looks up the statement named by argument i: 0 with *out set, or the negative
-// status of internal error 22, 23, 24 or of the identifier check.
-int GetStatement(const SqlCall& call, ULONG i, PgStatement** out);
 
 // Saves a new text into the statement (SQLCA.SQLTEXT too), which starts
 // without bind values.
@@ -142,8 +149,16 @@ int RunStatement(PackageState* state, PgStatement& statement, std::string_view p
 // Takes over a result: its rows, columns and changed-row count. Another result
 // (or none) replaces what the statement held.
 void HoldResult(PgStatement& statement, ResultHandle result, bool newLayout = true);
+// Drops the result held, as a new layout without columns.
+inline void DropResult(PgStatement& statement) { HoldResult(statement, nullptr); }
 // Closes the statement's server cursor, if it has one, and drops its rows.
 void CloseCursor(PackageState* state, PgStatement& statement) noexcept;
+// COMMIT or ROLLBACK on the connection: 0, -1 after a database error.
+int EndTransaction(PackageState* state, DbConnection& connection, bool commit);
+// SQLOPEN's work (open true) and SQLEXECUTE's.
+APIRET RunNamedStatement(const SqlCall& call, bool open);
+// SQLCLOSE's work: CloseCursor.
+void CloseStatement(PackageState* state, DbStatement& statement) noexcept;
 // Ends the cursors declared in the transaction that a rollback ended: their
 // statements hold no rows until they are opened again.
 void ForgetRolledBackCursors(PgConnection& connection) noexcept;
@@ -157,8 +172,6 @@ void ComposeRowNames(PgStatement& statement, std::string_view stem);
 // delivered, 1 no more rows, -1 the server failed, -16 a variable could not
 // be set, -26 no result.
 int FetchRow(PackageState* state, PgStatement& statement, std::uint64_t n);
-// Sets "STEM.NAME.0" to count for each composed name: 0, or -16.
-int SetRowCountVar(PackageState* state, PgStatement& statement, std::uint64_t count);
 // The value of a column of a row of the result: NULL gives the NULLSTRINGOUT
 // text, bytea its bytes (decoded into scratch).
 std::string_view ColumnValue(PackageState* state, const PGresult* result, int row, int column, bool bytea,
@@ -172,41 +185,8 @@ struct ColumnSizes {
 };
 ColumnSizes SizesOf(Oid type, int modifier, int storageSize) noexcept;
 
-// The script-visible functions.
-// PGCONNECT([name], [user], [password], [database], [host])
-APIRET APIENTRY PgConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGDISCONNECT([name])
-APIRET APIENTRY PgDisconnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGDEFAULT([name])
-APIRET APIENTRY PgDefaultFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGCOMMIT([ignored])
-APIRET APIENTRY PgCommitFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGROLLBACK([ignored])
-APIRET APIENTRY PgRollbackFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGCOMMAND(text) or PGCOMMAND([stem], text [, bind values...])
-APIRET APIENTRY PgCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGPREPARE(name, text)
-APIRET APIENTRY PgPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGDISPOSE(name)
-APIRET APIENTRY PgDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGEXECUTE(name [, bind values...])
-APIRET APIENTRY PgExecuteFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGOPEN(name [, bind values...])
-APIRET APIENTRY PgOpenFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGCLOSE(name)
-APIRET APIENTRY PgCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGFETCH(name [, rows])
-APIRET APIENTRY PgFetchFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGDESCRIBE(name [, stem])
-APIRET APIENTRY PgDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGDATASOURCES([stem])
-APIRET APIENTRY PgDataSourcesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGTABLES([stem], [catalog], [owner], [pattern], [type])
-APIRET APIENTRY PgTablesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGCOLUMNS([stem], [catalog], [owner], table [, pattern])
-APIRET APIENTRY PgColumnsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
-// PGGETINSERTID(...)
-APIRET APIENTRY PgGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+// The script-visible functions; a comment above each definition gives its usage.
+RexxFunctionHandler PgConnectFunction, PgCommandFunction, PgPrepareFunction, PgFetchFunction, PgDescribeFunction, PgDataSourcesFunction, PgTablesFunction, PgColumnsFunction, PgGetInsertIdFunction;
 
 // A connection string with the values of its passwords replaced by
 // "********", for traces.

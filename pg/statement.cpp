@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr Oid kByteaType = 17;
-constexpr const char* kInvalidTextState = "22021";
 
 // 1 when the text begins, after blanks, comments and opening parentheses,
 // with a word that makes a query a cursor can be declared for.
@@ -141,7 +139,7 @@ void ReadColumns(PgStatement& statement) {
     std::string& column = statement.columns[static_cast<std::size_t>(i)];
     column.assign(name ? name : "");
     UppercaseInPlace(column.data());
-    statement.bytea[static_cast<std::size_t>(i)] = PQftype(result, i) == kByteaType;
+    statement.bytea[static_cast<std::size_t>(i)] = PQftype(result, i) == types::kBytea;
   }
 }
 
@@ -205,22 +203,11 @@ void KeepCommittedCursors(PgConnection& connection) noexcept {
 }
 
 PgStatement& DefaultStatement(PackageState* state, PgConnection& connection) {
-  if (connection.defaultStatement) return *Pg(connection.defaultStatement);
-  TraceInternal(state, "OpenStatement", "%s,%p", "DEFAULT", static_cast<void*>(&connection));
-  TraceInternal(state, "AllocateStatement", "%s,%p", "DEFAULT", static_cast<void*>(&connection));
-  auto statement = std::make_unique<PgStatement>();
-  statement->connection = &connection;
-  statement->name = "DEFAULT";
-  connection.defaultStatement = statement.release();
-  return *Pg(connection.defaultStatement);
+  if (!connection.defaultStatement) TraceStatementMade(state, "DEFAULT", connection);
+  return DefaultStatementOf<PgStatement>(connection);
 }
 
-int GetStatement(const SqlCall& call, ULONG i, PgStatement** out) {
-  DbStatement* found = nullptr;
-  int status = LookupStatement(call.state, i < call.argc ? &call.argv[i] : nullptr, &found);
-  if (status == 0) *out = Pg(found);
-  return status;
-}
+void CloseStatement(PackageState* state, DbStatement& statement) noexcept { CloseCursor(state, *Pg(&statement)); }
 
 int RunStatement(PackageState* state, PgStatement& statement, std::string_view prefix) {
   PgConnection& connection = *statement.Connection();
@@ -230,7 +217,7 @@ int RunStatement(PackageState* state, PgStatement& statement, std::string_view p
   statement.rows = statement.next = 0;
   // libpq takes texts up to a NUL byte: a text with one would run cut short.
   if (text.find('\0') != std::string_view::npos)
-    return SetDbErrorText(state, kInvalidTextState, "invalid byte sequence for encoding \"UTF8\": 0x00", &statement);
+    return RefuseNulByte(state, &statement);
   std::string composed;
   const char* sent = statement.sql.text ? statement.sql.text.get() : "";
   if (!prefix.empty()) {
@@ -300,32 +287,10 @@ int FetchRow(PackageState* state, PgStatement& statement, std::uint64_t n) {
   const PGresult* result = statement.result.get();
   const int row = statement.next++;
   std::string& scratch = statement.Connection()->scratch;
-  RowNames& names = statement.names;
-  auto deliver = [&](auto nameOf) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      const std::string_view name = nameOf(i);
-      const std::string_view value =
-          ColumnValue(state, result, row, static_cast<int>(i), statement.bytea[i], scratch);
-      if (SetUppercaseVariable(state, name.data(), name.size(), value.data(), value.size(), n != 0) != 0)
-        return SetIntError(state, kPgSource, __LINE__, errors::kCannotSetVariable);
-    }
-    return 0;
-  };
-  if (n == 0) return deliver([&names](std::size_t i) { return names.Plain(i); });
-  const RowNumber number(n);
-  return deliver([&names, &number](std::size_t i) { return names.Numbered(i, number); });
-}
-
-int SetRowCountVar(PackageState* state, PgStatement& statement, std::uint64_t count) {
-  TraceInternal(state, "SetRowCountVar", "%p,%s,%llu", static_cast<void*>(&statement), statement.names.stem().c_str(),
-                static_cast<unsigned long long>(count));
-  const RowNumber text(count), zero(0);
-  RowNames& names = statement.names;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string_view name = names.Numbered(i, zero);
-    if (SetUppercaseVariable(state, name.data(), name.size(), text.text().data(), text.text().size(), false) != 0)
-      return -16;
-  }
+  if (!DeliverRow(state, statement.names, n, [&](std::size_t i) {
+        return ColumnValue(state, result, row, static_cast<int>(i), statement.bytea[i], scratch);
+      }))
+    return SetIntError(state, kPgSource, __LINE__, errors::kCannotSetVariable);
   return 0;
 }
 
@@ -333,21 +298,22 @@ namespace {
 
 // A named statement ready to run: its connection still open and a current
 // connection there. 0, or the function's result.
-int Usable(const SqlCall& call, PgStatement** out) {
-  if (int status = GetStatement(call, 0, out)) return status;
-  if (!call.data().environment) return SetIntError(call.state, kPgSource, __LINE__, errors::kNoConnections);
-  if (!CurrentConnection(call.state))
-    return SetIntError(call.state, kPgSource, __LINE__, errors::kNoCurrentConnection);
-  return 0;
+int Usable(const SqlCall& call, PgStatement*& out) {
+  if (int status = call.Statement(0, out)) return status;
+  DbConnection* current = nullptr;  // a statement found means connections are open
+  return call.Current(current, kPgSource);
 }
+
+
+}  // namespace
 
 // PGOPEN and PGEXECUTE. A query that PGOPEN opens gets a server cursor; any
 // other statement runs with its rows held on the client, and PGOPEN refuses
 // one without result columns (after it ran, as the other builds do).
-APIRET OpenOrExecute(const SqlCall& call, bool open) {
+APIRET RunNamedStatement(const SqlCall& call, bool open) {
   PackageState* state = call.state;
   PgStatement* statement = nullptr;
-  if (int status = Usable(call, &statement)) return call.Number(status);
+  if (int status = Usable(call, statement)) return call.Number(status);
   PgConnection& connection = *statement->Connection();
   // Values that cannot be bound leave what the statement holds as it was.
   if (int status = BindStatement(state, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
@@ -369,22 +335,15 @@ APIRET OpenOrExecute(const SqlCall& call, bool open) {
   return call.Number(0);
 }
 
-}  // namespace
-
 // PGCOMMAND(text) or PGCOMMAND([stem], text [, bind values...])
 APIRET APIENTRY PgCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    PgConnection* connection = Pg(CurrentConnection(state));
-    if (!connection) return call.Error(errors::kNoCurrentConnection);
+    PgConnection* connection = nullptr;
     std::string stem;
-    if (call.argc >= 2 && call.Present(0)) {
-      if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
-    } else {
-      stem = DefaultStem();
-    }
+    if (int status = call.CommandStart(connection, stem)) return call.Number(status);
     PgStatement* statement = &DefaultStatement(state, *connection);
-    std::string_view text = call.Text(call.argc == 1 ? 0 : 1);
+    std::string_view text = call.CommandText();
     SaveText(state, *statement, text);
     if (call.argc > 2)
       if (int status = BindStatement(state, *statement, call.argc - 2, call.argv + 2)) return call.Number(status);
@@ -395,7 +354,7 @@ APIRET APIENTRY PgCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
       // Without bind values the text goes as it is, and may hold several
       // statements: the rows are those of the last.
       if (text.find('\0') != std::string_view::npos)
-        return call.Number(SetDbErrorText(state, "22021", "invalid byte sequence for encoding \"UTF8\": 0x00", statement));
+        return call.Number(RefuseNulByte(state, statement));
       PGconn* handle = connection->handle.get();
       ResultHandle rows = Exec(handle, statement->sql.text.get());
       const ExecStatusType kind = PQresultStatus(rows.get());
@@ -409,13 +368,12 @@ APIRET APIENTRY PgCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
       return call.Number(0);
     }
     ComposeRowNames(*statement, stem);
-    const long long delivered = DeliverRows(static_cast<std::uint64_t>(call.data().rowLimit),
-                                            [&](std::uint64_t n) { return FetchRow(state, *statement, n); });
-    if (delivered < 0) return call.Number(static_cast<long>(delivered));
-    const auto rows = static_cast<std::uint64_t>(delivered);
-    if (int status = SetRowCountVar(state, *statement, rows)) return call.Number(status);
-    HoldResult(*statement, nullptr);
-    SetRowCount(state, rows);
+    const long long rows =
+        DeliverRowsAndCount(state, statement, statement->names, static_cast<std::uint64_t>(call.data().rowLimit),
+                            [&](std::uint64_t n) { return FetchRow(state, *statement, n); });
+    if (rows < 0) return call.Number(static_cast<long>(rows));
+    DropResult(*statement);
+    SetRowCount(state, static_cast<std::uint64_t>(rows));
     return call.Number(0);
   });
 }
@@ -423,63 +381,15 @@ APIRET APIENTRY PgCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
 // PGPREPARE(name, text)
 APIRET APIENTRY PgPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 2, .maximum = 2}, [](const SqlCall& call) -> APIRET {
-    PackageState* state = call.state;
-    PgConnection* connection = Pg(CurrentConnection(state));
-    if (!connection) return call.Error(errors::kNoCurrentConnection);
-    if (!call.Present(0)) return call.Error(errors::kPrepareNameMissing);
-    std::string statementName;
-    if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), statementName))
-      return call.Number(status);
-    DbEnvironment& env = *call.data().environment;
-    int released = 0;
-    PgStatement* statement = Pg(ReusableStatement(state, env, statementName, connection, ReleaseStatement, &released));
-    if (statement) {
-      // Prepared again: the rows of the old text go, so that what the name
-      // holds always belongs to its text.
-      CloseCursor(state, *statement);
-    } else {
-      TraceInternal(state, "OpenStatement", "%s,%p", statementName.c_str(), static_cast<void*>(connection));
-      TraceInternal(state, "AllocateStatement", "%s,%p", statementName.c_str(), static_cast<void*>(connection));
-      statement = new PgStatement;
-      statement->connection = connection;
-      statement->name = std::move(statementName);
-      RegisterStatement(env, statement);
-    }
-    SaveText(state, *statement, call.Text(1));
+    PgStatement* statement = nullptr;
+    bool reused = false;
+    if (int status = call.StatementToPrepare(statement, reused)) return call.Number(status);
+    // Prepared again: the rows of the old text go, so that what the name
+    // holds always belongs to its text.
+    if (reused) CloseCursor(call.state, *statement);
+    SaveText(call.state, *statement, call.Text(1));
     statement->columns.clear();
     ++statement->resultNumber;
-    return call.Number(0);
-  });
-}
-
-// PGDISPOSE(name)
-APIRET APIENTRY PgDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
-    PgStatement* statement = nullptr;
-    if (int status = GetStatement(call, 0, &statement)) return call.Number(status);
-    UnregisterStatement(statement);
-    return call.Number(ReleaseStatement(call.state, statement));
-  });
-}
-
-// PGEXECUTE(name [, bind values...])
-APIRET APIENTRY PgExecuteFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 0},
-                        [](const SqlCall& call) { return OpenOrExecute(call, false); });
-}
-
-// PGOPEN(name [, bind values...])
-APIRET APIENTRY PgOpenFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 0},
-                        [](const SqlCall& call) { return OpenOrExecute(call, true); });
-}
-
-// PGCLOSE(name)
-APIRET APIENTRY PgCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
-    PgStatement* statement = nullptr;
-    if (int status = GetStatement(call, 0, &statement)) return call.Number(status);
-    CloseCursor(call.state, *statement);
     return call.Number(0);
   });
 }
@@ -488,33 +398,15 @@ APIRET APIENTRY PgCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRX
 APIRET APIENTRY PgFetchFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    auto answer = [&call](long long value) {
-      return static_cast<APIRET>(RxReturnLongLong(call.state, call.result, value));
-    };
     PgStatement* statement = nullptr;
-    if (int status = GetStatement(call, 0, &statement)) return answer(status);
+    if (int status = call.Statement(0, statement)) return call.LongNumber(status);
     if (!statement->result && statement->cursor.empty() && !statement->cursorEnded)
-      return answer(SetIntError(state, kPgSource, __LINE__, errors::kNotExecuted, statement->name.c_str()));
-    const bool batch = call.Present(1);
-    std::int64_t count = 0;
-    if (batch && RxArgToLongLong(state, call.Arg(1), &count) != 0)
-      return answer(SetIntError(state, kPgSource, __LINE__, errors::kBadRowCount));
+      return call.LongNumber(SetIntError(state, kPgSource, __LINE__, errors::kNotExecuted, statement->name.c_str()));
+    bool batch = false;
+    std::uint64_t limit = 0;
+    if (int status = call.RowsArgument(1, batch, limit, kPgSource)) return call.LongNumber(status);
     ComposeRowNames(*statement, statement->name);
-
-    if (!batch) {
-      int fetched = FetchRow(state, *statement, 0);
-      if (fetched < 0) return answer(fetched);
-      const int delivered = fetched == 0 ? 1 : 0;
-      SetRowCount(state, static_cast<std::uint64_t>(delivered));
-      return answer(delivered);
-    }
-    // A count of 0 or below asks for every remaining row.
-    const long long delivered = DeliverRows(static_cast<std::uint64_t>(count < 0 ? 0 : count),
-                                            [&](std::uint64_t n) { return FetchRow(state, *statement, n); });
-    if (delivered < 0) return answer(delivered);
-    const auto rows = static_cast<std::uint64_t>(delivered);
-    if (int status = SetRowCountVar(state, *statement, rows)) return answer(status);
-    SetRowCount(state, rows);
-    return answer(static_cast<long long>(rows));
+    return call.LongNumber(FetchForScript(state, statement, statement->names, batch, limit,
+                                          [&](std::uint64_t n) { return FetchRow(state, *statement, n); }));
   });
 }

@@ -3,9 +3,10 @@
 // function table and a package library's entry points and export map are made.
 #include "../general/build.h"
 #include "../general/package.h"
+#include "../general/core_functions.h"
 #include "../general/setting_functions.h"
 #include "../general/settings.h"
-#include "sqlite3.h"
+#include "lite.h"
 
 namespace {
 
@@ -25,16 +26,16 @@ constexpr DatatypeRow kDatatypeTable[] = {
 
 constexpr FunctionRow kFunctions[] = {
     {"CONNECT", LiteConnect, "Connect", 1},
-    {"DISCONNECT", LiteDisconnect, "Disconnect", 1},
-    {"DEFAULT", LiteDefault, "Default", 1},
-    {"COMMIT", LiteCommit, "Commit", 1},
-    {"ROLLBACK", LiteRollback, "Rollback", 1},
+    {"DISCONNECT", SqlDisconnectFunction, "Disconnect", 1},
+    {"DEFAULT", SqlDefaultFunction, "Default", 1},
+    {"COMMIT", SqlCommitFunction, "Commit", 1},
+    {"ROLLBACK", SqlRollbackFunction, "Rollback", 1},
     {"COMMAND", LiteCommand, "Command", 1},
     {"PREPARE", LitePrepare, "Prepare", 1},
-    {"DISPOSE", LiteDispose, "Dispose", 1},
-    {"EXECUTE", LiteExecute, "Execute", 1},
-    {"OPEN", LiteOpen, "Open", 1},
-    {"CLOSE", LiteClose, "Close", 1},
+    {"DISPOSE", SqlDisposeFunction, "Dispose", 1},
+    {"EXECUTE", SqlExecuteFunction, "Execute", 1},
+    {"OPEN", SqlOpenFunction, "Open", 1},
+    {"CLOSE", SqlCloseFunction, "Close", 1},
     {"FETCH", LiteFetch, "Fetch", 1},
     {"GETDATA", SqlGetDataFunction, "GetData", 1},
     {"VARIABLE", SqlVariableFunction, "Variable", 1},
@@ -58,9 +59,9 @@ int SupportsThreads() noexcept { return 1; }
 void SettingChanged(PackageState* state, int number) noexcept {
   DbEnvironment* env = Data(state).environment.get();
   if (number != kBusyTimeout || !env) return;
-  for (unsigned bucket = 0; bucket < kConnectionBuckets; ++bucket)
-    for (RegistryNode* node = RegistryFirst(bucket, env->connections); node; node = RegistryNext(node))
-      sqlite3_busy_timeout(Lite(static_cast<DbConnection*>(node))->db.get(), BackendSetting(state, kBusyTimeout));
+  ForEachConnection(*env, [state](DbConnection& connection) {
+    sqlite3_busy_timeout(Lite(&connection)->db.get(), BackendSetting(state, kBusyTimeout));
+  });
 }
 
 const char* EngineVersion(const DbConnection*) noexcept { return sqlite3_libversion(); }
@@ -71,19 +72,23 @@ extern const Backend kSqliteBackend{
     .versionName = "SQLite3",
     .dbmsName = "SQLite3",
     .sourceName = kSqliteSource,
+    .connectionLookupSource = kCoreSource,
     .identifierLimit = 256,
     .standardPlacemarkers = 1,
     .supportsPlacemarkers = 1,
     .computesTransactionSupport = false,
     .placemarkerStepsShowValue = true,
+    .parseOption = PlatformGetopt,
+    .supportsThreads = SupportsThreads,
+    .dbmsVersion = EngineVersion,
     .describeAttributes = kDescribeAttributeNames,
     .datatypes = kDatatypeTable,
     .functions = kFunctions,
     .settings = kSettings,
-    .settingChanged = SettingChanged,
-    .parseOption = PlatformGetopt,
-    .supportsThreads = SupportsThreads,
-    .dbmsVersion = EngineVersion,
     .releaseConnection = ReleaseConnection,
-    .endThread = nullptr,
+    .releaseStatement = ReleaseStatement,
+    .closeStatement = CloseStatement,
+    .endTransaction = EndTransaction,
+    .runStatement = RunNamedStatement,
+    .settingChanged = SettingChanged,
 };

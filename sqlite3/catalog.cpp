@@ -1,10 +1,12 @@
 // Catalog functions and the last insert id on SQLite.
-#include "sqlite3.h"
+#include "lite.h"
 
 #include "../common/rxpack/variables.h"
 #include "../general/build.h"
+#include "../general/catalog.h"
 #include "../general/sqltext.h"
 
+#include <span>
 #include <string_view>
 
 namespace {
@@ -44,12 +46,11 @@ constexpr const char* kColumnVariables[] = {
 // The cells of the engine's table description.
 enum TableInfoCell { kCid = 0, kName = 1, kType = 2, kNotNull = 3 };
 
-struct TableFree {
-  void operator()(char** table) const noexcept { sqlite3_free_table(table); }
-};
-
-bool SetStemVariable(PackageState* state, std::string& name, std::string_view value) {
-  return SetRexxVariable(state, name.data(), name.size(), value.data(), value.size()) == 0;
+// The names "STEM.VARIABLE." of a catalog result's variables.
+RowNames CatalogNames(const std::string& stem, std::span<const char* const> variables) {
+  RowNames names;
+  names.Compose(stem, variables.size(), [variables](std::size_t i) { return std::string_view(variables[i]); });
+  return names;
 }
 
 }  // namespace
@@ -57,10 +58,10 @@ bool SetStemVariable(PackageState* state, std::string& name, std::string_view va
 // LITETABLES([stem], [catalog], [owner], [table pattern], [type pattern])
 APIRET APIENTRY LiteTables(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.maximum = 5}, [name, queue](const SqlCall& call) -> APIRET {
-    if (!CurrentConnection(call.state)) return call.Error(errors::kNoCurrentConnection);
-    std::string stem;
-    if (call.Present(0))
-      if (int status = CheckIdentifier(call.state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
+    DbConnection* current = nullptr;
+    if (int status = call.Current(current)) return call.Number(status);
+    std::string stem;  // checked here, used by the command below
+    if (int status = call.NameOr(0, stem, {})) return call.Number(status);
 
     // The patterns are written as string literals, so they can only act as LIKE patterns.
     std::string query =
@@ -86,13 +87,12 @@ APIRET APIENTRY LiteTables(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PR
 APIRET APIENTRY LiteColumns(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 4, .maximum = 5}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    std::string stem = DefaultStem();
-    if (call.Present(0))
-      if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
+    std::string stem;
+    if (int status = call.NameOr(0, stem, DefaultStem())) return call.Number(status);
     std::string table(call.Text(3));
-    DbConnection* current = CurrentConnection(call.state);
-    if (!current) return call.Error(errors::kNoCurrentConnection);
-    LiteStatement& statement = DefaultStatement(state, current);
+    LiteConnection* current = nullptr;
+    if (int status = call.Current(current)) return call.Number(status);
+    LiteStatement& statement = DefaultStatement(state, *current);
     // The table name is written as a quoted identifier, so it can only name a table.
     std::string text = "PRAGMA table_info(" + QuoteIdentifier(table) + ");";
     SaveSqlStatement(state, statement.sql, text.data(), text.size());
@@ -100,37 +100,30 @@ APIRET APIENTRY LiteColumns(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     char** cells = nullptr;
     char* message = nullptr;
     int rows = 0, columns = 0;
-    int rc = sqlite3_get_table(Lite(current)->db.get(), statement.sql.text.get(), &cells, &rows, &columns, &message);
-    std::unique_ptr<char*, TableFree> owned(cells);
+    int rc = sqlite3_get_table(current->db.get(), statement.sql.text.get(), &cells, &rows, &columns, &message);
+    EngineTable owned(cells);
     EngineMessage ownedMessage(message);
     statement.rowTotal = rows;
     statement.columnCount = columns;
     if (rc != SQLITE_OK) {
-      SetDbError(state, &statement, message ? message : sqlite3_errmsg(Lite(current)->db.get()),
-                 sqlite3_extended_errcode(Lite(current)->db.get()));
+      SetDbError(state, &statement, message ? message : sqlite3_errmsg(current->db.get()),
+                 sqlite3_extended_errcode(current->db.get()));
       return call.Number(-1);
     }
 
-    std::string variable;
-    char number[24];
+    RowNames names = CatalogNames(stem, kColumnVariables);
     for (int r = 1; r <= rows; ++r) {
       char** row = cells + static_cast<std::ptrdiff_t>(r) * columns;
       auto cell = [&](int i) { return std::string_view(i < columns && row[i] ? row[i] : ""); };
       const std::string_view values[] = {"", "", table, cell(kName), cell(kType), "0", "0", cell(kNotNull), "0", cell(kCid)};
       static_assert(std::size(values) == std::size(kColumnVariables));
-      int length = std::snprintf(number, sizeof number, "%d", r);
-      for (std::size_t v = 0; v < std::size(kColumnVariables); ++v) {
-        variable.assign(stem).append(1, '.').append(kColumnVariables[v]).append(1, '.').append(number, static_cast<std::size_t>(length));
-        if (!SetStemVariable(state, variable, values[v])) return 1;
-      }
+      const RowNumber number(static_cast<std::uint64_t>(r));
+      for (std::size_t v = 0; v < std::size(kColumnVariables); ++v)
+        if (SetRowValue(state, names, v, &number, values[v]) != 0) return 1;  // a routine status, as it always was
     }
     owned.reset();
     SetRowCount(state, static_cast<std::uint64_t>(rows));
-    int length = std::snprintf(number, sizeof number, "%d", rows);
-    for (const char* column : kColumnVariables) {
-      variable.assign(stem).append(1, '.').append(column).append(".0");
-      if (!SetStemVariable(state, variable, std::string_view(number, static_cast<std::size_t>(length)))) return 1;
-    }
+    if (SetRowCounts(state, names, static_cast<std::uint64_t>(rows)) != 0) return 1;
     return call.Number(0);
   });
 }
@@ -138,23 +131,21 @@ APIRET APIENTRY LiteColumns(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
 // LITEDATASOURCES([stem]): SQLite has no data sources to list.
 APIRET APIENTRY LiteDataSources(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.maximum = 1}, [](const SqlCall& call) -> APIRET {
-    std::string stem = DefaultStem();
-    if (call.Present(0))
-      if (int status = CheckIdentifier(call.state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
+    std::string stem;
+    if (int status = call.NameOr(0, stem, DefaultStem())) return call.Number(status);
     SetRowCount(call.state, 0);
-    std::string variable = stem + ".DSN_NAME.0";
-    SetStemVariable(call.state, variable, "0");
-    variable = stem + ".DSN_DESCRIPTION.0";
-    return call.Number(SetStemVariable(call.state, variable, "0") ? 0 : 1);
+    RowNames names = CatalogNames(stem, catalog::kDataSourceNames);
+    const RowNumber zero(0);
+    SetRowValue(call.state, names, 0, &zero, "0");
+    return call.Number(SetRowValue(call.state, names, 1, &zero, "0") == 0 ? 0 : 1);
   });
 }
 
 // LITEGETINSERTID(...): the row id of the last insert on the current connection.
 APIRET APIENTRY LiteGetInsertId(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {}, [](const SqlCall& call) -> APIRET {
-    DbConnection* current = CurrentConnection(call.state);
-    if (!current) return call.Error(errors::kNoCurrentConnection);
-    return static_cast<APIRET>(
-        RxReturnLongLong(call.state, call.result, sqlite3_last_insert_rowid(Lite(current)->db.get())));
+    LiteConnection* current = nullptr;
+    if (int status = call.Current(current)) return call.Number(status);
+    return static_cast<APIRET>(RxReturnLongLong(call.state, call.result, sqlite3_last_insert_rowid(current->db.get())));
   });
 }

@@ -1,5 +1,5 @@
 // Immediate statements, named statements and cursors on SQLite.
-#include "sqlite3.h"
+#include "lite.h"
 
 #include "../common/rxpack/trace.h"
 #include "../common/rxpack/variables.h"
@@ -11,20 +11,6 @@
 #include <string_view>
 
 namespace {
-
-// Makes the "STEM.COLUMN." names of the statement's result columns under stem,
-// unless they were made for this stem and this column layout already.
-void PrepareRowNames(LiteStatement& statement, const std::string& stem) {
-  if (statement.names.ComposedFor(stem, statement.preparation)) return;
-  sqlite3_stmt* prepared = statement.prepared.get();
-  statement.names.Compose(
-      stem, static_cast<std::size_t>(statement.columnCount),
-      [prepared](std::size_t i) {
-        const char* column = prepared ? sqlite3_column_name(prepared, static_cast<int>(i)) : nullptr;
-        return std::string_view(column ? column : "");
-      },
-      statement.preparation);
-}
 
 // Reads the result columns again when the engine has prepared the statement
 // anew by itself (the schema changed): the rows then come under the new names.
@@ -95,11 +81,13 @@ int RunToEnd(PackageState* state, LiteStatement& statement, std::uint64_t* count
 }
 
 // Delivers rows 1, 2, ... into stem until the end or until limit rows (0: no
-// limit). The count delivered, or a negative status.
-long FetchRows(PackageState* state, LiteStatement& statement, const std::string& stem, unsigned long limit) {
-  return static_cast<long>(DeliverRows(limit, [&](std::uint64_t n) {
-    return FetchRow(state, statement, stem, static_cast<unsigned long>(n));
-  }));
+// limit), then their count. The count delivered, or a negative status.
+long FetchRowsAndCount(PackageState* state, LiteStatement& statement, const std::string& stem, std::uint64_t limit) {
+  const long long rows = DeliverRows(limit, [&](std::uint64_t n) { return FetchRow(state, statement, stem, n); });
+  if (rows < 0) return static_cast<long>(rows);
+  PrepareRowNames(statement, stem);  // a run without rows has not composed them
+  if (SetRowCountVar(state, &statement, statement.names, static_cast<std::uint64_t>(rows)) != 0) return -16;
+  return static_cast<long>(rows);
 }
 
 int EnginePlacemarkerIndex(const void* prepared, const char* name) {
@@ -152,7 +140,19 @@ int PrepareSaved(PackageState* state, LiteStatement& statement) {
   return PrepareText(state, statement, statement.sql.text ? statement.sql.text.get() : "", nullptr);
 }
 
-int FetchRow(PackageState* state, LiteStatement& statement, const std::string& stem, unsigned long row) {
+void PrepareRowNames(LiteStatement& statement, const std::string& stem) {
+  if (statement.names.ComposedFor(stem, statement.preparation)) return;
+  sqlite3_stmt* prepared = statement.prepared.get();
+  statement.names.Compose(
+      stem, static_cast<std::size_t>(statement.columnCount),
+      [prepared](std::size_t i) {
+        const char* column = prepared ? sqlite3_column_name(prepared, static_cast<int>(i)) : nullptr;
+        return std::string_view(column ? column : "");
+      },
+      statement.preparation);
+}
+
+int FetchRow(PackageState* state, LiteStatement& statement, const std::string& stem, std::uint64_t row) {
   TraceInternal(state, "FetchRow Sarted", "Stem: %s Rowcount: %d nrow: %d start: %d cols: %d", stem.c_str(),
                 static_cast<int>(row), statement.rowTotal, statement.rowsFetched, statement.columnCount);
   if (!statement.prepared)
@@ -170,46 +170,17 @@ int FetchRow(PackageState* state, LiteStatement& statement, const std::string& s
 
   PrepareRowNames(statement, stem);
   const std::string& nullText = Data(state).nullStringOut;
-  RowNames& names = statement.names;
-  auto deliver = [&](auto nameOf) {
-    for (int i = 0; i < statement.columnCount; ++i) {
-      const std::string_view name = nameOf(static_cast<std::size_t>(i));
-      // Any value reads as its text (a blob as its bytes); only a missing text
-      // asks for the type, to tell SQL NULL from an empty blob.
-      const char* value = reinterpret_cast<const char*>(sqlite3_column_text(prepared, i));
-      std::size_t length = 0;
-      if (value) {
-        length = static_cast<std::size_t>(sqlite3_column_bytes(prepared, i));
-      } else if (sqlite3_column_type(prepared, i) == SQLITE_NULL) {
-        value = nullText.data();
-        length = nullText.size();
-      }
-      if (SetUppercaseVariable(state, name.data(), name.size(), value, value ? length : 0, row != 0) != 0) return false;
-    }
-    return true;
-  };
-  bool delivered;
-  if (row == 0) {
-    delivered = deliver([&names](std::size_t i) { return names.Plain(i); });
-  } else {
-    const RowNumber number(row);
-    delivered = deliver([&names, &number](std::size_t i) { return names.Numbered(i, number); });
-  }
+  const bool delivered = DeliverRow(state, statement.names, row, [&](std::size_t column) {
+    const int i = static_cast<int>(column);
+    // Any value reads as its text (a blob as its bytes); only a missing text
+    // asks for the type, to tell SQL NULL from an empty blob.
+    const char* value = reinterpret_cast<const char*>(sqlite3_column_text(prepared, i));
+    if (value) return std::string_view(value, static_cast<std::size_t>(sqlite3_column_bytes(prepared, i)));
+    if (sqlite3_column_type(prepared, i) == SQLITE_NULL) return std::string_view(nullText);
+    return std::string_view();
+  });
   ++statement.rowsFetched;
   if (!delivered) return SetIntError(state, kSqliteSource, __LINE__, errors::kCannotSetVariable);
-  return 0;
-}
-
-int SetRowCountVar(PackageState* state, LiteStatement& statement, const std::string& stem, unsigned long rows) {
-  TraceInternal(state, "SetRowCountVar", "%p,%s,%lu", static_cast<void*>(&statement), stem.c_str(), rows);
-  PrepareRowNames(statement, stem);
-  const RowNumber count(rows), zero(0);
-  RowNames& names = statement.names;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string_view name = names.Numbered(i, zero);
-    if (SetUppercaseVariable(state, name.data(), name.size(), count.text().data(), count.text().size(), false) != 0)
-      return -16;
-  }
   return 0;
 }
 
@@ -309,13 +280,11 @@ std::string_view PartOfText(const SavedText& sql, const char* from, const char* 
 APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    DbConnection* current = CurrentConnection(call.state);
-    if (!current) return call.Error(errors::kNoCurrentConnection);
-    std::string stem = DefaultStem();
-    if (call.argc > 1 && call.Present(0))
-      if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), stem)) return call.Number(status);
-    LiteStatement& statement = DefaultStatement(state, current);
-    std::string_view text = call.Text(call.argc == 1 ? 0 : 1);
+    DbConnection* current = nullptr;
+    std::string stem;
+    if (int status = call.CommandStart(current, stem)) return call.Number(status);
+    LiteStatement& statement = DefaultStatement(state, *current);
+    std::string_view text = call.CommandText();
     SaveSqlStatement(state, statement.sql, text.data(), text.size());
     statement.binds.count = 0;  // a new text starts without bind values
     statement.part = {};
@@ -358,9 +327,8 @@ APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
         continue;
       }
       statement.rowsFetched = 0;
-      long rows = FetchRows(state, statement, stem, static_cast<unsigned long>(call.data().rowLimit));
+      long rows = FetchRowsAndCount(state, statement, stem, static_cast<std::uint64_t>(call.data().rowLimit));
       if (rows < 0) return call.Number(rows);
-      if (SetRowCountVar(state, statement, stem, static_cast<unsigned long>(rows)) != 0) return call.Number(-16);
       std::vector<std::string> prefixes;
       for (std::size_t i = 0; i < statement.names.size(); ++i) prefixes.emplace_back(statement.names.Prefix(i));
       if (!earlier.prefixes.empty()) DropEarlierRows(state, earlier, prefixes, static_cast<unsigned long>(rows));
@@ -380,26 +348,9 @@ APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
 APIRET APIENTRY LitePrepare(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 2, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    DbConnection* current = CurrentConnection(call.state);
-    if (!current) return call.Error(errors::kNoCurrentConnection);
-    if (!call.Present(0)) return call.Error(errors::kPrepareNameMissing);
-    std::string statementName;
-    if (int status = CheckIdentifier(state, call.Arg(0), IdentifierLimit(), statementName)) return call.Number(status);
-
-    DbEnvironment& env = *call.data().environment;
-    int released = 0;
-    LiteStatement* statement =
-        Lite(ReusableStatement(state, env, statementName, current, ReleaseStatement, &released));
-    if (released != 0) return call.Number(released);
-    if (!statement) {
-      TraceInternal(state, "OpenStatement", "%s,%p", statementName.c_str(), static_cast<void*>(current));
-      TraceInternal(state, "AllocateStatement", "%s,%p", statementName.c_str(), static_cast<void*>(current));
-      auto made = std::make_unique<LiteStatement>();
-      made->connection = current;
-      made->name = statementName;
-      statement = made.release();
-      RegisterStatement(env, statement);
-    }
+    LiteStatement* statement = nullptr;
+    bool reused = false;
+    if (int status = call.StatementToPrepare(statement, reused)) return call.Number(status);
 
     std::string_view argument = call.Text(1);
     statement->describesTable = argument.find(' ') == std::string_view::npos;
@@ -429,19 +380,22 @@ int Ready(PackageState* state, LiteStatement& statement) {
   return 0;
 }
 
+
+}  // namespace
+
 // LITEOPEN and LITEEXECUTE: start the statement afresh with the values given;
 // LITEOPEN leaves a query for LITEFETCH, LITEEXECUTE runs any statement to its end.
-APIRET RunNamed(const SqlCall& call, bool open) {
+APIRET RunNamedStatement(const SqlCall& call, bool open) {
   PackageState* state = call.state;
-  int status = 0;
-  LiteStatement* statement = GetStatement(call, &status);
-  if (!statement) return call.Number(status);
-  if (!CurrentConnection(call.state)) return call.Error(errors::kNoCurrentConnection);
+  LiteStatement* statement = nullptr;
+  if (int status = call.Statement(0, statement)) return call.Number(status);
+  DbConnection* current = nullptr;
+  if (int status = call.Current(current)) return call.Number(status);
   if (Ready(state, *statement) != 0) return call.Number(-1);
   statement->cursor = Cursor::kStopped;  // until it has its values
   if (open && !statement->query) return call.Error(errors::kNotQuery, statement->name.c_str());
   statement->rowsFetched = 0;
-  if ((status = BindArguments(state, *statement, call.argc - 1, call.argv + 1)) != 0) return call.Number(status);
+  if (int status = BindArguments(state, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
   if (statement->binds.count != 0 && ApplyBindValues(state, *statement) != 0) return call.Number(-1);
   statement->cursor = Cursor::kReady;
   if (open) {
@@ -454,20 +408,6 @@ APIRET RunNamed(const SqlCall& call, bool open) {
   return call.Number(0);
 }
 
-}  // namespace
-
-// LITEOPEN(name [, bind values...])
-APIRET APIENTRY LiteOpen(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 1},
-                        [](const SqlCall& call) { return RunNamed(call, true); });
-}
-
-// LITEEXECUTE(name [, bind values...])
-APIRET APIENTRY LiteExecute(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 1},
-                        [](const SqlCall& call) { return RunNamed(call, false); });
-}
-
 namespace {
 
 // LITEFETCH of a statement that is stopped (-26; also when it has no prepared
@@ -477,7 +417,8 @@ APIRET FetchNotReady(const SqlCall& call, LiteStatement& statement) {
   if (call.Present(1)) {
     uint32_t limit = 0;
     if (RxArgToUInt(call.state, call.Arg(1), &limit) != 0) return call.Error(errors::kBadRowCount);
-    if (SetRowCountVar(call.state, statement, statement.name, 0) != 0) return call.Number(-16);
+    PrepareRowNames(statement, statement.name);
+    if (SetRowCountVar(call.state, &statement, statement.names, 0) != 0) return call.Number(-16);
   }
   SetRowCount(call.state, 0);
   return call.Number(0);
@@ -490,9 +431,8 @@ APIRET FetchNotReady(const SqlCall& call, LiteStatement& statement) {
 APIRET APIENTRY LiteFetch(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    int status = 0;
-    LiteStatement* statement = GetStatement(call, &status);
-    if (!statement) return call.Number(status);
+    LiteStatement* statement = nullptr;
+    if (int status = call.Statement(0, statement)) return call.Number(status);
     if (statement->cursor != Cursor::kReady) return FetchNotReady(call, *statement);
     if (!call.Present(1)) {
       int rc = FetchRow(state, *statement, statement->name, 0);
@@ -503,56 +443,23 @@ APIRET APIENTRY LiteFetch(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING
     }
     uint32_t limit = 0;
     if (RxArgToUInt(state, call.Arg(1), &limit) != 0) return call.Error(errors::kBadRowCount);
-    long rows = FetchRows(state, *statement, statement->name, limit);
+    long rows = FetchRowsAndCount(state, *statement, statement->name, limit);
     if (rows < 0) return call.Number(rows);
-    if (SetRowCountVar(state, *statement, statement->name, static_cast<unsigned long>(rows)) != 0)
-      return call.Number(-16);
     SetRowCount(state, static_cast<std::uint64_t>(rows));
     return call.Number(rows);
   });
 }
 
-// LITECLOSE(name): the statement stops and keeps its prepared form; LITEFETCH
-// refuses it until it is opened again.
-APIRET APIENTRY LiteClose(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
-    int status = 0;
-    LiteStatement* statement = GetStatement(call, &status);
-    if (!statement) return call.Number(status);
-    if (statement->prepared) Rewind(*statement);
-    statement->cursor = Cursor::kStopped;
-    return call.Number(0);
-  });
-}
-
-// LITEDISPOSE(name)
-APIRET APIENTRY LiteDispose(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
-    int status = 0;
-    LiteStatement* statement = GetStatement(call, &status);
-    if (!statement) return call.Number(status);
-    UnregisterStatement(statement);
-    return call.Number(ReleaseStatement(call.state, statement));
-  });
+void CloseStatement(PackageState*, DbStatement& record) noexcept {
+  LiteStatement& statement = *Lite(&record);
+  if (statement.prepared) Rewind(statement);
+  statement.cursor = Cursor::kStopped;
 }
 
 namespace {
 
 // The describe attributes, in the order of the DESCRIBECOLUMNS list.
 enum DescribeAttribute { kCid, kName, kType, kNotNull, kDefault, kKey, kAttributeCount };
-
-// Sets stem.COLUMN.attribute.row for each attribute of one described column:
-// 0, or the failure of SetRexxVariable.
-int SetDescribedColumn(PackageState* state, const std::string& stem, int row, const std::string_view (&values)[kAttributeCount]) {
-  const auto& attributes = kBuild.backend.describeAttributes;
-  std::string variable;
-  const RowNumber number(static_cast<std::uint64_t>(row));
-  for (int j = 0; j < kAttributeCount && static_cast<std::size_t>(j) < attributes.size(); ++j) {
-    variable.assign(stem).append(".COLUMN.").append(attributes[static_cast<std::size_t>(j)]).append(1, '.').append(number.text());
-    if (int rc = SetRexxVariable(state, variable.data(), variable.size(), values[j].data(), values[j].size())) return rc;
-  }
-  return 0;
-}
 
 std::string QuoteName(const char* name) {
   std::string quoted = "\"";
@@ -597,7 +504,7 @@ int DescribeTable(PackageState* state, LiteStatement& statement, const char* db,
 // Describes the result columns of a query without running it: one row per
 // column. 0 and the number of columns in *rows, or the function's result
 // after a failure.
-int DescribeColumns(PackageState* state, LiteStatement& statement, const std::string& stem, long* rows) {
+int DescribeColumns(PackageState* state, LiteStatement& statement, RowNames& names, long* rows) {
   sqlite3_stmt* prepared = statement.prepared.get();
   const int columns = sqlite3_column_count(prepared);
   const std::string& nullText = Data(state).nullStringOut;
@@ -644,7 +551,7 @@ int DescribeColumns(PackageState* state, LiteStatement& statement, const std::st
     const std::string_view values[kAttributeCount] = {
         position.text(), name ? name : "", declared ? declared : "", notNull,
         defaultValue, key};
-    if (int rc = SetDescribedColumn(state, stem, c + 1, values)) return rc;
+    if (int rc = SetRowValues(state, names, RowNumber(static_cast<std::uint64_t>(c) + 1), values)) return rc;
   }
   *rows = columns;
   return 0;
@@ -653,11 +560,9 @@ int DescribeColumns(PackageState* state, LiteStatement& statement, const std::st
 // Describes a table from the rows of its table description, stepped from
 // wherever the statement stands. 0 and the number of rows in *rows, or the
 // function's result after a failure.
-int DescribeTableRows(PackageState* state, LiteStatement& statement, const std::string& stem, long* rows) {
-  const auto& attributes = kBuild.backend.describeAttributes;
-  const int described = std::min<int>(statement.columnCount, static_cast<int>(attributes.size()));
+int DescribeTableRows(PackageState* state, LiteStatement& statement, RowNames& names, long* rows) {
+  const int described = std::min<int>(statement.columnCount, static_cast<int>(names.size()));
   const std::string& nullText = Data(state).nullStringOut;
-  std::string variable;
   int row = 1;
   for (;; ++row) {
     sqlite3_stmt* prepared = statement.prepared.get();
@@ -667,15 +572,12 @@ int DescribeTableRows(PackageState* state, LiteStatement& statement, const std::
     if (rc != SQLITE_ROW) return StepFailed(state, statement);
     const RowNumber number(static_cast<std::uint64_t>(row));
     for (int j = 0; j < described; ++j) {
-      variable.assign(stem).append(".COLUMN.").append(attributes[static_cast<std::size_t>(j)]).append(1, '.').append(number.text());
-      const char* value = nullText.data();
-      std::size_t length = nullText.size();
+      std::string_view value = nullText;
       if (sqlite3_column_type(prepared, j) != SQLITE_NULL) {
-        value = reinterpret_cast<const char*>(sqlite3_column_text(prepared, j));
-        length = static_cast<std::size_t>(sqlite3_column_bytes(prepared, j));
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(prepared, j));
+        value = text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(prepared, j))) : "";
       }
-      if (int rc2 = SetRexxVariable(state, variable.data(), variable.size(), value ? value : "", value ? length : 0))
-        return rc2;
+      if (int failed = SetRowValue(state, names, static_cast<std::size_t>(j), &number, value)) return failed;
     }
   }
   *rows = row - 1;
@@ -689,29 +591,21 @@ int DescribeTableRows(PackageState* state, LiteStatement& statement, const std::
 APIRET APIENTRY LiteDescribe(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
-    if (!CurrentConnection(call.state)) return call.Error(errors::kNoCurrentConnection);
-    int status = 0;
-    LiteStatement* statement = GetStatement(call, &status);
-    if (!statement) return call.Number(status);
-    std::string stem = statement->name;
-    if (call.Present(1))
-      if ((status = CheckIdentifier(state, call.Arg(1), IdentifierLimit(), stem)) != 0) return call.Number(status);
+    LiteStatement* statement = nullptr;
+    std::string stem;
+    if (int status = call.DescribeStart(statement, stem)) return call.Number(status);
     if (!statement->prepared) {  // its preparation failed: try its text again
       if (PrepareSaved(state, *statement) != 0) return call.Number(-1);
       statement->query = statement->columnCount > 0 && !statement->describesTable;
     }
 
+    RowNames names;
+    ComposeDescribeNames(names, stem, kBuild.backend.describeAttributes);
     long rows = 0;
-    status = statement->describesTable ? DescribeTableRows(state, *statement, stem, &rows)
-                                       : DescribeColumns(state, *statement, stem, &rows);
+    int status = statement->describesTable ? DescribeTableRows(state, *statement, names, &rows)
+                                           : DescribeColumns(state, *statement, names, &rows);
     if (status != 0) return call.Number(status);
-    const RowNumber count(static_cast<std::uint64_t>(rows));
-    std::string variable;
-    for (const char* attribute : kBuild.backend.describeAttributes) {
-      variable.assign(stem).append(".COLUMN.").append(attribute).append(".0");
-      if (SetRexxVariable(state, variable.data(), variable.size(), count.text().data(), count.text().size()) != 0)
-        return call.Number(-16);
-    }
+    if (SetRowCounts(state, names, static_cast<std::uint64_t>(rows)) != 0) return call.Number(-16);
     return call.Number(rows);
   });
 }

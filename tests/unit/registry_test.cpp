@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <memory>
+#include <type_traits>
 #include <string>
 
-TEST(CheckIdentifier, Normalises) {
+TEST(NormaliseIdentifier, Normalises) {
   PackageState* state = FreshState();
   struct Case {
     std::string text;
@@ -34,25 +36,26 @@ TEST(CheckIdentifier, Normalises) {
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\"");
     std::string out = "old";
-    EXPECT_EQ(CheckIdentifier(state, c.text.size(), c.text.data(), c.size, out), 0);
+    EXPECT_EQ(NormaliseIdentifier(state, c.text.size(), c.text.data(), c.size, out), 0);
     EXPECT_EQ(out, c.name);
   }
 }
 
-TEST(CheckIdentifier, RefusesAnEmptyName) {
+TEST(NormaliseIdentifier, RefusesAnEmptyName) {
   PackageState* state = FreshState();
   RunScript("call UNITBODY", [&] {
     std::string out;
-    EXPECT_EQ(CheckIdentifier(state, 0, "x", 256, out), -51);
+    EXPECT_EQ(NormaliseIdentifier(state, 0, "x", 256, out), -51);
     EXPECT_EQ(ScriptVariable("LITECA.INTERRM"), "DABREL-51: zero length identifier");
     EXPECT_EQ(ScriptVariable("LITECA.INTCODE"), "-51");
-    EXPECT_EQ(CheckIdentifier(state, RXSTRING{5, nullptr}, 256, out), -51);
+    EXPECT_EQ(NormaliseIdentifier(state, RXSTRING{5, nullptr}, 256, out), -51);
   });
 }
 
 TEST(Registry, HashAndBuckets) {
   static_assert(kConnectionBuckets == 17 && kStatementBuckets == 253);
-  static_assert(std::size(DbEnvironment{}.connections) == 17 && std::size(DbEnvironment{}.statements) == 253);
+  static_assert(std::extent_v<decltype(DbEnvironment::connections)> == 17 &&
+                std::extent_v<decltype(DbEnvironment::statements)> == 253);
   struct Case {
     std::string name;
     unsigned connections, statements;
@@ -72,12 +75,15 @@ TEST(Registry, ChainsInsertAtTheHead) {
   struct Named : DbConnection {
     explicit Named(const char* text) { name = text; }
   };
-  Named c1("C1"), ah("AH"), ay("AY"), other("A");
-  RegistryNode** bucket = &env.connections[12];
-  RegistryInsert(&c1, env.connections, kConnectionBuckets);
-  RegistryInsert(&ah, env.connections, kConnectionBuckets);
-  RegistryInsert(&ay, env.connections, kConnectionBuckets);
-  RegistryInsert(&other, env.connections, kConnectionBuckets);
+  // The registry owns what it holds; removed records come back to the test.
+  auto insert = [&env](const char* name) -> RegistryNode& {
+    return RegistryInsert(std::make_unique<Named>(name), env.connections, kConnectionBuckets);
+  };
+  RegistryNode& c1 = insert("C1");
+  RegistryNode& ah = insert("AH");
+  RegistryNode& ay = insert("AY");
+  RegistryNode& other = insert("A");
+  RegistryLink* bucket = &env.connections[12];
   EXPECT_EQ(RegistryFirst(12, env.connections), &ay);
   EXPECT_EQ(RegistryNext(&ay), &ah);
   EXPECT_EQ(RegistryNext(&ah), &c1);
@@ -87,15 +93,17 @@ TEST(Registry, ChainsInsertAtTheHead) {
   EXPECT_EQ(FindConnection(env, "ah"), nullptr);
   EXPECT_EQ(FindConnection(env, "C2"), nullptr);
 
-  RegistryRemove(&ah);  // the middle
+  RegistryLink middle = RegistryRemove(ah);
+  EXPECT_EQ(middle.get(), &ah);
   EXPECT_EQ(FindConnection(env, "AH"), nullptr);
   EXPECT_EQ(FindConnection(env, "AY"), &ay);
   EXPECT_EQ(FindConnection(env, "C1"), &c1);
   EXPECT_EQ(RegistryNext(&ay), &c1);
-  RegistryRemove(&ay);  // the head
-  EXPECT_EQ(*bucket, &c1);
+  RegistryLink head = RegistryRemove(ay);
+  EXPECT_EQ(bucket->get(), &c1);
   EXPECT_EQ(FindConnection(env, "C1"), &c1);
-  RegistryRemove(&c1);
-  EXPECT_EQ(*bucket, nullptr);
+  RegistryLink last = RegistryRemove(c1);
+  EXPECT_EQ(bucket->get(), nullptr);
   EXPECT_EQ(FindConnection(env, "A"), &other);
+  EXPECT_EQ(RegistryRemove(c1), nullptr);  // no longer registered: nothing to hand back
 }

@@ -1,11 +1,11 @@
 // The SQLite back-end: connection and statement records and the machinery its
-// functions share.
+// functions share. (Named for the records' prefix: <sqlite3.h> is the engine's.)
 #pragma once
 
 #include "../general/bind.h"
 #include "../general/frame.h"
+#include "../general/handle.h"
 #include "../general/registry.h"
-#include "../general/rownames.h"
 #include "../general/rows.h"
 
 #include <sqlite3.h>
@@ -23,24 +23,14 @@ static_assert(kBusyTimeout < kFirstBackendSetting + kBackendSettingSlots);
 
 // Owners of engine handles. A handle with statements still open is closed once
 // they are finalized.
-struct DatabaseCloser {
-  void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
-};
-struct StatementFinalizer {
-  void operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
-};
-using DatabaseHandle = std::unique_ptr<sqlite3, DatabaseCloser>;
-using PreparedStatement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-// Memory the engine allocated for a message or a table.
-struct EngineFree {
-  void operator()(char* text) const noexcept { sqlite3_free(text); }
-};
-using EngineMessage = std::unique_ptr<char, EngineFree>;
+using DatabaseHandle = Owned<sqlite3, sqlite3_close_v2>;
+using PreparedStatement = Owned<sqlite3_stmt, sqlite3_finalize>;
+// Memory the engine allocated for a message, and a table it made.
+using EngineMessage = Owned<char, sqlite3_free>;
+using EngineTable = Owned<char*, sqlite3_free_table>;
 
 struct LiteConnection : DbConnection {
   DatabaseHandle db;
-  std::string fileName;
   // The engine's limits on the handle, which nothing changes once it is open.
   std::size_t placemarkerLimit = 0;  // placemarkers of one statement
   std::size_t valueLengthLimit = 0;  // bytes of one value
@@ -82,12 +72,12 @@ inline sqlite3* Handle(const LiteStatement& statement) { return Lite(statement.c
 void SetDbError(PackageState* state, const LiteStatement* statement, const char* message, int code);
 
 // Finalizes the statement's prepared statement and releases the record. 0.
-int ReleaseStatement(PackageState* state, DbStatement* statement) noexcept;
+int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> statement) noexcept;
 // Removes the connection from the registry and releases it with its statements. 0.
-int ReleaseConnection(PackageState* state, DbConnection* connection) noexcept;
+int ReleaseConnection(PackageState* state, DbConnection& connection) noexcept;
 
 // The connection's DEFAULT statement, made when first needed.
-LiteStatement& DefaultStatement(PackageState* state, DbConnection* connection);
+LiteStatement& DefaultStatement(PackageState* state, DbConnection& connection);
 
 // Prepares the first statement of text on the statement's connection in place
 // of what it held before; *tail (when given) receives where the next statement
@@ -101,9 +91,10 @@ int PrepareSaved(PackageState* state, LiteStatement& statement);
 // delivered, 1 no more rows (the cursor has ended), -1 engine error (the
 // statement is reset and stopped), -16 a variable could not be set, -26 no
 // prepared statement.
-int FetchRow(PackageState* state, LiteStatement& statement, const std::string& stem, unsigned long row);
-// stem.column.0 = rows for every result column: 0, or -16.
-int SetRowCountVar(PackageState* state, LiteStatement& statement, const std::string& stem, unsigned long rows);
+int FetchRow(PackageState* state, LiteStatement& statement, const std::string& stem, std::uint64_t row);
+// Makes the "STEM.COLUMN." names of the statement's result columns under stem,
+// unless they were made for this stem and this column layout already.
+void PrepareRowNames(LiteStatement& statement, const std::string& stem);
 // Hands the converted values to the prepared statement: 0, or -1 after an engine error.
 int ApplyBindValues(PackageState* state, LiteStatement& statement);
 // Converts the values and checks their number against the placemarkers: 0 or a
@@ -111,29 +102,13 @@ int ApplyBindValues(PackageState* state, LiteStatement& statement);
 // nothing and its last successful count of values stays.
 int BindArguments(PackageState* state, LiteStatement& statement, ULONG count, const RXSTRING* args);
 
-// The named statement of the call's first argument, or nullptr after internal
-// error 22, 23, 24 or 51 (*status holds the result).
-inline LiteStatement* GetStatement(const SqlCall& call, int* status) {
-  DbStatement* statement = nullptr;
-  *status = LookupStatement(call.state, call.argc ? &call.argv[0] : nullptr, &statement);
-  return *status == 0 ? Lite(statement) : nullptr;
-}
+// COMMIT or ROLLBACK on the connection: 0, -1 after a database error.
+int EndTransaction(PackageState* state, DbConnection& connection, bool commit);
+// SQLOPEN's work (open true) and SQLEXECUTE's.
+APIRET RunNamedStatement(const SqlCall& call, bool open);
+// SQLCLOSE's work: the statement stops and keeps its prepared form; LITEFETCH
+// refuses it until it is opened again.
+void CloseStatement(PackageState* state, DbStatement& statement) noexcept;
 
 // Handlers.
-APIRET APIENTRY LiteConnect(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET APIENTRY LiteDisconnect(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET APIENTRY LiteDefault(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET APIENTRY LiteCommit(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET APIENTRY LiteRollback(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET APIENTRY LiteCommand(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET APIENTRY LitePrepare(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET APIENTRY LiteDispose(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET APIENTRY LiteExecute(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET APIENTRY LiteOpen(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET APIENTRY LiteClose(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET APIENTRY LiteFetch(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET APIENTRY LiteDescribe(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET APIENTRY LiteDataSources(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET APIENTRY LiteTables(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET APIENTRY LiteColumns(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET APIENTRY LiteGetInsertId(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+RexxFunctionHandler LiteConnect, LiteCommand, LitePrepare, LiteFetch, LiteDescribe, LiteDataSources, LiteTables, LiteColumns, LiteGetInsertId;

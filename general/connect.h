@@ -1,0 +1,48 @@
+// What the connect functions share besides opening the connection: the
+// registry made on the first connect, the arguments copied (and a copied
+// password wiped), the host argument split into host and port.
+#pragma once
+
+#include "../common/rxpack/state.h"
+#include "frame.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Overwrites a copied password when the copy goes, whichever way the call ends.
+struct WipeOnExit {
+  std::optional<std::string>& text;
+  ~WipeOnExit() {
+    if (text) std::fill(text->begin(), text->end(), '\0');
+  }
+};
+
+// The arguments of a connect to a server, each copied when present. The
+// password and the host (which may be a connection string with a password)
+// are wiped when the copies go, whichever way the call ends.
+struct ConnectArguments {
+  ConnectArguments() = default;
+  ConnectArguments(const ConnectArguments&) = delete;
+  ConnectArguments& operator=(const ConnectArguments&) = delete;
+
+  std::optional<std::string> user, password, database, host;
+  WipeOnExit wipePassword{password}, wipeHost{host};
+};
+
+// A connect's first step: the registry, made on the first connect, and the
+// copies of the arguments (when copies is given), in the step whose message
+// for memory running out is "out of memory.".
+DbEnvironment& StartConnect(const SqlCall& call, ConnectArguments* copies = nullptr);
+
+// A host argument's host and port: "host", "host:port", "[ipv6-address]:port",
+// "[ipv6-address]", or a bare IPv6 address, whose colons carry no port.
+struct HostAndPort {
+  std::string_view host;  // into the argument's text; empty when it names none
+  unsigned port = 0;      // 0 when it names none
+};
+
+// Splits the text; 0, or -65 after internal error 65 (raised in source's name)
+// naming a port that is not a number from 1 to 65535.
+int SplitHostAndPort(PackageState* state, const std::string& text, const char* source, HostAndPort& out);
