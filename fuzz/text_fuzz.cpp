@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (std::size_t limit : {31u, 32u, 256u, 257u}) {
     std::string name;
-    int status = CheckIdentifier(state, arg, limit, name);
+    int status = NormaliseIdentifier(state, arg, limit, name);
     if (size == 0 ? status != -51 : status != 0) __builtin_trap();
     if (name.size() > limit - 1) __builtin_trap();
     if (!name.empty() && name[0] != '\0' && std::strchr(" \t\n\r\f\v", name[0])) __builtin_trap();
