@@ -24,7 +24,7 @@ PackageState* FuzzState() {
     PackageState* s = CreateThreadPackageState(kPackageDataType);
     s->traceFileName = "stderr";
     int rc = 0;
-    StartRxPackage(s, InitDabrel, &rc);
+    StartRxPackage(s, InitPackage, &rc);
     return s;
   }();
   return state;

@@ -280,7 +280,8 @@ const DatatypeList* ConnectionDatatypes(PackageState*, DbConnection* connection)
   return node ? std::get_if<DatatypeList>(&node->value) : nullptr;
 }
 
-// ValidateDatatype against a list already looked up: the entry, or nullptr.
+// The entry of a datatype name (any case) in the connection's DATATYPES list,
+// already looked up, or nullptr. Traced as "ValidateDatatype".
 const DatatypeEntry* FindDatatype(PackageState* state, std::string_view name, DbConnection* connection,
                                   const DatatypeList* list) {
   TraceInternal(state, "ValidateDatatype", "%.*s,%d,%p", static_cast<int>(name.size()), name.data(),
@@ -323,7 +324,7 @@ bool ValidDatatype(PackageState* state, BindSet& set, std::size_t pair, std::str
 
 // Empties the set's argument list for a new conversion, keeping its storage
 // for reuse but not the room of very long values.
-void EmptyArgv(PackageState* state, BindSet& set) {
+void EmptyArgumentList(PackageState* state, BindSet& set) {
   constexpr std::size_t kKeptCapacity = 64 * 1024;
   TraceInternal(state, "FreeArgv", "%p,%p", set.arguments ? static_cast<void*>(&set.arguments->strings) : nullptr,
                 static_cast<void*>(set.arguments.get()));
@@ -339,13 +340,7 @@ void EmptyArgv(PackageState* state, BindSet& set) {
 
 }  // namespace
 
-int ValidateDatatype(PackageState* state, const char* name, std::size_t length, DbConnection* connection) {
-  const DatatypeEntry* found =
-      FindDatatype(state, std::string_view(name, length), connection, ConnectionDatatypes(state, connection));
-  return found ? found->code : kInvalidDatatype;
-}
-
-int ArgvToArgv(PackageState* state, ULONG count, const RXSTRING* args, ArgumentList& list) {
+int ArgumentsToList(PackageState* state, ULONG count, const RXSTRING* args, ArgumentList& list) {
   TraceInternal(state, "ArgvToArgv", "%d,%p,%p,%p", static_cast<int>(count), static_cast<const void*>(args),
                 static_cast<void*>(&list.strings), static_cast<void*>(&list));
   list.strings.clear();
@@ -359,7 +354,7 @@ int ArgvToArgv(PackageState* state, ULONG count, const RXSTRING* args, ArgumentL
   return 0;
 }
 
-int ArrayToArgv(PackageState* state, const std::string& first, const std::string* second, std::size_t maxValues,
+int StemsToList(PackageState* state, const std::string& first, const std::string* second, std::size_t maxValues,
                 ArgumentList& list) {
   TraceInternal(state, "ArrayToArgv", "%p,%p,%p,%p", static_cast<const void*>(&first),
                 static_cast<const void*>(second), static_cast<void*>(&list.strings), static_cast<void*>(&list));
@@ -398,7 +393,7 @@ int ArrayToArgv(PackageState* state, const std::string& first, const std::string
   return 0;
 }
 
-void FreeArgv(PackageState* state, std::unique_ptr<ArgumentList>& list) noexcept {
+void ReleaseArgumentList(PackageState* state, std::unique_ptr<ArgumentList>& list) noexcept {
   TraceInternal(state, "FreeArgv", "%p,%p", list ? static_cast<void*>(&list->strings) : nullptr,
                 static_cast<void*>(list.get()));
   list.reset();
@@ -436,6 +431,7 @@ int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& t
     }
   }
   if (int status = CheckAgainstPrevious(state, set, static_cast<int>(pair))) return status;
+  // An exit line without its call line: success shows as the routine's exit only.
   return static_cast<int>(LeaveRxFunction(state, "ConvertBindByStandard", 0));
 }
 
@@ -466,6 +462,7 @@ int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& targe
     if (int status = CopyValue(state, target, entry, s[i + 1])) return status;
   }
   if (int status = CheckAgainstPrevious(state, set, pair)) return status;
+  // An exit line without its call line, as ConvertBindByStandard's.
   return static_cast<int>(LeaveRxFunction(state, "ConvertBindByName", 0));
 }
 
@@ -474,37 +471,38 @@ int ConvertBindValues(PackageState* state, BindSet& set, const BindTarget& targe
                 static_cast<const void*>(args));
   if (count == 0) {
     set.count = 0;
+    // Its exit lines come without a call line too (the entry shows as ">>>>").
     return static_cast<int>(LeaveRxFunction(state, "ConvertBindValues", 0));
   }
-  EmptyArgv(state, set);
+  EmptyArgumentList(state, set);
   ArgumentList& list = *set.arguments;
 
   int status = 0;
   if (Data(state).standardPlacemarkers != 0) {
     if (count == 2 && EndsWithStop(args[0]) && EndsWithStop(args[1])) {
       std::string first(args[0].strptr, args[0].strlength), second(args[1].strptr, args[1].strlength);
-      status = ArrayToArgv(state, first, &second, target.maxValues, list);
+      status = StemsToList(state, first, &second, target.maxValues, list);
     } else {
-      status = ArgvToArgv(state, count, args, list);
+      status = ArgumentsToList(state, count, args, list);
     }
     if (status == 0) status = ConvertBindByStandard(state, set, target, list);
   } else {
     const bool dotted = args[0].strptr && args[0].strlength == 1 && args[0].strptr[0] == '.';
     if (dotted && count == 2 && EndsWithStop(args[1])) {
-      status = ArrayToArgv(state, std::string(args[1].strptr, args[1].strlength), nullptr, target.maxValues, list);
+      status = StemsToList(state, std::string(args[1].strptr, args[1].strlength), nullptr, target.maxValues, list);
     } else if (dotted && count == 3 && EndsWithStop(args[1]) && EndsWithStop(args[2])) {
       std::string first(args[1].strptr, args[1].strlength), second(args[2].strptr, args[2].strlength);
-      status = ArrayToArgv(state, first, &second, target.maxValues, list);
+      status = StemsToList(state, first, &second, target.maxValues, list);
     } else if (dotted && count != 2 && count != 3) {
-      FreeArgv(state, set.arguments);
-      return -1;
+      ReleaseArgumentList(state, set.arguments);
+      return -1;  // the one failure without a message in the status stem
     } else {
-      status = ArgvToArgv(state, count, args, list);
+      status = ArgumentsToList(state, count, args, list);
     }
     if (status == 0) status = ConvertBindByName(state, set, target, list);
   }
   if (status != 0) {
-    FreeArgv(state, set.arguments);
+    ReleaseArgumentList(state, set.arguments);
     return status;
   }
   return static_cast<int>(LeaveRxFunction(state, "ConvertBindValues", 0));

@@ -2,6 +2,9 @@
 // stems, matched by position (each value after a datatype) or by name, or read
 // from a file. The conversion knows no engine: the back-end tells it how many
 // values and how long a value the engine takes, and binds the entries itself.
+// The trace lines keep the routines' old names: ArgvToArgv for
+// ArgumentsToList, ArrayToArgv for StemsToList, FreeArgv for the list's
+// release, ValidateDatatype for the datatype lookup.
 #pragma once
 
 #include "../common/rxpack/state.h"
@@ -16,7 +19,6 @@
 
 struct DbConnection;
 
-inline constexpr int kInvalidDatatype = -94563;
 inline constexpr std::size_t kNoBindLimit = std::numeric_limits<std::size_t>::max();
 
 // How one converted value binds.
@@ -95,9 +97,9 @@ int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& t
 int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings);
 // Reads first.1..first.n (and second.1..second.n, interleaved) into the list;
 // -61 before reading anything when they hold more values than maxValues.
-int ArrayToArgv(PackageState* state, const std::string& first, const std::string* second, std::size_t maxValues,
+int StemsToList(PackageState* state, const std::string& first, const std::string* second, std::size_t maxValues,
                 ArgumentList& list);
-int ArgvToArgv(PackageState* state, ULONG count, const RXSTRING* args, ArgumentList& list);
-void FreeArgv(PackageState* state, std::unique_ptr<ArgumentList>& list) noexcept;
-// The code of a datatype of the connection's DATATYPES list, or kInvalidDatatype.
-int ValidateDatatype(PackageState* state, const char* name, std::size_t length, DbConnection* connection);
+// Views of the call's own arguments into the list (an omitted one as empty). 0.
+int ArgumentsToList(PackageState* state, ULONG count, const RXSTRING* args, ArgumentList& list);
+// Releases the set's argument list; the caller's pointer is empty after.
+void ReleaseArgumentList(PackageState* state, std::unique_ptr<ArgumentList>& list) noexcept;

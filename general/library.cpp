@@ -16,7 +16,7 @@ namespace {
 // SQLite handles closed, MySQL connections closed without COMMIT.
 void TerminateAtExit() {
   if (PackageState* state = GetThreadPackageState())
-    TermRxPackage(state, TerminateDabrel, BuildFunctionTable(), kBuild.programName, 0);
+    TermRxPackage(state, TerminatePackage, BuildFunctionTable(), kBuild.programName, 0);
 }
 
 // The calling thread's package, started as the front-end starts it: trace to
@@ -34,7 +34,7 @@ PackageState* StartedState() {
   }
   if (fresh || state->terminated) {
     int rc = 0;
-    StartRxPackage(state, InitDabrel, &rc);
+    StartRxPackage(state, InitPackage, &rc);
     if (rc != 0) return nullptr;
     static const bool registered = std::atexit(TerminateAtExit) == 0;
     (void)registered;

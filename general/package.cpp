@@ -74,7 +74,7 @@ const PackageFunction* BuildFunctionTable() noexcept {
   return table.rows.data();
 }
 
-int InitDabrel(PackageState* state) noexcept {
+int InitPackage(PackageState* state) noexcept {
   PackageData& data = Data(state);
   data.lastSqlCode = -1;
   data.lastRowCount = ~std::uint64_t{0};
@@ -110,7 +110,7 @@ int ReleaseDbEnvironment(PackageState* state) noexcept {
   return status;
 }
 
-int TerminateDabrel(PackageState* state) noexcept {
+int TerminatePackage(PackageState* state) noexcept {
   EnterRxFunction(state, "TerminateDabrel", 0, nullptr);
   int status = ReleaseDbEnvironment(state);
   if (status == 0) {
@@ -129,7 +129,7 @@ APIRET APIENTRY SqlDropFuncsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ
                         [](const SqlCall& call) -> APIRET {
                           const bool unload = call.argc >= 1 && call.argv[0].strptr && call.argv[0].strlength == 6 &&
                                               CompareNoCase(call.argv[0].strptr, "UNLOAD", 6) == 0;
-                          TermRxPackage(call.state, TerminateDabrel, BuildFunctionTable(), kBuild.programName,
+                          TermRxPackage(call.state, TerminatePackage, BuildFunctionTable(), kBuild.programName,
                                         unload ? 1 : 0);
                           // No exit trace line: the package is gone.
                           return static_cast<APIRET>(RxReturnNumber(nullptr, call.result, 0));
@@ -150,5 +150,5 @@ const PackageDataType& GetPackageDataType() { return kPackageDataType; }
 const PackageFunction* GetFunctionTable() { return BuildFunctionTable(); }
 RexxSubcomHandler* GetSubcomHandler() { return nullptr; }
 RexxExitHandler* GetInitExitHandler() { return InitExitHandler; }
-PackageInitializer GetPackageInitializer() { return InitDabrel; }
-PackageTerminator GetPackageTerminator() { return TerminateDabrel; }
+PackageInitializer GetPackageInitializer() { return InitPackage; }
+PackageTerminator GetPackageTerminator() { return TerminatePackage; }

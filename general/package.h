@@ -72,8 +72,14 @@ inline int& BackendSetting(PackageState* state, int number) { return BackendSett
 
 extern const PackageDataType kPackageDataType;
 
-int InitDabrel(PackageState* state) noexcept;
-int TerminateDabrel(PackageState* state) noexcept;
+// The package's initialiser, for every build: the status record set to show
+// nothing written yet, the package settings installed. 0, or -10 when memory
+// runs out. Traced under its old name, "InitDabrel".
+int InitPackage(PackageState* state) noexcept;
+// The package's terminator: every connection released, then (when all went
+// well) the package settings and the engine's thread state. 0, or the last
+// failing status of a connection's release. Traced as "TerminateDabrel".
+int TerminatePackage(PackageState* state) noexcept;
 // A new, empty registry for the package. Throws std::bad_alloc.
 DbEnvironment& AllocateDbEnvironment(PackageState* state);
 int ReleaseDbEnvironment(PackageState* state) noexcept;

@@ -164,6 +164,7 @@ APIRET APIENTRY SqlGetInfoFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
     std::string stem;
     const bool toStem = call.Present(2);
     if (toStem) {
+      // A stem name may be one character longer than other names: its period.
       if (int status = call.Name(2, stem, IdentifierLimit() + 1)) return call.Number(status);
       if (stem.empty() || stem.back() != '.') stem += '.';
     }

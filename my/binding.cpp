@@ -153,7 +153,7 @@ int BindStatement(PackageState* state, MYSQL* handle, MyStatement& statement, UL
   BindTarget target{&statement, statement.connection, nullptr, nullptr};
   int status = ConvertBindValues(state, binds, target, count, args);
   if (status != 0) {
-    FreeArgv(state, binds.arguments);
+    ReleaseArgumentList(state, binds.arguments);
     statement.substitute = false;  // the entries may hold part of the failed values
     return status;
   }

@@ -143,6 +143,7 @@ APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     if (int status = ExecuteStatement(state, handle, *statement, &laterFailed)) return call.Number(status);
 
     if (!statement->result) {
+      // ROWCOUNT before the automatic COMMIT here, after it in SQLEXECUTE.
       SetRowCount(state, statement->changedRows);
       if (laterFailed) return call.Number(-1);
       CommitIfAutomatic(state, handle, *statement);
@@ -162,6 +163,8 @@ APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
 
 namespace {
 
+// The trace lines of a named statement made: "OpenStatement" shows one value
+// more than the other back-ends show.
 void TraceMade(PackageState* state, const std::string& name, const DbConnection& connection) noexcept {
   TraceInternal(state, "OpenStatement", "%s,%p,%p", name.c_str(), static_cast<const void*>(&connection),
                 static_cast<const void*>(&name));

@@ -163,7 +163,7 @@ int BindStatement(PackageState* state, PgStatement& statement, ULONG count, cons
   BindTarget target{&statement, statement.connection, nullptr, nullptr, kMaxParameters, kMaxValueLength, RefuseLength};
   int status = ConvertBindValues(state, binds, target, count, args);
   if (status != 0) {
-    FreeArgv(state, binds.arguments);
+    ReleaseArgumentList(state, binds.arguments);
     statement.bound = false;  // the entries may hold part of the failed values
     return status;
   }

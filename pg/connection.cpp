@@ -272,7 +272,7 @@ int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> record) n
   TraceInternal(state, "ReleaseStatement", "%p", static_cast<void*>(record.get()));
   PgStatement* statement = Pg(record.get());
   CloseCursor(state, *statement);
-  FreeArgv(state, statement->binds.arguments);
+  ReleaseArgumentList(state, statement->binds.arguments);
   return 0;
 }
 

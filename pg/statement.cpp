@@ -301,7 +301,7 @@ namespace {
 int Usable(const SqlCall& call, PgStatement*& out) {
   if (int status = call.Statement(0, out)) return status;
   DbConnection* current = nullptr;  // a statement found means connections are open
-  return call.Current(current, kPgSource);
+  return call.Current(current, kPgSource);  // error 25 in the back-end's name, unlike the other functions
 }
 
 
@@ -363,6 +363,7 @@ APIRET APIENTRY PgCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
       HoldResult(*statement, std::move(rows));
     }
     if (!statement->result) {
+      // ROWCOUNT before the automatic COMMIT here, after it in PGEXECUTE.
       SetRowCount(state, statement->changedRows);
       CommitIfAutomatic(state, *connection, statement);
       return call.Number(0);

@@ -119,11 +119,13 @@ APIRET APIENTRY LiteColumns(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
       static_assert(std::size(values) == std::size(kColumnVariables));
       const RowNumber number(static_cast<std::uint64_t>(r));
       for (std::size_t v = 0; v < std::size(kColumnVariables); ++v)
-        if (SetRowValue(state, names, v, &number, values[v]) != 0) return 1;  // a routine status, as it always was
+        // A routine status 1 after a run-time failure: the interpreter raises
+        // its incorrect-call error where the other functions give -16.
+        if (SetRowValue(state, names, v, &number, values[v]) != 0) return 1;
     }
     owned.reset();
     SetRowCount(state, static_cast<std::uint64_t>(rows));
-    if (SetRowCounts(state, names, static_cast<std::uint64_t>(rows)) != 0) return 1;
+    if (SetRowCounts(state, names, static_cast<std::uint64_t>(rows)) != 0) return 1;  // likewise
     return call.Number(0);
   });
 }
@@ -136,7 +138,7 @@ APIRET APIENTRY LiteDataSources(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRX
     SetRowCount(call.state, 0);
     RowNames names = CatalogNames(stem, catalog::kDataSourceNames);
     const RowNumber zero(0);
-    SetRowValue(call.state, names, 0, &zero, "0");
+    SetRowValue(call.state, names, 0, &zero, "0");  // only the second set decides the result, 1 when it fails
     return call.Number(SetRowValue(call.state, names, 1, &zero, "0") == 0 ? 0 : 1);
   });
 }

@@ -13,7 +13,8 @@ namespace {
 constexpr const char* kSetupStatement = "PRAGMA empty_result_callbacks = ON";
 
 // Opens the database file and installs the connection's settings. 0 and the
-// record in out; -1 or the set-up statement's engine code otherwise. Throws
+// record in out; -1, or the set-up statement's engine code (positive: the
+// connect's value is the engine's code) otherwise. Throws
 // std::bad_alloc. Nothing is left open when it fails.
 int OpenConnection(PackageState* state, const std::string& name, const std::string& database,
                    std::unique_ptr<LiteConnection>& out) {
@@ -75,7 +76,7 @@ int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> record) n
   LiteStatement* statement = Lite(record.get());
   TraceInternal(state, "ReleaseStatement", "%s", statement->name.c_str());
   statement->prepared.reset();
-  FreeArgv(state, statement->binds.arguments);
+  ReleaseArgumentList(state, statement->binds.arguments);
   return 0;
 }
 

@@ -153,6 +153,7 @@ void PrepareRowNames(LiteStatement& statement, const std::string& stem) {
 }
 
 int FetchRow(PackageState* state, LiteStatement& statement, const std::string& stem, std::uint64_t row) {
+  // The trace line's text, misspelt, is the one traces have always shown.
   TraceInternal(state, "FetchRow Sarted", "Stem: %s Rowcount: %d nrow: %d start: %d cols: %d", stem.c_str(),
                 static_cast<int>(row), statement.rowTotal, statement.rowsFetched, statement.columnCount);
   if (!statement.prepared)
@@ -216,7 +217,7 @@ int BindArguments(PackageState* state, LiteStatement& statement, ULONG count, co
                     connection.valueLengthLimit, RefuseLength};
   const int previous = binds.count;
   if (int status = ConvertBindValues(state, binds, target, count, args)) {
-    FreeArgv(state, binds.arguments);
+    ReleaseArgumentList(state, binds.arguments);
     // The conversion may have replaced buffers the engine was bound to.
     if (prepared) sqlite3_clear_bindings(prepared);
     return status;
@@ -551,6 +552,7 @@ int DescribeColumns(PackageState* state, LiteStatement& statement, RowNames& nam
     const std::string_view values[kAttributeCount] = {
         position.text(), name ? name : "", declared ? declared : "", notNull,
         defaultValue, key};
+    // A set that fails gives the function the value 1, not -16.
     if (int rc = SetRowValues(state, names, RowNumber(static_cast<std::uint64_t>(c) + 1), values)) return rc;
   }
   *rows = columns;

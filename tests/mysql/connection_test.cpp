@@ -93,7 +93,7 @@ class FailingConnect : public ::testing::Test {
     state_->traceFileName = "stderr";
     state_->traceStream = stderr;
     int rc = 0;
-    StartRxPackage(state_, InitDabrel, &rc);
+    StartRxPackage(state_, InitPackage, &rc);
     ASSERT_EQ(rc, 0);
     watcher_ = mysql_init(nullptr);
     ASSERT_NE(mysql_real_connect(watcher_, nullptr, Env("DABREL_TEST_USER"), Env("DABREL_TEST_PASSWORD"), nullptr, 0,
@@ -104,7 +104,7 @@ class FailingConnect : public ::testing::Test {
   void TearDown() override {
     if (watcher_) mysql_close(watcher_);
     if (state_) {
-      TerminateDabrel(state_);
+      TerminatePackage(state_);
       DestroyThreadPackageState();
     }
   }

@@ -20,12 +20,12 @@ class BindConversion : public ::testing::Test {
   void SetUp() override {
     state = CreateThreadPackageState(kPackageDataType);
     ASSERT_NE(state, nullptr);
-    ASSERT_EQ(InitDabrel(state), 0);
+    ASSERT_EQ(InitPackage(state), 0);
     InstallConnectionSettings(state, connection);
   }
   void TearDown() override {
     connection.settings.Release(state);
-    TerminateDabrel(state);
+    TerminatePackage(state);
     DestroyThreadPackageState();
   }
 

@@ -36,7 +36,7 @@ const Case kCases[] = {
 
 TEST(HandlerFrame, ExceptionsStayInside) {
   PackageState* state = FreshState();
-  ASSERT_EQ(InitDabrel(state), 0);
+  ASSERT_EQ(InitPackage(state), 0);
   RunScript("call UNITBODY", [&] {
     for (const Case& c : kCases) {
       char buffer[RXAUTOBUFLEN];

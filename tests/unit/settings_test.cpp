@@ -22,7 +22,7 @@ std::string Names(const SettingList& list) {
 
 PackageState* InitialisedState() {
   PackageState* state = FreshState();
-  EXPECT_EQ(InitDabrel(state), 0);
+  EXPECT_EQ(InitPackage(state), 0);
   return state;
 }
 
@@ -108,7 +108,7 @@ TEST(Settings, LookupTraceAndUnknownNumbers) {
 
 TEST(Settings, TerminationReleasesTheList) {
   PackageState* state = InitialisedState();
-  EXPECT_EQ(TerminateDabrel(state), 0);
+  EXPECT_EQ(TerminatePackage(state), 0);
   EXPECT_TRUE(Data(state).settings.empty());
-  EXPECT_EQ(TerminateDabrel(state), 0);  // again: nothing left to release
+  EXPECT_EQ(TerminatePackage(state), 0);  // again: nothing left to release
 }

@@ -13,7 +13,7 @@ namespace {
 
 void InScript(const std::function<void(PackageState*)>& body) {
   PackageState* state = FreshState();
-  InitDabrel(state);
+  InitPackage(state);
   RunScript("call UNITBODY", [&] { body(state); });
 }
 
