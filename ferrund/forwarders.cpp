@@ -118,7 +118,7 @@ void TraceStatus(const Call& call, APIRET status) noexcept {
 
 // The variable pool's trace lines, by request code: what each line shows of
 // its block before the call ("in") and after it ("out").
-enum class Shows { Nothing, Name, NameAndValue, Flags, FlagsAndValue };
+enum class Shows { kNothing, kName, kNameAndValue, kFlags, kFlagsAndValue };
 
 struct PoolRequestTrace {
   const char* in;
@@ -129,20 +129,20 @@ struct PoolRequestTrace {
 
 constexpr std::array<PoolRequestTrace, 9> kPoolRequestTraces = {{
     {"in    RXSHV_SET: shvname: \"%.*s\" shvnamelen: %lu shvvalue: \"%.*s\" shvvaluelen: %lu\n",
-     Shows::NameAndValue, "out   RXSHV_SET: shvret: %x\n", Shows::Flags},
-    {"in  RXSHV_FETCH: shvname: \"%.*s\" shvnamelen: %lu\n", Shows::Name,
-     "out RXSHV_FETCH: shvret: %x shvvalue: \"%.*s\" shvvaluelen: %lu\n", Shows::FlagsAndValue},
-    {"in  RXSHV_DROPV: shvname: \"%.*s\" shvnamelen: %lu\n", Shows::Name,
-     "out RXSHV_DROPV: shvret: %x\n", Shows::Flags},
+     Shows::kNameAndValue, "out   RXSHV_SET: shvret: %x\n", Shows::kFlags},
+    {"in  RXSHV_FETCH: shvname: \"%.*s\" shvnamelen: %lu\n", Shows::kName,
+     "out RXSHV_FETCH: shvret: %x shvvalue: \"%.*s\" shvvaluelen: %lu\n", Shows::kFlagsAndValue},
+    {"in  RXSHV_DROPV: shvname: \"%.*s\" shvnamelen: %lu\n", Shows::kName,
+     "out RXSHV_DROPV: shvret: %x\n", Shows::kFlags},
     {"in  RXSHV_SYSET: shvname: \"%.*s\" shvnamelen: %lu shvvalue: \"%.*s\" shvvaluelen: %lu\n",
-     Shows::NameAndValue, "out RXSHV_SYSET: shvret: %x\n", Shows::Flags},
-    {nullptr, Shows::Nothing, nullptr, Shows::Nothing},  // RXSHV_SYFET
-    {"in  RXSHV_SYDRO: shvname: \"%.*s\" shvnamelen: %lu\n", Shows::Name,
-     "out RXSHV_SYDRO: shvret: %x\n", Shows::Flags},
-    {"in  RXSHV_NEXTV: shvname: \"%.*s\" shvnamelen: %lu\n", Shows::Name,
-     "out RXSHV_NEXTV: shvret: %x\n", Shows::Flags},
-    {"in   RXSHV_PRIV\n", Shows::Nothing, "out  RXSHV_PRIV: shvret: %x\n", Shows::Flags},
-    {"in   RXSHV_EXIT\n", Shows::Nothing, "out  RXSHV_EXIT: shvret: %x\n", Shows::Flags},
+     Shows::kNameAndValue, "out RXSHV_SYSET: shvret: %x\n", Shows::kFlags},
+    {nullptr, Shows::kNothing, nullptr, Shows::kNothing},  // RXSHV_SYFET
+    {"in  RXSHV_SYDRO: shvname: \"%.*s\" shvnamelen: %lu\n", Shows::kName,
+     "out RXSHV_SYDRO: shvret: %x\n", Shows::kFlags},
+    {"in  RXSHV_NEXTV: shvname: \"%.*s\" shvnamelen: %lu\n", Shows::kName,
+     "out RXSHV_NEXTV: shvret: %x\n", Shows::kFlags},
+    {"in   RXSHV_PRIV\n", Shows::kNothing, "out  RXSHV_PRIV: shvret: %x\n", Shows::kFlags},
+    {"in   RXSHV_EXIT\n", Shows::kNothing, "out  RXSHV_EXIT: shvret: %x\n", Shows::kFlags},
 }};
 static_assert(kPoolRequestTraces.size() == RXSHV_EXIT + 1);
 
@@ -152,20 +152,20 @@ void TracePoolBlock(const SHVBLOCK& block, const char* format, Shows shows) noex
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   switch (shows) {
-    case Shows::Nothing:
+    case Shows::kNothing:
       TraceWrite("%s", format);
       break;
-    case Shows::Name:
+    case Shows::kName:
       TraceWrite(format, TextLength(&block.shvname), TextOf(&block.shvname), block.shvnamelen);
       break;
-    case Shows::NameAndValue:
+    case Shows::kNameAndValue:
       TraceWrite(format, TextLength(&block.shvname), TextOf(&block.shvname), block.shvnamelen,
                  TextLength(&block.shvvalue), TextOf(&block.shvvalue), block.shvvaluelen);
       break;
-    case Shows::Flags:
+    case Shows::kFlags:
       TraceWrite(format, static_cast<unsigned>(block.shvret));
       break;
-    case Shows::FlagsAndValue:
+    case Shows::kFlagsAndValue:
       TraceWrite(format, static_cast<unsigned>(block.shvret), TextLength(&block.shvvalue),
                  TextOf(&block.shvvalue), block.shvvaluelen);
       break;

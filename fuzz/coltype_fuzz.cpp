@@ -1,5 +1,5 @@
 // The type texts of the MySQL column catalog, split into name, precision and scale.
-#include "../my/my.h"
+#include "my/my.h"
 
 #include <cstdint>
 #include <string_view>
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!Inside(type.name, text) || type.name.find('(') != std::string_view::npos) __builtin_trap();
   for (std::string_view part : {type.precision, type.scale})
     if (part != "0" && part != "10" && !Inside(part, text)) __builtin_trap();
-  long long size_sum = LeadingNumber(type.precision) + LeadingNumber(type.scale);
-  if (size_sum < 0) __builtin_trap();
+  long long sizeSum = LeadingNumber(type.precision) + LeadingNumber(type.scale);
+  if (sizeSum < 0) __builtin_trap();
   return 0;
 }

@@ -1,6 +1,6 @@
 #include "fake_pool.h"
 
-#include "../general/package.h"
+#include "general/package.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 // the package's code without starting a script for every input.
 #pragma once
 
-#include "../common/rxpack/state.h"
+#include "common/rxpack/state.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The option parsers on any command line: words are separated by NUL bytes.
-#include "../common/getopt.h"
+#include "common/getopt.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The $n placemarkers of PostgreSQL texts: the highest one found is a number
 // that follows a $ in the text, and a text without any $ has none.
-#include "../pg/pg.h"
+#include "pg/pg.h"
 
 #include <algorithm>
 #include <climits>

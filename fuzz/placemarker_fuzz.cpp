@@ -2,7 +2,7 @@
 // the scan reads ? like any other character of code, so turning the found
 // ones into another letter leaves none, and turning the others into one
 // changes nothing.
-#include "../my/my.h"
+#include "my/my.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The routines that read a text they are given: the identifier check, the
 // argument converters and the test for queries.
-#include "../common/rxpack/results.h"
-#include "../general/registry.h"
-#include "../general/sqltext.h"
+#include "common/rxpack/results.h"
+#include "general/registry.h"
+#include "general/sqltext.h"
 #include "fake_pool.h"
 
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "bind.h"
 
-#include "../common/rxpack/results.h"
-#include "../common/rxpack/trace.h"
-#include "../common/rxpack/variables.h"
+#include "common/rxpack/results.h"
+#include "common/rxpack/trace.h"
+#include "common/rxpack/variables.h"
 #include "package.h"
 #include "registry.h"
 #include "settings.h"
@@ -325,7 +325,7 @@ bool ValidDatatype(PackageState* state, BindSet& set, std::size_t pair, std::str
 // Empties the set's argument list for a new conversion, keeping its storage
 // for reuse but not the room of very long values.
 void EmptyArgumentList(PackageState* state, BindSet& set) {
-  constexpr std::size_t kKeptCapacity = 64 * 1024;
+  constexpr std::size_t kKeptCapacity = std::size_t{64} * 1024;
   TraceInternal(state, "FreeArgv", "%p,%p", set.arguments ? static_cast<void*>(&set.arguments->strings) : nullptr,
                 static_cast<void*>(set.arguments.get()));
   if (!set.arguments) {

@@ -7,7 +7,7 @@
 // release, ValidateDatatype for the datatype lookup.
 #pragma once
 
-#include "../common/rxpack/state.h"
+#include "common/rxpack/state.h"
 #include "datatype.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 // operations the core needs from it).
 #pragma once
 
-#include "../common/getopt.h"
-#include "../common/rxpack/state.h"
+#include "common/getopt.h"
+#include "common/rxpack/state.h"
 #include "datatype.h"
 
 #include <cstddef>

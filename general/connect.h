@@ -3,7 +3,7 @@
 // password wiped), the host argument split into host and port.
 #pragma once
 
-#include "../common/rxpack/state.h"
+#include "common/rxpack/state.h"
 #include "frame.h"
 
 #include <algorithm>

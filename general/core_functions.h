@@ -4,7 +4,7 @@
 // does besides comes from the back-end's descriptor.
 #pragma once
 
-#include "../common/rxpack/state.h"
+#include "common/rxpack/state.h"
 
 // SQLDISCONNECT([name])
 APIRET APIENTRY SqlDisconnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);

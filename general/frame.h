@@ -10,8 +10,8 @@
 // for the step it is in.
 #pragma once
 
-#include "../common/rxpack/results.h"
-#include "../common/rxpack/trace.h"
+#include "common/rxpack/results.h"
+#include "common/rxpack/trace.h"
 #include "build.h"
 #include "package.h"
 #include "rows.h"
@@ -84,10 +84,10 @@ struct SqlCall {
   // none. Connections must be open.
   template <class Record>
   int NamedConnection(ULONG i, Record*& out, const char* source = kCoreSource) const {
-    std::string name;
-    if (int status = Name(i, name)) return status;
-    out = static_cast<Record*>(FindConnection(*data().environment, name));
-    return out ? 0 : SetIntError(state, source, __LINE__, errors::kConnectionNotOpen, name.c_str());
+    std::string connectionName;
+    if (int status = Name(i, connectionName)) return status;
+    out = static_cast<Record*>(FindConnection(*data().environment, connectionName));
+    return out ? 0 : SetIntError(state, source, __LINE__, errors::kConnectionNotOpen, connectionName.c_str());
   }
   // SQLCOMMAND's start: the current connection (-25 when there is none) and
   // the stem, argument 0 normalised when the text follows it, else the
@@ -139,16 +139,16 @@ struct SqlCall {
     DbConnection* current = nullptr;
     if (int status = Current(current)) return status;
     if (!Present(0)) return SetIntError(state, kCoreSource, __LINE__, errors::kPrepareNameMissing);
-    std::string name;
-    if (int status = Name(0, name)) return status;
+    std::string statementName;
+    if (int status = Name(0, statementName)) return status;
     DbEnvironment& env = *data().environment;
     int released = 0;
-    DbStatement* found = ReusableStatement(state, env, name, current, &released);
+    DbStatement* found = ReusableStatement(state, env, statementName, current, &released);
     if (released != 0) return released;
     reused = found != nullptr;
     if (!found) {
-      made(state, name, *current);
-      found = &RegisterStatement(env, MakeStatement<Record>(*current, std::move(name)));
+      made(state, statementName, *current);
+      found = &RegisterStatement(env, MakeStatement<Record>(*current, std::move(statementName)));
     }
     out = static_cast<Record*>(found);
     return 0;

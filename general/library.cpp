@@ -1,8 +1,8 @@
 #include "library.h"
 
-#include "../common/rxpack/registration.h"
-#include "../common/rxpack/results.h"
-#include "../common/rxpack/trace.h"
+#include "common/rxpack/registration.h"
+#include "common/rxpack/results.h"
+#include "common/rxpack/trace.h"
 #include "build.h"
 #include "package.h"
 

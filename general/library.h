@@ -5,7 +5,7 @@
 // passes its call to the row it was made from.
 #pragma once
 
-#include "../common/rxpack/state.h"
+#include "common/rxpack/state.h"
 
 #include <cstddef>
 

@@ -1,9 +1,9 @@
 #include "package.h"
 
-#include "../common/frontend.h"
-#include "../common/platform.h"
-#include "../common/rxpack/results.h"
-#include "../common/rxpack/trace.h"
+#include "common/frontend.h"
+#include "common/platform.h"
+#include "common/rxpack/results.h"
+#include "common/rxpack/trace.h"
 #include "build.h"
 #include "frame.h"
 #include "status.h"
@@ -21,7 +21,7 @@ const char kPackageVersion[] = DABREL_VERSION;
 namespace {
 
 void ConstructPackageData(void* block) noexcept {
-  auto* data = new (block) PackageData;
+  auto* data = new (block) PackageData;  // NOLINT(cppcoreguidelines-owning-memory): the runtime owns the block
   data->statusPrefix = std::string(kBuild.prefix) + "CA.";
 }
 

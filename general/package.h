@@ -2,7 +2,7 @@
 // load and unload functions.
 #pragma once
 
-#include "../common/rxpack/registration.h"
+#include "common/rxpack/registration.h"
 #include "registry.h"
 #include "settings.h"
 

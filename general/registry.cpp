@@ -1,7 +1,7 @@
 #include "registry.h"
 
-#include "../common/rxpack/results.h"
-#include "../common/rxpack/trace.h"
+#include "common/rxpack/results.h"
+#include "common/rxpack/trace.h"
 #include "build.h"
 #include "package.h"
 #include "status.h"

@@ -5,7 +5,7 @@
 // statements, named statements looked up, reused or registered.
 #pragma once
 
-#include "../common/rxpack/state.h"
+#include "common/rxpack/state.h"
 #include "settings.h"
 #include "sqltext.h"
 

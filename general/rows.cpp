@@ -1,6 +1,6 @@
 #include "rows.h"
 
-#include "../common/rxpack/trace.h"
+#include "common/rxpack/trace.h"
 #include "build.h"
 
 std::string DefaultStem() { return std::string(kBuild.prefix) + "."; }

@@ -1,6 +1,6 @@
 #include "setting_functions.h"
 
-#include "../common/rxpack/variables.h"
+#include "common/rxpack/variables.h"
 #include "build.h"
 #include "frame.h"
 #include "settings.h"

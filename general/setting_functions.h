@@ -2,7 +2,7 @@
 // the package settings, SQLGETINFO reads a connection's information.
 #pragma once
 
-#include "../common/rxpack/state.h"
+#include "common/rxpack/state.h"
 
 // SQLVARIABLE(name [, value])
 APIRET APIENTRY SqlVariableFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);

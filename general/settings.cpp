@@ -1,7 +1,7 @@
 #include "settings.h"
 
-#include "../common/platform.h"
-#include "../common/rxpack/trace.h"
+#include "common/platform.h"
+#include "common/rxpack/trace.h"
 #include "build.h"
 #include "package.h"
 #include "status.h"
@@ -187,9 +187,14 @@ int InstallPackageSettings(PackageState* state) noexcept {
     InstallRows(state, PackageRows(), data.settings, nullptr);
     InstallRows(state, kBuild.backend.settings, data.settings, nullptr);
     return 0;
-  } catch (const std::bad_alloc&) {
-    // The package's initialiser runs outside any handler frame.
-    return SetIntError(state, kCoreSource, __LINE__, errors::kOutOfMemory);
+  } catch (...) {
+    // Memory ran out: the package's initialiser runs outside any handler
+    // frame, and the report itself may find no memory either.
+    try {
+      return SetIntError(state, kCoreSource, __LINE__, errors::kOutOfMemory);
+    } catch (...) {
+      return -errors::kOutOfMemory.number;
+    }
   }
 }
 

@@ -5,7 +5,7 @@
 // that initial value in place.
 #pragma once
 
-#include "../common/rxpack/state.h"
+#include "common/rxpack/state.h"
 #include "datatype.h"
 
 #include <cstddef>

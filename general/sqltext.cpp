@@ -1,6 +1,6 @@
 #include "sqltext.h"
 
-#include "../common/rxpack/trace.h"
+#include "common/rxpack/trace.h"
 #include "status.h"
 
 #include <cstring>

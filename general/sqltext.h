@@ -2,7 +2,7 @@
 // from other statements.
 #pragma once
 
-#include "../common/rxpack/state.h"
+#include "common/rxpack/state.h"
 
 #include <memory>
 #include <string_view>

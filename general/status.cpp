@@ -1,8 +1,8 @@
 #include "status.h"
 
-#include "../common/rxpack/results.h"
-#include "../common/rxpack/trace.h"
-#include "../common/rxpack/variables.h"
+#include "common/rxpack/results.h"
+#include "common/rxpack/trace.h"
+#include "common/rxpack/variables.h"
 #include "package.h"
 
 #include <cstdarg>

@@ -2,8 +2,8 @@
 // counts, and the clearing step every SQL function begins with.
 #pragma once
 
-#include "../common/rxpack/state.h"
-#include "../common/rxpack/trace.h"
+#include "common/rxpack/state.h"
+#include "common/rxpack/trace.h"
 #include "package.h"
 
 #include <cstdint>

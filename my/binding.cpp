@@ -7,9 +7,9 @@
 // those of any other statement.
 #include "my.h"
 
-#include "../common/rxpack/trace.h"
-#include "../general/package.h"
-#include "../general/sqltext.h"
+#include "common/rxpack/trace.h"
+#include "general/package.h"
+#include "general/sqltext.h"
 
 #include <charconv>
 #include <cstring>

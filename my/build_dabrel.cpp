@@ -1,5 +1,5 @@
 // The dabrel build: the MySQL back-end with prefix SQL.
-#include "../general/build.h"
+#include "general/build.h"
 
 extern const Backend kMySqlBackend;
 

@@ -1,5 +1,5 @@
 // The tamvor build: the MySQL back-end with prefix MY.
-#include "../general/build.h"
+#include "general/build.h"
 
 extern const Backend kMySqlBackend;
 

@@ -2,10 +2,10 @@
 // generated AUTO_INCREMENT value.
 #include "my.h"
 
-#include "../common/rxpack/trace.h"
-#include "../common/rxpack/variables.h"
-#include "../general/build.h"
-#include "../general/catalog.h"
+#include "common/rxpack/trace.h"
+#include "common/rxpack/variables.h"
+#include "general/build.h"
+#include "general/catalog.h"
 
 #include <charconv>
 #include <span>

@@ -2,10 +2,10 @@
 // connection, commit and roll back; the back-end's error reporting.
 #include "my.h"
 
-#include "../common/rxpack/trace.h"
-#include "../general/settings.h"
-#include "../general/build.h"
-#include "../general/connect.h"
+#include "common/rxpack/trace.h"
+#include "general/settings.h"
+#include "general/build.h"
+#include "general/connect.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,9 +1,9 @@
 // Describing the result columns of a named statement.
 #include "my.h"
 
-#include "../common/rxpack/trace.h"
-#include "../common/rxpack/variables.h"
-#include "../general/build.h"
+#include "common/rxpack/trace.h"
+#include "common/rxpack/variables.h"
+#include "general/build.h"
 
 #include <charconv>
 

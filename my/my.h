@@ -2,11 +2,11 @@
 // client library's handles, and the machinery its functions share.
 #pragma once
 
-#include "../general/bind.h"
-#include "../general/frame.h"
-#include "../general/handle.h"
-#include "../general/registry.h"
-#include "../general/rows.h"
+#include "general/bind.h"
+#include "general/frame.h"
+#include "general/handle.h"
+#include "general/registry.h"
+#include "general/rows.h"
 
 #include <mysql.h>
 

@@ -3,9 +3,9 @@
 // time.
 #include "my.h"
 
-#include "../common/rxpack/trace.h"
-#include "../common/rxpack/variables.h"
-#include "../general/build.h"
+#include "common/rxpack/trace.h"
+#include "common/rxpack/variables.h"
+#include "general/build.h"
 
 #include <charconv>
 #include <new>

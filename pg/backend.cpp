@@ -1,9 +1,9 @@
 // The PostgreSQL back-end's facts and its function table.
-#include "../general/build.h"
-#include "../general/package.h"
-#include "../general/core_functions.h"
-#include "../general/setting_functions.h"
-#include "../general/settings.h"
+#include "general/build.h"
+#include "general/package.h"
+#include "general/core_functions.h"
+#include "general/setting_functions.h"
+#include "general/settings.h"
 #include "pg.h"
 
 namespace {

@@ -7,9 +7,9 @@
 // stands.
 #include "pg.h"
 
-#include "../common/rxpack/trace.h"
-#include "../general/package.h"
-#include "../general/sqltext.h"
+#include "common/rxpack/trace.h"
+#include "general/package.h"
+#include "general/sqltext.h"
 
 #include <algorithm>
 #include <climits>

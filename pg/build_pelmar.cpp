@@ -1,5 +1,5 @@
 // The pelmar build: the PostgreSQL back-end with prefix PG.
-#include "../general/build.h"
+#include "general/build.h"
 
 extern const Backend kPostgresBackend;
 

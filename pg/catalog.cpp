@@ -3,10 +3,10 @@
 // parameters of queries of the system catalogs.
 #include "pg.h"
 
-#include "../common/rxpack/trace.h"
-#include "../common/rxpack/variables.h"
-#include "../general/build.h"
-#include "../general/catalog.h"
+#include "common/rxpack/trace.h"
+#include "common/rxpack/variables.h"
+#include "general/build.h"
+#include "general/catalog.h"
 
 #include <charconv>
 #include <optional>

@@ -2,9 +2,9 @@
 // or from the server's description of its text, which is not run.
 #include "pg.h"
 
-#include "../common/rxpack/trace.h"
-#include "../common/rxpack/variables.h"
-#include "../general/build.h"
+#include "common/rxpack/trace.h"
+#include "common/rxpack/variables.h"
+#include "general/build.h"
 
 #include <charconv>
 #include <map>

@@ -8,12 +8,12 @@
 // bytes. Named statements run on their own connection.
 #pragma once
 
-#include "../general/bind.h"
-#include "../general/frame.h"
-#include "../general/handle.h"
-#include "../general/registry.h"
-#include "../general/rows.h"
-#include "../general/settings.h"
+#include "general/bind.h"
+#include "general/frame.h"
+#include "general/handle.h"
+#include "general/registry.h"
+#include "general/rows.h"
+#include "general/settings.h"
 
 #include <libpq-fe.h>
 

@@ -8,10 +8,10 @@
 // a 1,000,000-row cursor holds only one batch on the client.
 #include "pg.h"
 
-#include "../common/rxpack/trace.h"
-#include "../common/rxpack/variables.h"
-#include "../general/build.h"
-#include "../general/sqltext.h"
+#include "common/rxpack/trace.h"
+#include "common/rxpack/variables.h"
+#include "general/build.h"
+#include "general/sqltext.h"
 
 #include <algorithm>
 #include <charconv>

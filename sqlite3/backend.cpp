@@ -1,11 +1,11 @@
 // The SQLite back-end's descriptor: the engine's facts, its datatypes and
 // describe names, its own setting, and its function list, from which the
 // function table and a package library's entry points and export map are made.
-#include "../general/build.h"
-#include "../general/package.h"
-#include "../general/core_functions.h"
-#include "../general/setting_functions.h"
-#include "../general/settings.h"
+#include "general/build.h"
+#include "general/package.h"
+#include "general/core_functions.h"
+#include "general/setting_functions.h"
+#include "general/settings.h"
 #include "lite.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The sorvik build: the SQLite back-end with prefix LITE.
-#include "../general/build.h"
+#include "general/build.h"
 
 extern const Backend kSqliteBackend;
 

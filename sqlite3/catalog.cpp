@@ -1,10 +1,10 @@
 // Catalog functions and the last insert id on SQLite.
 #include "lite.h"
 
-#include "../common/rxpack/variables.h"
-#include "../general/build.h"
-#include "../general/catalog.h"
-#include "../general/sqltext.h"
+#include "common/rxpack/variables.h"
+#include "general/build.h"
+#include "general/catalog.h"
+#include "general/sqltext.h"
 
 #include <span>
 #include <string_view>

@@ -1,10 +1,10 @@
 // Connections and transactions on SQLite database files.
 #include "lite.h"
 
-#include "../common/rxpack/trace.h"
-#include "../general/build.h"
-#include "../general/connect.h"
-#include "../general/settings.h"
+#include "common/rxpack/trace.h"
+#include "general/build.h"
+#include "general/connect.h"
+#include "general/settings.h"
 
 #include <memory>
 

@@ -2,11 +2,11 @@
 // functions share. (Named for the records' prefix: <sqlite3.h> is the engine's.)
 #pragma once
 
-#include "../general/bind.h"
-#include "../general/frame.h"
-#include "../general/handle.h"
-#include "../general/registry.h"
-#include "../general/rows.h"
+#include "general/bind.h"
+#include "general/frame.h"
+#include "general/handle.h"
+#include "general/registry.h"
+#include "general/rows.h"
 
 #include <sqlite3.h>
 

@@ -1,10 +1,10 @@
 // Immediate statements, named statements and cursors on SQLite.
 #include "lite.h"
 
-#include "../common/rxpack/trace.h"
-#include "../common/rxpack/variables.h"
-#include "../general/build.h"
-#include "../general/sqltext.h"
+#include "common/rxpack/trace.h"
+#include "common/rxpack/variables.h"
+#include "general/build.h"
+#include "general/sqltext.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@ packages=(
   libmariadb-dev mariadb-server mariadb-client
   libpq-dev postgresql-15 postgresql-client-15 python3-psycopg2
   libgtest-dev valgrind
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   man-db groff-base
 )
 

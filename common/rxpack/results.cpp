@@ -78,11 +78,11 @@ int ParseInteger(const RXSTRING& arg, bool allowSign, Integer* out) {
     i = 1;
   }
   Wide value = 0;
-  constexpr Wide limit = static_cast<Wide>(std::numeric_limits<Integer>::max()) + (std::is_signed_v<Integer> ? 1 : 0);
+  constexpr Wide kLimit = static_cast<Wide>(std::numeric_limits<Integer>::max()) + (std::is_signed_v<Integer> ? 1 : 0);
   for (; i < length; ++i) {
     if (text[i] < '0' || text[i] > '9') return -1;
     value = value * 10 + static_cast<Wide>(text[i] - '0');
-    if (value > limit) return -1;
+    if (value > kLimit) return -1;
   }
   if (negative) value = -value;
   if (value > static_cast<Wide>(std::numeric_limits<Integer>::max())) return -1;

@@ -1,6 +1,6 @@
 #include "state.h"
 
-#include "../platform.h"
+#include "common/platform.h"
 #include "registration.h"
 #include "trace.h"
 
@@ -63,22 +63,22 @@ void ReleasePackageData(PackageState* state) noexcept {
 
 PackageState* CreateThreadPackageState(const PackageDataType& type) noexcept {
   if (PackageState* existing = GetThreadPackageState()) return existing;
-  auto* state = new (std::nothrow) PackageState;
+  std::unique_ptr<PackageState> state(new (std::nothrow) PackageState);
   if (!state) return nullptr;
   state->allocate = ListAllocate;
   state->release = ListRelease;
   state->dataType = &type;
-  state->allocations = new (std::nothrow) void*(nullptr);
-  if (!state->allocations || !AllocatePackageData(state) || !platform::SetThreadSlot(state)) {
-    if (state->allocations) {
-      ReleasePackageData(state);
-      delete state->allocations;
-    }
-    delete state;
+  try {
+    state->allocations = std::make_unique<void*>(nullptr);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (!AllocatePackageData(state.get()) || !platform::SetThreadSlot(state.get())) {
+    ReleasePackageData(state.get());
     return nullptr;
   }
   state->threadId = platform::CurrentThreadId();
-  return state;
+  return state.release();  // the thread's slot holds it until DestroyThreadPackageState
 }
 
 PackageState* GetThreadPackageState() noexcept { return static_cast<PackageState*>(platform::GetThreadSlot()); }
@@ -91,9 +91,8 @@ int DestroyThreadPackageState() noexcept {
     state->release(state, head + 1);
     if (ListHead(state) == head) break;
   }
-  delete state->allocations;
-  delete state;  // closes a trace file
   platform::SetThreadSlot(nullptr);
+  std::unique_ptr<PackageState> owned(state);  // its end closes a trace file
   return 1;
 }
 

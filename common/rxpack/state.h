@@ -45,7 +45,7 @@ using TraceFile = std::unique_ptr<FILE, TraceFileCloser>;
 struct PackageState {
   unsigned long threadId = 0;
   void* packageData = nullptr;     // owned; built from the PackageDataType
-  void** allocations = nullptr;    // cell holding the head of the allocation list
+  std::unique_ptr<void*> allocations;  // cell holding the head of the allocation list
   unsigned runFlags = 0;
   char functionName[kFunctionNameSize] = {};
   char previousConstantPrefix[kConstantPrefixSize] = {};

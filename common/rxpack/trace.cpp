@@ -1,6 +1,6 @@
 #include "trace.h"
 
-#include "../platform.h"
+#include "common/platform.h"
 
 #include <fcntl.h>
 #include <unistd.h>

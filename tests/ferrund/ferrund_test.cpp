@@ -204,7 +204,7 @@ std::string Attempt(const char* module) {
          "\" using DosLoadModule()...";
 }
 
-enum class Fake { Lacks, Rexx, RexxApi };  // which module of the fake offers a function
+enum class Fake { kLacks, kRexx, kRexxApi };  // which module of the fake offers a function
 
 struct Offer {
   const char* name;
@@ -216,40 +216,40 @@ struct Offer {
 // four; the fake's librexx.so (alone, the folder "solo") offers four and its
 // librexxapi.so nine.
 constexpr Offer kOffers[] = {
-    {"RexxStart", true, Fake::Rexx},
-    {"RexxRegisterExitExe", true, Fake::Lacks},
-    {"RexxRegisterExitDll", true, Fake::Lacks},
-    {"RexxDeregisterExit", true, Fake::Lacks},
-    {"RexxQueryExit", true, Fake::Lacks},
-    {"RexxRegisterSubcomExe", true, Fake::Lacks},
-    {"RexxDeregisterSubcom", true, Fake::Lacks},
-    {"RexxRegisterSubcomDll", true, Fake::Lacks},
-    {"RexxQuerySubcom", true, Fake::Lacks},
-    {"RexxRegisterFunctionExe", true, Fake::RexxApi},
-    {"RexxRegisterFunctionDll", true, Fake::Lacks},
-    {"RexxDeregisterFunction", true, Fake::RexxApi},
-    {"RexxQueryFunction", true, Fake::RexxApi},
-    {"RexxVariablePool", true, Fake::Rexx},
-    {"RexxAllocateMemory", true, Fake::Rexx},
-    {"RexxFreeMemory", true, Fake::RexxApi},
-    {"RexxCreateQueue", true, Fake::RexxApi},
-    {"RexxDeleteQueue", true, Fake::RexxApi},
-    {"RexxQueryQueue", true, Fake::RexxApi},
-    {"RexxAddQueue", true, Fake::RexxApi},
-    {"RexxPullQueue", true, Fake::RexxApi},
-    {"RexxAddMacro", true, Fake::Lacks},
-    {"RexxDropMacro", true, Fake::Lacks},
-    {"RexxSaveMacroSpace", true, Fake::Lacks},
-    {"RexxLoadMacroSpace", true, Fake::Lacks},
-    {"RexxQueryMacro", true, Fake::Lacks},
-    {"RexxReorderMacro", true, Fake::Lacks},
-    {"RexxClearMacroSpace", true, Fake::Lacks},
-    {"RexxSetHalt", true, Fake::Rexx},
-    {"RexxWaitForTermination", false, Fake::Lacks},
-    {"RexxDidRexxTerminate", false, Fake::Lacks},
-    {"RexxCallBack", true, Fake::Lacks},
-    {"RexxSetTrace", false, Fake::Lacks},
-    {"RexxResetTrace", false, Fake::Lacks},
+    {"RexxStart", true, Fake::kRexx},
+    {"RexxRegisterExitExe", true, Fake::kLacks},
+    {"RexxRegisterExitDll", true, Fake::kLacks},
+    {"RexxDeregisterExit", true, Fake::kLacks},
+    {"RexxQueryExit", true, Fake::kLacks},
+    {"RexxRegisterSubcomExe", true, Fake::kLacks},
+    {"RexxDeregisterSubcom", true, Fake::kLacks},
+    {"RexxRegisterSubcomDll", true, Fake::kLacks},
+    {"RexxQuerySubcom", true, Fake::kLacks},
+    {"RexxRegisterFunctionExe", true, Fake::kRexxApi},
+    {"RexxRegisterFunctionDll", true, Fake::kLacks},
+    {"RexxDeregisterFunction", true, Fake::kRexxApi},
+    {"RexxQueryFunction", true, Fake::kRexxApi},
+    {"RexxVariablePool", true, Fake::kRexx},
+    {"RexxAllocateMemory", true, Fake::kRexx},
+    {"RexxFreeMemory", true, Fake::kRexxApi},
+    {"RexxCreateQueue", true, Fake::kRexxApi},
+    {"RexxDeleteQueue", true, Fake::kRexxApi},
+    {"RexxQueryQueue", true, Fake::kRexxApi},
+    {"RexxAddQueue", true, Fake::kRexxApi},
+    {"RexxPullQueue", true, Fake::kRexxApi},
+    {"RexxAddMacro", true, Fake::kLacks},
+    {"RexxDropMacro", true, Fake::kLacks},
+    {"RexxSaveMacroSpace", true, Fake::kLacks},
+    {"RexxLoadMacroSpace", true, Fake::kLacks},
+    {"RexxQueryMacro", true, Fake::kLacks},
+    {"RexxReorderMacro", true, Fake::kLacks},
+    {"RexxClearMacroSpace", true, Fake::kLacks},
+    {"RexxSetHalt", true, Fake::kRexx},
+    {"RexxWaitForTermination", false, Fake::kLacks},
+    {"RexxDidRexxTerminate", false, Fake::kLacks},
+    {"RexxCallBack", true, Fake::kLacks},
+    {"RexxSetTrace", false, Fake::kLacks},
+    {"RexxResetTrace", false, Fake::kLacks},
 };
 static_assert(std::size(kOffers) == 34);
 
@@ -267,11 +267,11 @@ std::string ReginaInit() {
 std::string FakeBinding(bool withApi) {
   std::string text = Attempt("REXXAPI") + (withApi ? "found\n" : kNoRexxApi);
   for (const Offer& offer : kOffers) {
-    if (offer.fake == Fake::Rexx)
+    if (offer.fake == Fake::kRexx)
       text += AddressLine("REXX", offer.name, true);
     else
       text += AddressLine(withApi ? "REXXAPI" : "REXX", offer.name,
-                          withApi && offer.fake == Fake::RexxApi);
+                          withApi && offer.fake == Fake::kRexxApi);
   }
   return text;
 }
@@ -378,7 +378,7 @@ TEST_P(Choice, BindsOrEndsTheProcess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Interpreter, Choice, ::testing::ValuesIn(ChoiceCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Calls made while the only "interpreter" found is libferrund itself answer
 // their default codes instead of forwarding to themselves without end.
@@ -393,7 +393,7 @@ TEST_F(ProbeTest, NeverForwardsToItself) {
 
 // ---- Trace destinations ---------------------------------------------------
 
-enum class Destination { Nowhere, StandardError, File };
+enum class Destination { kNowhere, kStandardError, kFile };
 
 struct DestinationCase {
   const char* name;
@@ -402,11 +402,11 @@ struct DestinationCase {
 };
 
 const DestinationCase kDestinationCases[] = {
-    {"Unset", std::nullopt, Destination::Nowhere},
-    {"StandardError", "stderr", Destination::StandardError},
-    {"FileGrowsAcrossRuns", kTraceName, Destination::File},
-    {"EmptyValueWritesNothing", "", Destination::Nowhere},
-    {"OverlongNameWritesNothing", std::string(5000, 'x'), Destination::Nowhere},
+    {"Unset", std::nullopt, Destination::kNowhere},
+    {"StandardError", "stderr", Destination::kStandardError},
+    {"FileGrowsAcrossRuns", kTraceName, Destination::kFile},
+    {"EmptyValueWritesNothing", "", Destination::kNowhere},
+    {"OverlongNameWritesNothing", std::string(5000, 'x'), Destination::kNowhere},
 };
 
 void PrintTo(const DestinationCase& c, std::ostream* os) { *os << c.name; }
@@ -424,8 +424,8 @@ TEST_P(Destinations, TraceGoesWhereTheVariableSays) {
     Outcome outcome = Run(settings, {"have-callback", "free-none"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.memcheck;
     EXPECT_EQ(outcome.out, kHaveCallBack + "free-none: 70\n");
-    EXPECT_EQ(Normalise(outcome.err), c.destination == Destination::StandardError ? trace : "");
-    if (c.destination == Destination::File) {
+    EXPECT_EQ(Normalise(outcome.err), c.destination == Destination::kStandardError ? trace : "");
+    if (c.destination == Destination::kFile) {
       EXPECT_EQ(WorkFiles(), std::vector<std::string>{kTraceName});
       std::string expected;
       for (int i = 0; i < run; ++i) expected += trace;
@@ -437,7 +437,7 @@ TEST_P(Destinations, TraceGoesWhereTheVariableSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TraceFile, Destinations, ::testing::ValuesIn(kDestinationCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A trace file the library creates is its owner's alone. A name that is a
 // symbolic link, dangling or not, is refused once on standard error, nothing
@@ -580,7 +580,7 @@ constexpr CallCase kCallCases[] = {
     {"have-callback", "RexxCallBack():", "<=> Result: 1\n", nullptr, "<=> Result: 0\n"},
 };
 
-enum class Bound { Regina, Fake, Nothing };
+enum class Bound { kRegina, kFake, kNothing };
 
 // The external functions that the probe registers around every program.
 constexpr const char* kProbeFunctions[] = {"PROBEPOOL", "PROBECHAIN", "PROBECALLBACK"};
@@ -592,13 +592,13 @@ std::vector<std::string> CallActions() {
 }
 
 std::string ExpectedCalls(Bound bound) {
-  const char* module = bound == Bound::Regina ? "REGINA" : bound == Bound::Fake ? "REXX" : "NONE";
+  const char* module = bound == Bound::kRegina ? "REGINA" : bound == Bound::kFake ? "REXX" : "NONE";
   std::string text;
   for (const CallCase& c : kCallCases) {
-    const char* result = bound == Bound::Regina ? c.regina
-                         : bound == Bound::Fake ? c.fake
+    const char* result = bound == Bound::kRegina ? c.regina
+                         : bound == Bound::kFake ? c.fake
                                                 : nullptr;
-    if (bound == Bound::Nothing) text += UnboundInit();
+    if (bound == Bound::kNothing) text += UnboundInit();
     text += Replace(std::string(c.entry) + (result != nullptr ? result : c.missing), "{M}", module);
   }
   return text;
@@ -608,7 +608,7 @@ TEST_F(ProbeTest, EveryFunctionTracedUnderRegina) {
   Outcome outcome;
   std::string trace = RunTraced({}, CallActions(), outcome);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.memcheck;
-  EXPECT_EQ(Normalise(trace), ReginaInit() + ExpectedCalls(Bound::Regina));
+  EXPECT_EQ(Normalise(trace), ReginaInit() + ExpectedCalls(Bound::kRegina));
 }
 
 TEST_F(ProbeTest, EveryFunctionTracedUnderFakeInterpreter) {
@@ -617,7 +617,7 @@ TEST_F(ProbeTest, EveryFunctionTracedUnderFakeInterpreter) {
   Outcome outcome;
   std::string trace = RunTraced(settings, CallActions(), outcome);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.memcheck;
-  EXPECT_EQ(Normalise(trace), FakeInit() + ExpectedCalls(Bound::Fake));
+  EXPECT_EQ(Normalise(trace), FakeInit() + ExpectedCalls(Bound::kFake));
 }
 
 // With no interpreter loadable every call answers its family's code and tries
@@ -643,7 +643,7 @@ TEST_F(ProbeTest, EveryFunctionAnswersItsDefaultWhileUnbound) {
       "<=> ReturnCode 0 ResultString \"\" Result: 30\n";
   for (const char* name : kProbeFunctions)
     names += UnboundInit() + "NONE RexxDeregisterFunction(): " + name + " " + kResult30;
-  EXPECT_EQ(Normalise(trace), ExpectedCalls(Bound::Nothing) + names);
+  EXPECT_EQ(Normalise(trace), ExpectedCalls(Bound::kNothing) + names);
   EXPECT_NE(outcome.out.find("names: status 30 rc -1 result (none)\n"), std::string::npos);
 }
 

@@ -1,9 +1,9 @@
 // Units of the MySQL back-end that scripts cannot reach: the warning rule of
 // COMMIT and ROLLBACK, and a connect whose settings cannot be installed
 // because memory runs out after the server connection was made.
-#include "../../my/my.h"
-#include "../../general/package.h"
-#include "../../general/settings.h"
+#include "my/my.h"
+#include "general/package.h"
+#include "general/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The ? placemarkers of statement texts as the server's lexer reads them.
-#include "../../my/my.h"
+#include "my/my.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The type texts of the column catalog, split into name, precision and scale.
-#include "../../my/my.h"
+#include "my/my.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The $n placemarkers of statement texts as the server's lexer reads them, and
 // the passwords of connection strings masked for traces.
-#include "../../pg/pg.h"
+#include "pg/pg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The bind value conversion on its own: the buffer rule and what a failed
 // conversion leaves behind, which scripts cannot see directly.
-#include "../../general/bind.h"
-#include "../../general/package.h"
-#include "../../general/registry.h"
-#include "../../general/settings.h"
+#include "general/bind.h"
+#include "general/package.h"
+#include "general/registry.h"
+#include "general/settings.h"
 
 #include <gtest/gtest.h>
 

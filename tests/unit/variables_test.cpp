@@ -16,7 +16,9 @@ namespace {
 std::vector<std::string>* gRequests = nullptr;  // one entry per call while recording
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the names the linker's --wrap gives
 extern "C" APIRET APIENTRY __real_RexxVariablePool(PSHVBLOCK request);
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" APIRET APIENTRY __wrap_RexxVariablePool(PSHVBLOCK request) {
   if (gRequests) {
     std::string text;
