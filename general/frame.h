@@ -1,6 +1,9 @@
 // The handler frame of the SQL functions: fetch the state, trace the call,
 // clear the status left by the previous call, check the argument count, do the
-// work and hand back the result.
+// work and hand back the result. The call's record, SqlCall, carries the steps
+// handlers of every back-end repeat: a name argument normalised, the current
+// connection or internal error 25, a named connection or statement, the start
+// of a command, a describe or a catalog function, a statement to prepare.
 //
 // Allocation failure has one policy: memory running out anywhere in a handler
 // (the standard containers, new, the package's own records) throws

@@ -1,6 +1,7 @@
 // The MySQL back-end's descriptor: the server's facts, its datatypes and
-// describe names, its own setting, and its function list, from which the
-// function table and a package library's entry points and export map are made.
+// describe names, its own setting, its function list (from which the function
+// table and a package library's entry points and export map are made) and the
+// engine's part of the functions the core runs.
 #include "general/build.h"
 #include "general/package.h"
 #include "general/core_functions.h"

@@ -1,5 +1,6 @@
-// Connections and transactions: connect, disconnect, select the current
-// connection, commit and roll back; the back-end's error reporting.
+// Connections to a MySQL server: the connect, the database selected again for
+// a connection made current, the end of a transaction, the release of
+// connection and statement records; the back-end's error reporting.
 #include "my.h"
 
 #include "common/rxpack/trace.h"

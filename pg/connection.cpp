@@ -1,5 +1,6 @@
-// Connections and transactions: connect, disconnect, select the current
-// connection, commit and roll back; the back-end's error reporting.
+// Connections to a PostgreSQL server: the connect, the end of a transaction,
+// the release of connection and statement records; the back-end's error
+// reporting.
 #include "pg.h"
 
 #include "common/rxpack/trace.h"

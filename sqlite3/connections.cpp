@@ -1,4 +1,5 @@
-// Connections and transactions on SQLite database files.
+// Connections to SQLite database files: the connect, the end of a transaction,
+// the release of connection and statement records; the back-end's error report.
 #include "lite.h"
 
 #include "common/rxpack/trace.h"
