@@ -42,7 +42,7 @@ struct DbStatement : RegistryNode {
 
 // What every back-end's connection records share.
 struct DbConnection : RegistryNode {
-  std::string database;  // the database argument of the connect call (the server's own for PostgreSQL); may be empty
+  std::string database;  // the connect call's database argument, or the one the server chose; may be empty
   std::unique_ptr<DbStatement> defaultStatement;  // for immediate statements; never registered
   int statementCount = 0;                         // this connection's statements in the statement table
   SettingList settings;                           // the connection-scoped settings
