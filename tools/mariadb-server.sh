@@ -27,18 +27,8 @@ _mariadb_program() {
   return 1
 }
 
-# A loopback port nobody listens on.
-_mariadb_free_port() {
-  local port tries
-  for tries in $(seq 1 100); do
-    port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-      echo "$port"
-      return 0
-    fi
-  done
-  return 1
-}
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/loopback.sh"
 
 # Starts mariadbd on the data folder of DIR with the settings in DIR/server.env
 # and waits until it answers; 0 when it does.
@@ -97,7 +87,7 @@ start_private_mariadb() {
     socket=$(mktemp -d "${TMPDIR:-/tmp}/mariadb.XXXXXX")/mariadbd.sock
   fi
   local port
-  port=$(_mariadb_free_port) || { echo "mariadb-server.sh: no free port" >&2; return 1; }
+  port=$(free_loopback_port) || { echo "mariadb-server.sh: no free port" >&2; return 1; }
 
   local user_option=()
   [ "$(id -u)" -eq 0 ] && user_option=(--user=root)

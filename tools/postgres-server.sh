@@ -31,18 +31,8 @@ _postgres_bindir() {
   return 1
 }
 
-# A loopback port nobody listens on.
-_postgres_free_port() {
-  local port tries
-  for tries in $(seq 1 100); do
-    port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-      echo "$port"
-      return 0
-    fi
-  done
-  return 1
-}
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/loopback.sh"
 
 # Runs a command as the owner of the server's files.
 _postgres_as_owner() {
@@ -111,7 +101,7 @@ start_private_postgres() {
   chmod 700 "$dir/data"
   chmod 755 "$sockets"
   local port
-  port=$(_postgres_free_port) || { echo "postgres-server.sh: no free port" >&2; return 1; }
+  port=$(free_loopback_port) || { echo "postgres-server.sh: no free port" >&2; return 1; }
 
   if ! _postgres_as_owner "$bindir/initdb" -D "$dir/data" -U postgres -E UTF8 --locale=C.UTF-8 \
        --auth-local=trust --auth-host=scram-sha-256 </dev/null >"$dir/initdb.log" 2>&1; then
