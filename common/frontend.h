@@ -6,7 +6,7 @@
 #include "rxpack/registration.h"
 
 struct FrontEndInfo {
-  const char* programName;   // in the usage text
+  const char* programName;  // in the usage text
   const char* version;
   const char* date;
   const char* platform;
@@ -17,7 +17,7 @@ struct FrontEndInfo {
 const FrontEndInfo& GetFrontEndInfo();
 const PackageDataType& GetPackageDataType();
 const PackageFunction* GetFunctionTable();
-RexxSubcomHandler* GetSubcomHandler();       // nullptr: SystemCommandHandler
+RexxSubcomHandler* GetSubcomHandler();  // nullptr: SystemCommandHandler
 RexxExitHandler* GetInitExitHandler();
 PackageInitializer GetPackageInitializer();
 PackageTerminator GetPackageTerminator();

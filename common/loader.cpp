@@ -70,8 +70,7 @@ void RemoveStdinScriptOnSignal(int signal, siginfo_t* info, void*) noexcept {
 // interpreter turns some into HALT, which ends the script normally), is left
 // alone.
 void RemoveStdinScriptOnEveryExit() noexcept {
-  static constexpr int kNotEnding[] = {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGTSTP,
-                                       SIGTTIN, SIGTTOU, SIGURG,  SIGWINCH};
+  static constexpr int kNotEnding[] = {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU, SIGURG, SIGWINCH};
   std::atexit(RemoveStdinScript);
   struct sigaction removing {};
   removing.sa_sigaction = RemoveStdinScriptOnSignal;
@@ -97,8 +96,8 @@ class StdinScript {
   // Copies standard input into a new temporary file; false when it cannot be created.
   bool Create() {
     const char* dir = std::getenv("TMPDIR");
-    int length = std::snprintf(gStdinScriptPath, sizeof gStdinScriptPath, "%s/dabrelXXXXXX",
-                               dir && *dir ? dir : "/tmp");
+    int length =
+        std::snprintf(gStdinScriptPath, sizeof gStdinScriptPath, "%s/dabrelXXXXXX", dir && *dir ? dir : "/tmp");
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof gStdinScriptPath) return false;
     RemoveStdinScriptOnEveryExit();
     int fd = mkstemp(gStdinScriptPath);
@@ -136,9 +135,7 @@ int Run(int argc, char* argv[]) {
       case 'v': state->runFlags |= kRunTraceCalls; break;
       case 'i': fromStdin = true; break;
       case 'f': state->traceFileName = options.optarg; break;
-      case 'u':
-        DeregisterRxFunctions(state, GetFunctionTable(), 1);
-        return 0;
+      case 'u': DeregisterRxFunctions(state, GetFunctionTable(), 1); return 0;
       case 'h': ShowUsage(info, true);
       case '?': ShowUsage(info, !options.complained);
       default: ShowUsage(info, false);

@@ -24,17 +24,39 @@ constexpr const char* kVersionDate = "25-May-2004";
 constexpr const char* kUnboundName = "NONE";
 
 constexpr std::array<const char*, kApiCount> kApiNames = {
-    "RexxStart",           "RexxRegisterExitExe",     "RexxRegisterExitDll",
-    "RexxDeregisterExit",  "RexxQueryExit",           "RexxRegisterSubcomExe",
-    "RexxDeregisterSubcom", "RexxRegisterSubcomDll",  "RexxQuerySubcom",
-    "RexxRegisterFunctionExe", "RexxRegisterFunctionDll", "RexxDeregisterFunction",
-    "RexxQueryFunction",   "RexxVariablePool",        "RexxAllocateMemory",
-    "RexxFreeMemory",      "RexxCreateQueue",         "RexxDeleteQueue",
-    "RexxQueryQueue",      "RexxAddQueue",            "RexxPullQueue",
-    "RexxAddMacro",        "RexxDropMacro",           "RexxSaveMacroSpace",
-    "RexxLoadMacroSpace",  "RexxQueryMacro",          "RexxReorderMacro",
-    "RexxClearMacroSpace", "RexxSetHalt",             "RexxWaitForTermination",
-    "RexxDidRexxTerminate", "RexxCallBack",           "RexxSetTrace",
+    "RexxStart",
+    "RexxRegisterExitExe",
+    "RexxRegisterExitDll",
+    "RexxDeregisterExit",
+    "RexxQueryExit",
+    "RexxRegisterSubcomExe",
+    "RexxDeregisterSubcom",
+    "RexxRegisterSubcomDll",
+    "RexxQuerySubcom",
+    "RexxRegisterFunctionExe",
+    "RexxRegisterFunctionDll",
+    "RexxDeregisterFunction",
+    "RexxQueryFunction",
+    "RexxVariablePool",
+    "RexxAllocateMemory",
+    "RexxFreeMemory",
+    "RexxCreateQueue",
+    "RexxDeleteQueue",
+    "RexxQueryQueue",
+    "RexxAddQueue",
+    "RexxPullQueue",
+    "RexxAddMacro",
+    "RexxDropMacro",
+    "RexxSaveMacroSpace",
+    "RexxLoadMacroSpace",
+    "RexxQueryMacro",
+    "RexxReorderMacro",
+    "RexxClearMacroSpace",
+    "RexxSetHalt",
+    "RexxWaitForTermination",
+    "RexxDidRexxTerminate",
+    "RexxCallBack",
+    "RexxSetTrace",
     "RexxResetTrace",
 };
 static_assert(kApiNames.size() == kApiCount);
@@ -47,7 +69,7 @@ struct Module {
 };
 
 struct InterpreterKind {
-  const char* word;         // the value of FERRUND_INTERPRETER that selects it
+  const char* word;  // the value of FERRUND_INTERPRETER that selects it
   Module module;
   const Module* companion;  // where names the module lacks are looked up
   bool builtinMemory;       // RexxAllocateMemory and RexxFreeMemory are ours
@@ -121,9 +143,7 @@ void* FindOwnProcedure(void* handle, const char* name) noexcept {
 // `foundWord` follows "found" in the trace (none for a companion). Returns
 // nullptr after writing the loader's message for the last file tried.
 void* OpenModule(const Module& module, const char* foundWord) noexcept {
-  if (Tracing())
-    TraceWrite("%s: Attempting to load \"%s\" using DosLoadModule()...",
-               "FindInterpreter()", module.name);
+  if (Tracing()) TraceWrite("%s: Attempting to load \"%s\" using DosLoadModule()...", "FindInterpreter()", module.name);
   const char* error = "";
   char refusal[128];  // the files tried have short fixed names
   for (const char* file : module.files) {
@@ -161,8 +181,7 @@ void* FindInterpreter(int kind) noexcept {
   if (interpreter.companion != nullptr) {
     companion = OpenModule(*interpreter.companion, nullptr);
     if (companion == nullptr)
-      std::fprintf(stderr, "Could not find %s Rexx DLL. Cannot continue.\n",
-                   interpreter.companion->name);
+      std::fprintf(stderr, "Could not find %s Rexx DLL. Cannot continue.\n", interpreter.companion->name);
   }
 
   ProcedureTable& table = procedures[kind];
@@ -174,8 +193,7 @@ void* FindInterpreter(int kind) noexcept {
       procedure = FindOwnProcedure(companion, kApiNames[i]);
     }
     if (Tracing())
-      TraceWrite("%s %s: Address %#lx\n", lookedIn, kApiNames[i],
-                 reinterpret_cast<unsigned long>(procedure));
+      TraceWrite("%s %s: Address %#lx\n", lookedIn, kApiNames[i], reinterpret_cast<unsigned long>(procedure));
     table[i] = procedure;
   }
   if (interpreter.builtinMemory) {
@@ -186,8 +204,8 @@ void* FindInterpreter(int kind) noexcept {
 }
 
 // Writes `message` with `value` to standard error and ends the process.
-[[noreturn]] void Refuse(std::unique_lock<std::mutex>& lock, int exitCode,
-                         const char* message, const char* value) noexcept {
+[[noreturn]] void Refuse(std::unique_lock<std::mutex>& lock, int exitCode, const char* message,
+                         const char* value) noexcept {
   lock.unlock();
   std::fprintf(stderr, message, value);
   std::exit(exitCode);
@@ -220,14 +238,11 @@ int LoadInterpreter(std::unique_lock<std::mutex>& lock) noexcept {
              "Cannot continue.\n",
              choice);
     if (FindInterpreter(chosen) == nullptr)
-      Refuse(lock, 13,
-             "Could not find %s Rexx DLL specified by FERRUND_INTERPRETER. Cannot continue.\n",
-             choice);
+      Refuse(lock, 13, "Could not find %s Rexx DLL specified by FERRUND_INTERPRETER. Cannot continue.\n", choice);
     bound = chosen;
   }
 
-  if (Tracing())
-    TraceWrite("----------- Initialisation Complete - Program Execution Begins -----------\n");
+  if (Tracing()) TraceWrite("----------- Initialisation Complete - Program Execution Begins -----------\n");
   return bound;
 }
 

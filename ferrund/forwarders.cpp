@@ -100,16 +100,14 @@ class Call {
 
 // The result piece of RexxStart and RexxCallBack. When the interpreter was not
 // called it stored nothing, so the caller's return code and result are not read.
-void TraceReturn(const Call& call, const SHORT* returnCode, const RXSTRING* result,
-                 APIRET status) noexcept {
+void TraceReturn(const Call& call, const SHORT* returnCode, const RXSTRING* result, APIRET status) noexcept {
   if (!call.Tracing()) return;
   if (!call.Called()) {
     returnCode = nullptr;
     result = nullptr;
   }
-  TraceWrite("<=> ReturnCode %d ResultString \"%.*s\" Result: %ld\n",
-             returnCode != nullptr ? *returnCode : 0, TextLength(result), TextOf(result),
-             Signed(status));
+  TraceWrite("<=> ReturnCode %d ResultString \"%.*s\" Result: %ld\n", returnCode != nullptr ? *returnCode : 0,
+             TextLength(result), TextOf(result), Signed(status));
 }
 
 void TraceStatus(const Call& call, APIRET status) noexcept {
@@ -128,19 +126,19 @@ struct PoolRequestTrace {
 };
 
 constexpr std::array<PoolRequestTrace, 9> kPoolRequestTraces = {{
-    {"in    RXSHV_SET: shvname: \"%.*s\" shvnamelen: %lu shvvalue: \"%.*s\" shvvaluelen: %lu\n",
-     Shows::kNameAndValue, "out   RXSHV_SET: shvret: %x\n", Shows::kFlags},
+    {"in    RXSHV_SET: shvname: \"%.*s\" shvnamelen: %lu shvvalue: \"%.*s\" shvvaluelen: %lu\n", Shows::kNameAndValue,
+     "out   RXSHV_SET: shvret: %x\n", Shows::kFlags},
     {"in  RXSHV_FETCH: shvname: \"%.*s\" shvnamelen: %lu\n", Shows::kName,
      "out RXSHV_FETCH: shvret: %x shvvalue: \"%.*s\" shvvaluelen: %lu\n", Shows::kFlagsAndValue},
-    {"in  RXSHV_DROPV: shvname: \"%.*s\" shvnamelen: %lu\n", Shows::kName,
-     "out RXSHV_DROPV: shvret: %x\n", Shows::kFlags},
-    {"in  RXSHV_SYSET: shvname: \"%.*s\" shvnamelen: %lu shvvalue: \"%.*s\" shvvaluelen: %lu\n",
-     Shows::kNameAndValue, "out RXSHV_SYSET: shvret: %x\n", Shows::kFlags},
+    {"in  RXSHV_DROPV: shvname: \"%.*s\" shvnamelen: %lu\n", Shows::kName, "out RXSHV_DROPV: shvret: %x\n",
+     Shows::kFlags},
+    {"in  RXSHV_SYSET: shvname: \"%.*s\" shvnamelen: %lu shvvalue: \"%.*s\" shvvaluelen: %lu\n", Shows::kNameAndValue,
+     "out RXSHV_SYSET: shvret: %x\n", Shows::kFlags},
     {nullptr, Shows::kNothing, nullptr, Shows::kNothing},  // RXSHV_SYFET
-    {"in  RXSHV_SYDRO: shvname: \"%.*s\" shvnamelen: %lu\n", Shows::kName,
-     "out RXSHV_SYDRO: shvret: %x\n", Shows::kFlags},
-    {"in  RXSHV_NEXTV: shvname: \"%.*s\" shvnamelen: %lu\n", Shows::kName,
-     "out RXSHV_NEXTV: shvret: %x\n", Shows::kFlags},
+    {"in  RXSHV_SYDRO: shvname: \"%.*s\" shvnamelen: %lu\n", Shows::kName, "out RXSHV_SYDRO: shvret: %x\n",
+     Shows::kFlags},
+    {"in  RXSHV_NEXTV: shvname: \"%.*s\" shvnamelen: %lu\n", Shows::kName, "out RXSHV_NEXTV: shvret: %x\n",
+     Shows::kFlags},
     {"in   RXSHV_PRIV\n", Shows::kNothing, "out  RXSHV_PRIV: shvret: %x\n", Shows::kFlags},
     {"in   RXSHV_EXIT\n", Shows::kNothing, "out  RXSHV_EXIT: shvret: %x\n", Shows::kFlags},
 }};
@@ -152,22 +150,16 @@ void TracePoolBlock(const SHVBLOCK& block, const char* format, Shows shows) noex
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   switch (shows) {
-    case Shows::kNothing:
-      TraceWrite("%s", format);
-      break;
-    case Shows::kName:
-      TraceWrite(format, TextLength(&block.shvname), TextOf(&block.shvname), block.shvnamelen);
-      break;
+    case Shows::kNothing: TraceWrite("%s", format); break;
+    case Shows::kName: TraceWrite(format, TextLength(&block.shvname), TextOf(&block.shvname), block.shvnamelen); break;
     case Shows::kNameAndValue:
       TraceWrite(format, TextLength(&block.shvname), TextOf(&block.shvname), block.shvnamelen,
                  TextLength(&block.shvvalue), TextOf(&block.shvvalue), block.shvvaluelen);
       break;
-    case Shows::kFlags:
-      TraceWrite(format, static_cast<unsigned>(block.shvret));
-      break;
+    case Shows::kFlags: TraceWrite(format, static_cast<unsigned>(block.shvret)); break;
     case Shows::kFlagsAndValue:
-      TraceWrite(format, static_cast<unsigned>(block.shvret), TextLength(&block.shvvalue),
-                 TextOf(&block.shvvalue), block.shvvaluelen);
+      TraceWrite(format, static_cast<unsigned>(block.shvret), TextLength(&block.shvvalue), TextOf(&block.shvvalue),
+                 block.shvvaluelen);
       break;
   }
 #pragma GCC diagnostic pop
@@ -207,17 +199,16 @@ using ferrund::TraceWrite;
 
 // ---- Start ---------------------------------------------------------------
 
-APIRET APIENTRY RexxStart(LONG ArgCount, PRXSTRING ArgList, PCSZ ProgramName, PRXSTRING Instore,
-                          PCSZ EnvName, LONG CallType, PRXSYSEXIT Exits, PSHORT ReturnCode,
-                          PRXSTRING Result) {
+APIRET APIENTRY RexxStart(LONG ArgCount, PRXSTRING ArgList, PCSZ ProgramName, PRXSTRING Instore, PCSZ EnvName,
+                          LONG CallType, PRXSYSEXIT Exits, PSHORT ReturnCode, PRXSTRING Result) {
   Call call(Api::RexxStart);
-  call.Entry(" ArgCount: %ld ArgList: %#lx ProgramName: \"%s\" Instore: %#lx EnvName: \"%s\" "
-             "Calltype: %ld Exits: %#lx ReturnCode: %#lx Result: %#lx",
-             ArgCount, Location(ArgList), Text(ProgramName), Location(Instore), Text(EnvName),
-             CallType, Location(Exits), Location(ReturnCode), Location(Result));
-  APIRET status = call.Forward<decltype(RexxStart)>(ferrund::kRegistrationMissing, ArgCount,
-                                                    ArgList, ProgramName, Instore, EnvName,
-                                                    CallType, Exits, ReturnCode, Result);
+  call.Entry(
+      " ArgCount: %ld ArgList: %#lx ProgramName: \"%s\" Instore: %#lx EnvName: \"%s\" "
+      "Calltype: %ld Exits: %#lx ReturnCode: %#lx Result: %#lx",
+      ArgCount, Location(ArgList), Text(ProgramName), Location(Instore), Text(EnvName), CallType, Location(Exits),
+      Location(ReturnCode), Location(Result));
+  APIRET status = call.Forward<decltype(RexxStart)>(ferrund::kRegistrationMissing, ArgCount, ArgList, ProgramName,
+                                                    Instore, EnvName, CallType, Exits, ReturnCode, Result);
   ferrund::TraceReturn(call, ReturnCode, Result, status);
   return status;
 }
@@ -226,21 +217,20 @@ APIRET APIENTRY RexxStart(LONG ArgCount, PRXSTRING ArgList, PCSZ ProgramName, PR
 
 APIRET APIENTRY RexxRegisterExitExe(PCSZ EnvName, RexxExitHandler* EntryPoint, PUCHAR UserArea) {
   Call call(Api::RexxRegisterExitExe);
-  call.Entry(" EnvName \"%s\" EntryPoint %#lx UserArea %#lx ", Text(EnvName),
-             Location(EntryPoint), Location(UserArea));
-  APIRET status = call.Forward<decltype(RexxRegisterExitExe)>(ferrund::kRegistrationMissing,
-                                                              EnvName, EntryPoint, UserArea);
+  call.Entry(" EnvName \"%s\" EntryPoint %#lx UserArea %#lx ", Text(EnvName), Location(EntryPoint), Location(UserArea));
+  APIRET status =
+      call.Forward<decltype(RexxRegisterExitExe)>(ferrund::kRegistrationMissing, EnvName, EntryPoint, UserArea);
   TraceStatus(call, status);
   return status;
 }
 
-APIRET APIENTRY RexxRegisterExitDll(PCSZ EnvName, PCSZ ModuleName, PCSZ ProcedureName,
-                                    PUCHAR UserArea, ULONG DropAuth) {
+APIRET APIENTRY RexxRegisterExitDll(PCSZ EnvName, PCSZ ModuleName, PCSZ ProcedureName, PUCHAR UserArea,
+                                    ULONG DropAuth) {
   Call call(Api::RexxRegisterExitDll);
-  call.Entry(" EnvName \"%s\" ModuleName \"%s\" ProcedureName \"%s\" UserArea %#lx DropAuth %lu ",
-             Text(EnvName), Text(ModuleName), Text(ProcedureName), Location(UserArea), DropAuth);
-  APIRET status = call.Forward<decltype(RexxRegisterExitDll)>(
-      ferrund::kRegistrationMissing, EnvName, ModuleName, ProcedureName, UserArea, DropAuth);
+  call.Entry(" EnvName \"%s\" ModuleName \"%s\" ProcedureName \"%s\" UserArea %#lx DropAuth %lu ", Text(EnvName),
+             Text(ModuleName), Text(ProcedureName), Location(UserArea), DropAuth);
+  APIRET status = call.Forward<decltype(RexxRegisterExitDll)>(ferrund::kRegistrationMissing, EnvName, ModuleName,
+                                                              ProcedureName, UserArea, DropAuth);
   TraceStatus(call, status);
   return status;
 }
@@ -248,31 +238,28 @@ APIRET APIENTRY RexxRegisterExitDll(PCSZ EnvName, PCSZ ModuleName, PCSZ Procedur
 APIRET APIENTRY RexxDeregisterExit(PCSZ EnvName, PCSZ ModuleName) {
   Call call(Api::RexxDeregisterExit);
   call.Entry(" EnvName \"%s\" ModuleName \"%s\" ", Text(EnvName), Text(ModuleName));
-  APIRET status = call.Forward<decltype(RexxDeregisterExit)>(ferrund::kRegistrationMissing,
-                                                             EnvName, ModuleName);
+  APIRET status = call.Forward<decltype(RexxDeregisterExit)>(ferrund::kRegistrationMissing, EnvName, ModuleName);
   TraceStatus(call, status);
   return status;
 }
 
 APIRET APIENTRY RexxQueryExit(PCSZ ExitName, PCSZ ModuleName, PUSHORT Flag, PUCHAR UserArea) {
   Call call(Api::RexxQueryExit);
-  call.Entry(" EnvName \"%s\" ModuleName \"%s\" Flag %ld UserArea %#lx ", Text(ExitName),
-             Text(ModuleName), LocationNumber(Flag), Location(UserArea));
-  APIRET status = call.Forward<decltype(RexxQueryExit)>(ferrund::kRegistrationMissing, ExitName,
-                                                        ModuleName, Flag, UserArea);
+  call.Entry(" EnvName \"%s\" ModuleName \"%s\" Flag %ld UserArea %#lx ", Text(ExitName), Text(ModuleName),
+             LocationNumber(Flag), Location(UserArea));
+  APIRET status =
+      call.Forward<decltype(RexxQueryExit)>(ferrund::kRegistrationMissing, ExitName, ModuleName, Flag, UserArea);
   TraceStatus(call, status);
   return status;
 }
 
 // ---- Subcommand environments ---------------------------------------------
 
-APIRET APIENTRY RexxRegisterSubcomExe(PCSZ EnvName, RexxSubcomHandler* EntryPoint,
-                                      PUCHAR UserArea) {
+APIRET APIENTRY RexxRegisterSubcomExe(PCSZ EnvName, RexxSubcomHandler* EntryPoint, PUCHAR UserArea) {
   Call call(Api::RexxRegisterSubcomExe);
-  call.Entry(" EnvName \"%s\" EntryPoint %#lx UserArea %#lx ", Text(EnvName),
-             Location(EntryPoint), Location(UserArea));
-  APIRET status = call.Forward<decltype(RexxRegisterSubcomExe)>(ferrund::kRegistrationMissing,
-                                                                EnvName, EntryPoint, UserArea);
+  call.Entry(" EnvName \"%s\" EntryPoint %#lx UserArea %#lx ", Text(EnvName), Location(EntryPoint), Location(UserArea));
+  APIRET status =
+      call.Forward<decltype(RexxRegisterSubcomExe)>(ferrund::kRegistrationMissing, EnvName, EntryPoint, UserArea);
   TraceStatus(call, status);
   return status;
 }
@@ -280,29 +267,28 @@ APIRET APIENTRY RexxRegisterSubcomExe(PCSZ EnvName, RexxSubcomHandler* EntryPoin
 APIRET APIENTRY RexxDeregisterSubcom(PCSZ EnvName, PCSZ ModuleName) {
   Call call(Api::RexxDeregisterSubcom);
   call.Entry(" EnvName \"%s\" ModuleName \"%s\" ", Text(EnvName), Text(ModuleName));
-  APIRET status = call.Forward<decltype(RexxDeregisterSubcom)>(ferrund::kRegistrationMissing,
-                                                               EnvName, ModuleName);
+  APIRET status = call.Forward<decltype(RexxDeregisterSubcom)>(ferrund::kRegistrationMissing, EnvName, ModuleName);
   TraceStatus(call, status);
   return status;
 }
 
-APIRET APIENTRY RexxRegisterSubcomDll(PCSZ EnvName, PCSZ ModuleName, PCSZ ProcedureName,
-                                      PUCHAR UserArea, ULONG DropAuth) {
+APIRET APIENTRY RexxRegisterSubcomDll(PCSZ EnvName, PCSZ ModuleName, PCSZ ProcedureName, PUCHAR UserArea,
+                                      ULONG DropAuth) {
   Call call(Api::RexxRegisterSubcomDll);
-  call.Entry(" EnvName \"%s\" ModuleName \"%s\" ProcedureName \"%s\" UserArea %#lx DropAuth %lu ",
-             Text(EnvName), Text(ModuleName), Text(ProcedureName), Location(UserArea), DropAuth);
-  APIRET status = call.Forward<decltype(RexxRegisterSubcomDll)>(
-      ferrund::kRegistrationMissing, EnvName, ModuleName, ProcedureName, UserArea, DropAuth);
+  call.Entry(" EnvName \"%s\" ModuleName \"%s\" ProcedureName \"%s\" UserArea %#lx DropAuth %lu ", Text(EnvName),
+             Text(ModuleName), Text(ProcedureName), Location(UserArea), DropAuth);
+  APIRET status = call.Forward<decltype(RexxRegisterSubcomDll)>(ferrund::kRegistrationMissing, EnvName, ModuleName,
+                                                                ProcedureName, UserArea, DropAuth);
   TraceStatus(call, status);
   return status;
 }
 
 APIRET APIENTRY RexxQuerySubcom(PCSZ Envname, PCSZ ModuleName, PUSHORT Flag, PUCHAR UserArea) {
   Call call(Api::RexxQuerySubcom);
-  call.Entry(" EnvName \"%s\" ModuleName \"%s\" Flag %ld UserArea %#lx ", Text(Envname),
-             Text(ModuleName), LocationNumber(Flag), Location(UserArea));
-  APIRET status = call.Forward<decltype(RexxQuerySubcom)>(ferrund::kRegistrationMissing, Envname,
-                                                          ModuleName, Flag, UserArea);
+  call.Entry(" EnvName \"%s\" ModuleName \"%s\" Flag %ld UserArea %#lx ", Text(Envname), Text(ModuleName),
+             LocationNumber(Flag), Location(UserArea));
+  APIRET status =
+      call.Forward<decltype(RexxQuerySubcom)>(ferrund::kRegistrationMissing, Envname, ModuleName, Flag, UserArea);
   TraceStatus(call, status);
   return status;
 }
@@ -312,18 +298,16 @@ APIRET APIENTRY RexxQuerySubcom(PCSZ Envname, PCSZ ModuleName, PUSHORT Flag, PUC
 APIRET APIENTRY RexxRegisterFunctionExe(PCSZ name, RexxFunctionHandler* EntryPoint) {
   Call call(Api::RexxRegisterFunctionExe);
   call.Entry(" Name \"%s\" Entrypoint %#lx ", Text(name), Location(EntryPoint));
-  APIRET status = call.Forward<decltype(RexxRegisterFunctionExe)>(ferrund::kRegistrationMissing,
-                                                                  name, EntryPoint);
+  APIRET status = call.Forward<decltype(RexxRegisterFunctionExe)>(ferrund::kRegistrationMissing, name, EntryPoint);
   TraceStatus(call, status);
   return status;
 }
 
 APIRET APIENTRY RexxRegisterFunctionDll(PCSZ ExternalName, PCSZ LibraryName, PCSZ InternalName) {
   Call call(Api::RexxRegisterFunctionDll);
-  call.Entry(" External %s Library %s Internal %s ", Text(ExternalName), Text(LibraryName),
-             Text(InternalName));
-  APIRET status = call.Forward<decltype(RexxRegisterFunctionDll)>(
-      ferrund::kRegistrationMissing, ExternalName, LibraryName, InternalName);
+  call.Entry(" External %s Library %s Internal %s ", Text(ExternalName), Text(LibraryName), Text(InternalName));
+  APIRET status = call.Forward<decltype(RexxRegisterFunctionDll)>(ferrund::kRegistrationMissing, ExternalName,
+                                                                  LibraryName, InternalName);
   TraceStatus(call, status);
   return status;
 }
@@ -331,8 +315,7 @@ APIRET APIENTRY RexxRegisterFunctionDll(PCSZ ExternalName, PCSZ LibraryName, PCS
 APIRET APIENTRY RexxDeregisterFunction(PCSZ name) {
   Call call(Api::RexxDeregisterFunction);
   call.Entry(" %s ", Text(name));
-  APIRET status =
-      call.Forward<decltype(RexxDeregisterFunction)>(ferrund::kRegistrationMissing, name);
+  APIRET status = call.Forward<decltype(RexxDeregisterFunction)>(ferrund::kRegistrationMissing, name);
   TraceStatus(call, status);
   return status;
 }
@@ -351,8 +334,7 @@ APIRET APIENTRY RexxVariablePool(PSHVBLOCK RequestBlockList) {
   Call call(Api::RexxVariablePool);
   call.Entry(" RequestBlockList %#lx\n", Location(RequestBlockList));
   if (call.Tracing()) ferrund::TracePoolChain(RequestBlockList, true);
-  APIRET status =
-      call.Forward<decltype(RexxVariablePool)>(ferrund::kVariablePoolMissing, RequestBlockList);
+  APIRET status = call.Forward<decltype(RexxVariablePool)>(ferrund::kVariablePoolMissing, RequestBlockList);
   if (call.Tracing()) ferrund::TracePoolChain(RequestBlockList, false);
   TraceStatus(call, status);
   return status;
@@ -371,8 +353,7 @@ PVOID APIENTRY RexxAllocateMemory(ULONG size) {
 APIRET APIENTRY RexxFreeMemory(PVOID MemoryBlock) {
   Call call(Api::RexxFreeMemory);
   call.Entry(" %#lx", Location(MemoryBlock));
-  APIRET status =
-      call.Forward<decltype(RexxFreeMemory)>(ferrund::kRegistrationMissing, MemoryBlock);
+  APIRET status = call.Forward<decltype(RexxFreeMemory)>(ferrund::kRegistrationMissing, MemoryBlock);
   if (call.Tracing()) TraceWrite(": Result: %lx\n", status);
   return status;
 }
@@ -381,10 +362,10 @@ APIRET APIENTRY RexxFreeMemory(PVOID MemoryBlock) {
 
 ULONG APIENTRY RexxCreateQueue(PSZ Buffer, ULONG BuffLen, PSZ RequestedName, ULONG* DupFlag) {
   Call call(Api::RexxCreateQueue);
-  call.Entry(" Buffer: %#lx BuffLen: %lu RequestedName: \"%s\" DupFlag: %ld ", Location(Buffer),
-             BuffLen, Text(RequestedName), LocationNumber(DupFlag));
-  ULONG status = call.Forward<decltype(RexxCreateQueue)>(ferrund::kQueueMissing, Buffer, BuffLen,
-                                                         RequestedName, DupFlag);
+  call.Entry(" Buffer: %#lx BuffLen: %lu RequestedName: \"%s\" DupFlag: %ld ", Location(Buffer), BuffLen,
+             Text(RequestedName), LocationNumber(DupFlag));
+  ULONG status =
+      call.Forward<decltype(RexxCreateQueue)>(ferrund::kQueueMissing, Buffer, BuffLen, RequestedName, DupFlag);
   if (call.Tracing()) {
     TraceWrite("<=> Result: %ld ", Signed(status));
     if (status == RXQUEUE_OK) {
@@ -423,25 +404,21 @@ ULONG APIENTRY RexxQueryQueue(PSZ QueueName, ULONG* Count) {
 ULONG APIENTRY RexxAddQueue(PSZ QueueName, PRXSTRING EntryData, ULONG AddFlag) {
   Call call(Api::RexxAddQueue);
   call.Entry(" QueueName: \"%s\" AddFlag: %lu ", Text(QueueName), AddFlag);
-  ULONG status =
-      call.Forward<decltype(RexxAddQueue)>(ferrund::kQueueMissing, QueueName, EntryData, AddFlag);
+  ULONG status = call.Forward<decltype(RexxAddQueue)>(ferrund::kQueueMissing, QueueName, EntryData, AddFlag);
   TraceStatus(call, status);
   return status;
 }
 
-ULONG APIENTRY RexxPullQueue(PSZ QueueName, PRXSTRING DataBuf, PDATETIME TimeStamp,
-                             ULONG WaitFlag) {
+ULONG APIENTRY RexxPullQueue(PSZ QueueName, PRXSTRING DataBuf, PDATETIME TimeStamp, ULONG WaitFlag) {
   Call call(Api::RexxPullQueue);
-  call.Entry(" QueueName: \"%s\" DataBuf: %#lx TimeStamp: %#lx WaitFlag: %lu ", Text(QueueName),
-             Location(DataBuf), Location(TimeStamp), WaitFlag);
-  ULONG status = call.Forward<decltype(RexxPullQueue)>(ferrund::kQueueMissing, QueueName, DataBuf,
-                                                       TimeStamp, WaitFlag);
+  call.Entry(" QueueName: \"%s\" DataBuf: %#lx TimeStamp: %#lx WaitFlag: %lu ", Text(QueueName), Location(DataBuf),
+             Location(TimeStamp), WaitFlag);
+  ULONG status = call.Forward<decltype(RexxPullQueue)>(ferrund::kQueueMissing, QueueName, DataBuf, TimeStamp, WaitFlag);
   if (call.Tracing()) {
     TraceWrite("<=> Result: %ld\n", Signed(status));
     if (status == RXQUEUE_OK)
-      TraceWrite("DataBuf->strlength: %lu DataBuf->strptr: \"%.*s\"\n",
-                 DataBuf != nullptr ? DataBuf->strlength : 0, TextLength(DataBuf),
-                 TextOf(DataBuf));
+      TraceWrite("DataBuf->strlength: %lu DataBuf->strptr: \"%.*s\"\n", DataBuf != nullptr ? DataBuf->strlength : 0,
+                 TextLength(DataBuf), TextOf(DataBuf));
     else
       TraceWrite("\n");
   }
@@ -452,10 +429,8 @@ ULONG APIENTRY RexxPullQueue(PSZ QueueName, PRXSTRING DataBuf, PDATETIME TimeSta
 
 APIRET APIENTRY RexxAddMacro(PSZ FuncName, PSZ SourceFile, ULONG Position) {
   Call call(Api::RexxAddMacro);
-  call.Entry(" FuncName: \"%s\" SourceFile: \"%s\" Position: %lu ", Text(FuncName),
-             Text(SourceFile), Position);
-  APIRET status =
-      call.Forward<decltype(RexxAddMacro)>(ferrund::kMacroMissing, FuncName, SourceFile, Position);
+  call.Entry(" FuncName: \"%s\" SourceFile: \"%s\" Position: %lu ", Text(FuncName), Text(SourceFile), Position);
+  APIRET status = call.Forward<decltype(RexxAddMacro)>(ferrund::kMacroMissing, FuncName, SourceFile, Position);
   TraceStatus(call, status);
   return status;
 }
@@ -471,8 +446,8 @@ APIRET APIENTRY RexxDropMacro(PSZ FuncName) {
 APIRET APIENTRY RexxSaveMacroSpace(ULONG FuncCount, PSZ* FuncNames, PSZ MacroLibFile) {
   Call call(Api::RexxSaveMacroSpace);
   ferrund::TraceMacroSpaceEntry(call, FuncCount, FuncNames, MacroLibFile);
-  APIRET status = call.Forward<decltype(RexxSaveMacroSpace)>(ferrund::kMacroMissing, FuncCount,
-                                                             FuncNames, MacroLibFile);
+  APIRET status =
+      call.Forward<decltype(RexxSaveMacroSpace)>(ferrund::kMacroMissing, FuncCount, FuncNames, MacroLibFile);
   TraceStatus(call, status);
   return status;
 }
@@ -480,8 +455,8 @@ APIRET APIENTRY RexxSaveMacroSpace(ULONG FuncCount, PSZ* FuncNames, PSZ MacroLib
 APIRET APIENTRY RexxLoadMacroSpace(ULONG FuncCount, PSZ* FuncNames, PSZ MacroLibFile) {
   Call call(Api::RexxLoadMacroSpace);
   ferrund::TraceMacroSpaceEntry(call, FuncCount, FuncNames, MacroLibFile);
-  APIRET status = call.Forward<decltype(RexxLoadMacroSpace)>(ferrund::kMacroMissing, FuncCount,
-                                                             FuncNames, MacroLibFile);
+  APIRET status =
+      call.Forward<decltype(RexxLoadMacroSpace)>(ferrund::kMacroMissing, FuncCount, FuncNames, MacroLibFile);
   TraceStatus(call, status);
   return status;
 }
@@ -489,8 +464,7 @@ APIRET APIENTRY RexxLoadMacroSpace(ULONG FuncCount, PSZ* FuncNames, PSZ MacroLib
 APIRET APIENTRY RexxQueryMacro(PSZ FuncName, PUSHORT Position) {
   Call call(Api::RexxQueryMacro);
   call.Entry(" FuncName: \"%s\" Position: %#lx ", Text(FuncName), Location(Position));
-  APIRET status =
-      call.Forward<decltype(RexxQueryMacro)>(ferrund::kMacroMissing, FuncName, Position);
+  APIRET status = call.Forward<decltype(RexxQueryMacro)>(ferrund::kMacroMissing, FuncName, Position);
   if (call.Tracing()) {
     TraceWrite("<=> Result: %ld\n", Signed(status));
     if (status == RXMACRO_OK)
@@ -504,8 +478,7 @@ APIRET APIENTRY RexxQueryMacro(PSZ FuncName, PUSHORT Position) {
 APIRET APIENTRY RexxReorderMacro(PSZ FuncName, ULONG Position) {
   Call call(Api::RexxReorderMacro);
   call.Entry(" FuncName: \"%s\" Position: %lu", Text(FuncName), Position);
-  APIRET status =
-      call.Forward<decltype(RexxReorderMacro)>(ferrund::kMacroMissing, FuncName, Position);
+  APIRET status = call.Forward<decltype(RexxReorderMacro)>(ferrund::kMacroMissing, FuncName, Position);
   TraceStatus(call, status);
   return status;
 }
@@ -559,14 +532,13 @@ APIRET APIENTRY RexxDidRexxTerminate(VOID) {
   return status;
 }
 
-APIRET APIENTRY RexxCallBack(PCSZ ProcedureName, LONG ArgCount, PRXSTRING ArgList,
-                             PSHORT ReturnCode, PRXSTRING Result) {
+APIRET APIENTRY RexxCallBack(PCSZ ProcedureName, LONG ArgCount, PRXSTRING ArgList, PSHORT ReturnCode,
+                             PRXSTRING Result) {
   Call call(Api::RexxCallBack);
-  call.Entry(" ProcedureName: \"%s\" ArgCount: %ld ArgList: %#lx ReturnCode: %#lx Result: %#lx",
-             Text(ProcedureName), ArgCount, Location(ArgList), Location(ReturnCode),
-             Location(Result));
-  APIRET status = call.Forward<decltype(RexxCallBack)>(ferrund::kControlMissing, ProcedureName,
-                                                       ArgCount, ArgList, ReturnCode, Result);
+  call.Entry(" ProcedureName: \"%s\" ArgCount: %ld ArgList: %#lx ReturnCode: %#lx Result: %#lx", Text(ProcedureName),
+             ArgCount, Location(ArgList), Location(ReturnCode), Location(Result));
+  APIRET status = call.Forward<decltype(RexxCallBack)>(ferrund::kControlMissing, ProcedureName, ArgCount, ArgList,
+                                                       ReturnCode, Result);
   ferrund::TraceReturn(call, ReturnCode, Result, status);
   return status;
 }

@@ -43,7 +43,8 @@ TraceFile OpenTraceFile() noexcept {
   int fd = open(settings.name, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     if (errno == ELOOP && settings.usable.exchange(false))
-      std::fprintf(stderr, "Could not open trace file %s: it is a symbolic link. No trace is written.\n", settings.name);
+      std::fprintf(stderr, "Could not open trace file %s: it is a symbolic link. No trace is written.\n",
+                   settings.name);
     return nullptr;
   }
   TraceFile file(fdopen(fd, "a"));
@@ -85,8 +86,7 @@ void TraceWrite(const char* format, ...) noexcept {
   va_end(values);
 }
 
-void TraceEntry(const char* module, const char* function, const char* format,
-                std::va_list values) noexcept {
+void TraceEntry(const char* module, const char* function, const char* format, std::va_list values) noexcept {
   WithTraceStream([&](std::FILE* stream) {
     std::fprintf(stream, "%s %s():", module, function);
     std::vfprintf(stream, format, values);

@@ -17,12 +17,10 @@ bool Tracing() noexcept;
 
 // Writes one piece of trace text. A named file is opened for appending and
 // closed again for every piece; when it cannot be opened the piece is dropped.
-void TraceWrite(const char* format, ...) noexcept
-    __attribute__((format(printf, 1, 2)));
+void TraceWrite(const char* format, ...) noexcept __attribute__((format(printf, 1, 2)));
 
 // Writes one piece made of "<module> <function>():" and the formatted text.
-void TraceEntry(const char* module, const char* function, const char* format,
-                std::va_list values) noexcept
+void TraceEntry(const char* module, const char* function, const char* format, std::va_list values) noexcept
     __attribute__((format(printf, 3, 0)));
 
 }  // namespace ferrund

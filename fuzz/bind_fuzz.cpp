@@ -4,11 +4,11 @@
 // Input: the first byte chooses the form (bit 0: positional) and the NULL text
 // (bit 1: "NULL", else empty); then lines. A line "=NAME=VALUE" puts a variable
 // into the pool; every other line is one argument.
+#include "fake_pool.h"
 #include "general/bind.h"
 #include "general/package.h"
 #include "general/registry.h"
 #include "general/settings.h"
-#include "fake_pool.h"
 
 #include <cstdint>
 #include <cstring>

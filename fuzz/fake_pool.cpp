@@ -62,8 +62,8 @@ APIRET APIENTRY RexxVariablePool(PSHVBLOCK block) {
           block->shvvalue.strptr = static_cast<char*>(RexxAllocateMemory(static_cast<ULONG>(value.size())));
           block->shvvalue.strlength = static_cast<ULONG>(value.size());
         }
-        ULONG copied = value.size() < block->shvvalue.strlength ? static_cast<ULONG>(value.size())
-                                                                : block->shvvalue.strlength;
+        ULONG copied =
+            value.size() < block->shvvalue.strlength ? static_cast<ULONG>(value.size()) : block->shvvalue.strlength;
         if (copied) std::memcpy(block->shvvalue.strptr, value.data(), copied);
         block->shvvaluelen = copied;
         if (copied < value.size()) block->shvret = RXSHV_TRUNC;

@@ -1,13 +1,13 @@
 // The routines that read a text they are given: the identifier check, the
 // argument converters and the test for queries.
 #include "common/rxpack/results.h"
+#include "fake_pool.h"
 #include "general/registry.h"
 #include "general/sqltext.h"
-#include "fake_pool.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

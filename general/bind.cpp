@@ -23,9 +23,7 @@ namespace {
 
 constexpr std::size_t kBufferSlack = 256;  // a buffer is reused while at most this much too big
 
-bool EndsWithStop(const RXSTRING& arg) {
-  return arg.strptr && arg.strlength && arg.strptr[arg.strlength - 1] == '.';
-}
+bool EndsWithStop(const RXSTRING& arg) { return arg.strptr && arg.strlength && arg.strptr[arg.strlength - 1] == '.'; }
 
 constexpr std::size_t kCountCeiling = INT_MAX;  // larger counts are all reported as this
 
@@ -33,7 +31,8 @@ constexpr std::size_t kCountCeiling = INT_MAX;  // larger counts are all reporte
 // and the engine's limit.
 int TooMany(PackageState* state, std::size_t values, std::size_t limit) {
   return SetIntError(state, kCoreSource, __LINE__, errors::kTooManyBindValues,
-                     static_cast<int>(std::min(values, kCountCeiling)), static_cast<int>(std::min(limit, kCountCeiling)));
+                     static_cast<int>(std::min(values, kCountCeiling)),
+                     static_cast<int>(std::min(limit, kCountCeiling)));
 }
 
 // The leading decimal digits of an element count (0 when there are none),
@@ -356,8 +355,8 @@ int ArgumentsToList(PackageState* state, ULONG count, const RXSTRING* args, Argu
 
 int StemsToList(PackageState* state, const std::string& first, const std::string* second, std::size_t maxValues,
                 ArgumentList& list) {
-  TraceInternal(state, "ArrayToArgv", "%p,%p,%p,%p", static_cast<const void*>(&first),
-                static_cast<const void*>(second), static_cast<void*>(&list.strings), static_cast<void*>(&list));
+  TraceInternal(state, "ArrayToArgv", "%p,%p,%p,%p", static_cast<const void*>(&first), static_cast<const void*>(second),
+                static_cast<void*>(&list.strings), static_cast<void*>(&list));
   // A fetched value, copied out of the block the runtime allocated for it.
   auto fetch = [state](const std::string& stem, int index, std::string& out) {
     RXSTRING value{};
@@ -449,9 +448,10 @@ int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& targe
   for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
     ++pair;
     name.assign(s[i]);
-    const bool wellFormed = name.size() >= 2 && (name[0] == ':' || name[0] == '$') &&
-                            name.find('\0') == std::string::npos;
-    int index = wellFormed && target.preparedStatement ? target.placemarkerIndex(target.preparedStatement, name.c_str()) : 0;
+    const bool wellFormed =
+        name.size() >= 2 && (name[0] == ':' || name[0] == '$') && name.find('\0') == std::string::npos;
+    int index =
+        wellFormed && target.preparedStatement ? target.placemarkerIndex(target.preparedStatement, name.c_str()) : 0;
     if (index <= 0) return SetIntError(state, kCoreSource, __LINE__, errors::kBadPlacemarkerName, name.c_str(), pair);
     if (static_cast<std::size_t>(index) > target.maxValues)
       return SetIntError(state, kCoreSource, __LINE__, errors::kPlacemarkerBeyondSlots, name.c_str(), pair, index,

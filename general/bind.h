@@ -35,12 +35,12 @@ enum class BindKind : unsigned char {
 struct BindEntry {
   std::unique_ptr<char[]> buffer;  // the value's bytes followed by a NUL
   std::size_t length = 0;
-  std::size_t capacity = 0;        // value bytes the buffer holds besides the NUL
+  std::size_t capacity = 0;                       // value bytes the buffer holds besides the NUL
   DatatypeClass declared = DatatypeClass::kText;  // of the datatype the value came with
-  int datatype = -1;               // position of that datatype in DATATYPES; -1 in the named form
+  int datatype = -1;                              // position of that datatype in DATATYPES; -1 in the named form
   BindKind kind = BindKind::kNull;
-  std::int64_t integer = 0;        // when kind is kInteger
-  double real = 0;                 // when kind is kReal
+  std::int64_t integer = 0;  // when kind is kInteger
+  double real = 0;           // when kind is kReal
 };
 
 // The strings one conversion works on: views of the call's own arguments, or

@@ -36,19 +36,19 @@ struct SqlCall;
 
 struct Backend {
   // The engine's facts.
-  const char* versionName;        // in the usage and VERSION texts
-  const char* dbmsName;           // DBMSNAME
-  const char* sourceName;         // in detailed messages of errors the core raises for the back-end
+  const char* versionName;  // in the usage and VERSION texts
+  const char* dbmsName;     // DBMSNAME
+  const char* sourceName;   // in detailed messages of errors the core raises for the back-end
   // In detailed messages of error 21 of DISCONNECT and DEFAULT: the core's
   // name in the SQLite build, the back-end's in the others.
   const char* connectionLookupSource;
-  std::size_t identifierLimit;    // names hold at most identifierLimit - 1 characters
-  int standardPlacemarkers;       // default of STANDARDPLACEMARKERS
-  int supportsPlacemarkers;       // SUPPORTSPLACEMARKERS
-  bool computesTransactionSupport;  // SUPPORTSTRANSACTIONS goes through the settings lookup
-  bool placemarkerStepsShowValue;   // the lookup traces the placemarker steps with their value
-  OptionParser parseOption;         // of the program's command line
-  int (*supportsThreads)() noexcept;                                    // SUPPORTSTHREADS
+  std::size_t identifierLimit;        // names hold at most identifierLimit - 1 characters
+  int standardPlacemarkers;           // default of STANDARDPLACEMARKERS
+  int supportsPlacemarkers;           // SUPPORTSPLACEMARKERS
+  bool computesTransactionSupport;    // SUPPORTSTRANSACTIONS goes through the settings lookup
+  bool placemarkerStepsShowValue;     // the lookup traces the placemarker steps with their value
+  OptionParser parseOption;           // of the program's command line
+  int (*supportsThreads)() noexcept;  // SUPPORTSTHREADS
   const char* (*dbmsVersion)(const DbConnection* connection) noexcept;  // DBMSVERSION
 
   // Its tables.
@@ -81,8 +81,8 @@ struct Backend {
 };
 
 struct BuildInfo {
-  const char* prefix;        // of every function name, the status stem and the defaults
-  const char* word;          // of the entry-point names
+  const char* prefix;  // of every function name, the status stem and the defaults
+  const char* word;    // of the entry-point names
   const char* programName;
   const Backend& backend;
 };

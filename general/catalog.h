@@ -6,10 +6,9 @@ namespace catalog {
 
 inline constexpr const char* kTableNames[] = {"TABLE_NAME", "TABLE_CATALOG", "TABLE_OWNER", "TABLE_TYPE",
                                               "TABLE_DESCRIPTION"};
-inline constexpr const char* kColumnNames[] = {"COLUMN_NAME",      "COLUMN_TYPE",    "COLUMN_NULLABLE",
-                                               "COLUMN_DESCRIPTION", "TABLE_CATALOG", "TABLE_OWNER",
-                                               "TABLE_NAME",       "COLUMN_SIZE",    "COLUMN_PRECISION",
-                                               "COLUMN_SCALE"};
+inline constexpr const char* kColumnNames[] = {
+    "COLUMN_NAME", "COLUMN_TYPE", "COLUMN_NULLABLE", "COLUMN_DESCRIPTION", "TABLE_CATALOG",
+    "TABLE_OWNER", "TABLE_NAME",  "COLUMN_SIZE",     "COLUMN_PRECISION",   "COLUMN_SCALE"};
 inline constexpr const char* kDataSourceNames[] = {"DSN_NAME", "DSN_DESCRIPTION"};
 
 // The positions of kColumnNames.

@@ -37,9 +37,10 @@ int main(int argc, char* argv[]) {
     if (row->flag == 0)
       entries += "(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {\n  return LoadPackageLibrary(result);\n}\n";
     else
-      entries += "(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result) {\n"
-                 "  return CallPackageFunction(" +
-                 std::to_string(index) + ", name, argc, argv, queue, result);\n}\n";
+      entries +=
+          "(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result) {\n"
+          "  return CallPackageFunction(" +
+          std::to_string(index) + ", name, argc, argv, queue, result);\n}\n";
     exports += "    " + name + ";\n";
   }
   exports += "  local:\n    *;\n};\n";

@@ -13,9 +13,9 @@
 // for the step it is in.
 #pragma once
 
+#include "build.h"
 #include "common/rxpack/results.h"
 #include "common/rxpack/trace.h"
-#include "build.h"
 #include "package.h"
 #include "rows.h"
 #include "status.h"
@@ -137,8 +137,8 @@ struct SqlCall {
   // type, registered, whose making made writes the trace lines of.
   template <class Record>
   int StatementToPrepare(Record*& out, bool& reused,
-                         void (*made)(PackageState*, const std::string&, const DbConnection&) noexcept =
-                             TraceStatementMade) const {
+                         void (*made)(PackageState*, const std::string&,
+                                      const DbConnection&) noexcept = TraceStatementMade) const {
     DbConnection* current = nullptr;
     if (int status = Current(current)) return status;
     if (!Present(0)) return SetIntError(state, kCoreSource, __LINE__, errors::kPrepareNameMissing);
@@ -169,9 +169,7 @@ struct SqlCall {
     return 0;
   }
   // Returns the number as the function's value, as RxReturnLongLong writes it.
-  APIRET LongNumber(long long value) const {
-    return static_cast<APIRET>(RxReturnLongLong(state, result, value));
-  }
+  APIRET LongNumber(long long value) const { return static_cast<APIRET>(RxReturnLongLong(state, result, value)); }
   // The name for a connection to open, from argument 0 or the prefix when
   // it is absent, in out; -51, or -20 when a connection of that name is open.
   int NewConnectionName(std::string& out) const {

@@ -1,9 +1,9 @@
 #include "library.h"
 
+#include "build.h"
 #include "common/rxpack/registration.h"
 #include "common/rxpack/results.h"
 #include "common/rxpack/trace.h"
-#include "build.h"
 #include "package.h"
 
 #include <cstdlib>
@@ -55,8 +55,8 @@ APIRET LoadPackageLibrary(PRXSTRING result) noexcept {
   for (const PackageFunction* row = BuildFunctionTable(); row->entryPoint; ++row) {
     if (row->flag != 1) continue;
     APIRET rc = RexxRegisterFunctionDll(row->rexxName, kBuild.programName, row->entryPoint);
-    TraceInternal(state, "RegisterRxFunctions", "%s-%d: Registered (DLL) %s with rc = %d", "general/library",
-                  __LINE__, row->rexxName, static_cast<int>(rc));
+    TraceInternal(state, "RegisterRxFunctions", "%s-%d: Registered (DLL) %s with rc = %d", "general/library", __LINE__,
+                  row->rexxName, static_cast<int>(rc));
   }
   return static_cast<APIRET>(RxReturnNumber(state, result, 0));
 }

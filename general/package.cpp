@@ -1,10 +1,10 @@
 #include "package.h"
 
+#include "build.h"
 #include "common/frontend.h"
 #include "common/platform.h"
 #include "common/rxpack/results.h"
 #include "common/rxpack/trace.h"
-#include "build.h"
 #include "frame.h"
 #include "status.h"
 
@@ -125,15 +125,14 @@ APIRET APIENTRY SqlLoadFuncsFunction(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING res
 }
 
 APIRET APIENTRY SqlDropFuncsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.maximum = 1, .clear = ClearOrder::kNever},
-                        [](const SqlCall& call) -> APIRET {
-                          const bool unload = call.argc >= 1 && call.argv[0].strptr && call.argv[0].strlength == 6 &&
-                                              CompareNoCase(call.argv[0].strptr, "UNLOAD", 6) == 0;
-                          TermRxPackage(call.state, TerminatePackage, BuildFunctionTable(), kBuild.programName,
-                                        unload ? 1 : 0);
-                          // No exit trace line: the package is gone.
-                          return static_cast<APIRET>(RxReturnNumber(nullptr, call.result, 0));
-                        });
+  return RunSqlFunction(
+      name, argc, argv, result, {.maximum = 1, .clear = ClearOrder::kNever}, [](const SqlCall& call) -> APIRET {
+        const bool unload = call.argc >= 1 && call.argv[0].strptr && call.argv[0].strlength == 6 &&
+                            CompareNoCase(call.argv[0].strptr, "UNLOAD", 6) == 0;
+        TermRxPackage(call.state, TerminatePackage, BuildFunctionTable(), kBuild.programName, unload ? 1 : 0);
+        // No exit trace line: the package is gone.
+        return static_cast<APIRET>(RxReturnNumber(nullptr, call.result, 0));
+      });
 }
 
 APIRET APIENTRY SqlGetDataFunction(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
@@ -142,8 +141,9 @@ APIRET APIENTRY SqlGetDataFunction(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING resul
 
 // What the front-end program needs from the package.
 const FrontEndInfo& GetFrontEndInfo() {
-  static const FrontEndInfo info{kBuild.programName, kPackageVersion, kPackageDate, platform::SystemName(),
-                                 kBuild.backend.versionName, kBuild.backend.parseOption};
+  static const FrontEndInfo info{
+      kBuild.programName,         kPackageVersion,           kPackageDate, platform::SystemName(),
+      kBuild.backend.versionName, kBuild.backend.parseOption};
   return info;
 }
 const PackageDataType& GetPackageDataType() { return kPackageDataType; }

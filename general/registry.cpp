@@ -1,8 +1,8 @@
 #include "registry.h"
 
+#include "build.h"
 #include "common/rxpack/results.h"
 #include "common/rxpack/trace.h"
-#include "build.h"
 #include "package.h"
 #include "status.h"
 
@@ -19,8 +19,7 @@ bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 
 }  // namespace
 
-int NormaliseIdentifier(PackageState* state, std::size_t length, const char* text, std::size_t size,
-                        std::string& out) {
+int NormaliseIdentifier(PackageState* state, std::size_t length, const char* text, std::size_t size, std::string& out) {
   if (!text || length == 0) return SetIntError(state, kCoreSource, __LINE__, errors::kZeroLengthIdentifier);
   // The identifier form is a C string: a name ends at its first NUL byte, so
   // that lookups, messages and the variable names built from it agree.

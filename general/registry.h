@@ -59,8 +59,7 @@ struct DbEnvironment {
 // letters upper-cased, at most size - 1 characters kept. Nothing or an empty
 // text raises internal error 51 and gives -51; otherwise 0.
 int NormaliseIdentifier(PackageState* state, const RXSTRING& text, std::size_t size, std::string& out);
-int NormaliseIdentifier(PackageState* state, std::size_t length, const char* text, std::size_t size,
-                        std::string& out);
+int NormaliseIdentifier(PackageState* state, std::size_t length, const char* text, std::size_t size, std::string& out);
 
 // The named statement of a call's argument: 0 and the statement in *out, or the
 // result after internal error 22 (no environment), 23 (no name), 51 or 24 (no

@@ -1,7 +1,7 @@
 #include "rows.h"
 
-#include "common/rxpack/trace.h"
 #include "build.h"
+#include "common/rxpack/trace.h"
 
 std::string DefaultStem() { return std::string(kBuild.prefix) + "."; }
 

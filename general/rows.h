@@ -180,8 +180,8 @@ long long DeliverRowsAndCount(PackageState* state, const void* statement, RowNam
 // DeliverRows, n 0 for the single row. The function's value: the rows
 // delivered, or a negative status.
 template <class Deliver>
-long long FetchForScript(PackageState* state, const void* statement, RowNames& names, bool batch,
-                         std::uint64_t limit, Deliver&& deliver) {
+long long FetchForScript(PackageState* state, const void* statement, RowNames& names, bool batch, std::uint64_t limit,
+                         Deliver&& deliver) {
   if (!batch) {
     const int fetched = deliver(0);
     if (fetched < 0) return fetched;

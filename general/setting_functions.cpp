@@ -1,7 +1,7 @@
 #include "setting_functions.h"
 
-#include "common/rxpack/variables.h"
 #include "build.h"
+#include "common/rxpack/variables.h"
 #include "frame.h"
 #include "settings.h"
 

@@ -1,8 +1,8 @@
 #include "settings.h"
 
+#include "build.h"
 #include "common/platform.h"
 #include "common/rxpack/trace.h"
-#include "build.h"
 #include "package.h"
 #include "status.h"
 

@@ -43,11 +43,15 @@ inline constexpr ErrorText kBindVariableCount{61, "%d bind variables passed. %d 
 inline constexpr ErrorText kTooManyBindValues{61, "%d bind values passed. At most %d can be bound"};
 inline constexpr ErrorText kBindNotPaired{62, "bind values must be paired"};
 inline constexpr ErrorText kBadPlacemarkerName{63, "invalid substitution variable name \"%s\" at bind pair %d."};
-inline constexpr ErrorText kPlacemarkerBeyondSlots{63, "substitution variable \"%s\" at bind pair %d is placemarker %d; at most %d can be bound."};
+inline constexpr ErrorText kPlacemarkerBeyondSlots{
+    63, "substitution variable \"%s\" at bind pair %d is placemarker %d; at most %d can be bound."};
 inline constexpr ErrorText kBadDatatype{64, "invalid datatype <%s> specified."};
 inline constexpr ErrorText kBadPort{65, "port \"%s\" in host \"%s\" is not a number from 1 to 65535."};
-inline constexpr ErrorText kNamedBindValues{66, "named bind values are not supported by MySQL; set STANDARDPLACEMARKERS to 1 and mark each value with ?"};
-inline constexpr ErrorText kNamedBindValuesNumbered{66, "named bind values are not supported by PostgreSQL; set STANDARDPLACEMARKERS to 1 and mark the values with $1, $2, ..."};
+inline constexpr ErrorText kNamedBindValues{
+    66, "named bind values are not supported by MySQL; set STANDARDPLACEMARKERS to 1 and mark each value with ?"};
+inline constexpr ErrorText kNamedBindValuesNumbered{66,
+                                                    "named bind values are not supported by PostgreSQL; set "
+                                                    "STANDARDPLACEMARKERS to 1 and mark the values with $1, $2, ..."};
 inline constexpr ErrorText kFileOpen{86, "<open> on file <%s> failed: %s."};
 inline constexpr ErrorText kFileRead{86, "<read> on file <%s> failed: %s."};
 inline constexpr ErrorText kFileClose{86, "<close> on file <%s> failed: %s."};

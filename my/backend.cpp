@@ -3,15 +3,16 @@
 // table and a package library's entry points and export map are made) and the
 // engine's part of the functions the core runs.
 #include "general/build.h"
-#include "general/package.h"
 #include "general/core_functions.h"
+#include "general/package.h"
 #include "general/setting_functions.h"
 #include "general/settings.h"
 #include "my.h"
 
 namespace {
 
-constexpr const char* kDescribeAttributeNames[] = {"NAME", "TYPE", "SIZE", "PRECISION", "SCALE", "NULLABLE", "PRIMARYKEY", "BLOB"};
+constexpr const char* kDescribeAttributeNames[] = {"NAME",  "TYPE",     "SIZE",       "PRECISION",
+                                                   "SCALE", "NULLABLE", "PRIMARYKEY", "BLOB"};
 
 // Type names by the client library's field type codes; the first row with a
 // code names it. TEXT, last, is a datatype for bind values and the name of
@@ -20,11 +21,11 @@ constexpr const char* kDescribeAttributeNames[] = {"NAME", "TYPE", "SIZE", "PREC
 constexpr DatatypeClass kInt = DatatypeClass::kInteger, kFloat = DatatypeClass::kFloat,
                         kNumeric = DatatypeClass::kNumeric, kBlob = DatatypeClass::kBlob, kText = DatatypeClass::kText;
 constexpr DatatypeRow kDatatypeTable[] = {
-    {"INTEGER", 3, kInt},      {"INT", 3, kInt},        {"TINYINT", 1, kInt},      {"SMALLINT", 2, kInt},
-    {"MEDIUMINT", 9, kInt},    {"BIGINT", 8, kInt},     {"REAL", 5, kFloat},       {"FLOAT", 4, kFloat},
-    {"DOUBLE", 5, kFloat},     {"DECIMAL", 0, kNumeric}, {"VARCHAR", 253, kText},  {"CHAR", 254, kText},
-    {"TINYBLOB", 249, kBlob},  {"BLOB", 252, kBlob},    {"MEDIUMBLOB", 250, kBlob}, {"LONGBLOB", 251, kBlob},
-    {"TIME", 11, kText},       {"DATE", 10, kText},     {"DATETIME", 12, kText},   {"TIMESTAMP", 7, kText},
+    {"INTEGER", 3, kInt},       {"INT", 3, kInt},         {"TINYINT", 1, kInt},       {"SMALLINT", 2, kInt},
+    {"MEDIUMINT", 9, kInt},     {"BIGINT", 8, kInt},      {"REAL", 5, kFloat},        {"FLOAT", 4, kFloat},
+    {"DOUBLE", 5, kFloat},      {"DECIMAL", 0, kNumeric}, {"VARCHAR", 253, kText},    {"CHAR", 254, kText},
+    {"TINYBLOB", 249, kBlob},   {"BLOB", 252, kBlob},     {"MEDIUMBLOB", 250, kBlob}, {"LONGBLOB", 251, kBlob},
+    {"TIME", 11, kText},        {"DATE", 10, kText},      {"DATETIME", 12, kText},    {"TIMESTAMP", 7, kText},
     {"DECIMAL", 246, kNumeric}, {"TEXT", 252, kText},
 };
 

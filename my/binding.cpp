@@ -65,12 +65,9 @@ int AppendLiteral(PackageState* state, MYSQL* handle, std::string& out, const Bi
   const std::string_view value(entry->buffer.get(), entry->length);
   const std::size_t start = out.size();
   switch (entry->kind) {
-    case BindKind::kNull:
-      break;
+    case BindKind::kNull: break;
     case BindKind::kInteger:
-    case BindKind::kReal:
-      out.append(value);
-      return 0;
+    case BindKind::kReal: out.append(value); return 0;
     case BindKind::kBlob: {
       out.resize(start + 2 * value.size() + 4);
       out[start] = 'X';
@@ -119,8 +116,7 @@ void FindPlacemarkers(std::string_view text, bool backslashEscapes, std::vector<
       i = EndOfQuoted(text, i, backslashEscapes);
     } else if (c == '#') {
       i = EndOfLine(text, i);
-    } else if (c == '-' && next == '-' &&
-               (i + 2 == text.size() || static_cast<unsigned char>(text[i + 2]) <= ' ')) {
+    } else if (c == '-' && next == '-' && (i + 2 == text.size() || static_cast<unsigned char>(text[i + 2]) <= ' ')) {
       i = EndOfLine(text, i);
     } else if (c == '/' && next == '*') {
       // /*! ... */ and /*M! ... */ hold code the server runs.

@@ -27,8 +27,8 @@ constexpr CatalogKind kTables{"tables", kTableNames, [](unsigned) { return 0; }}
 constexpr CatalogKind kDataSources{"data sources", kDataSourceNames, [](unsigned) { return 0; }};
 constexpr CatalogKind kColumns{"columns", kColumnNames, [](unsigned i) {
                                  // SHOW COLUMNS: Field, Type, Null, Key, Default, Extra
-                                 constexpr int kByColumn[] = {kColumnName, kColumnType, kColumnNullable, -1, -1,
-                                                              kColumnDescription};
+                                 constexpr int kByColumn[] = {kColumnName, kColumnType, kColumnNullable,
+                                                              -1,          -1,          kColumnDescription};
                                  return i < std::size(kByColumn) ? kByColumn[i] : -1;
                                }};
 
@@ -36,8 +36,8 @@ constexpr CatalogKind kColumns{"columns", kColumnNames, [](unsigned i) {
 // 0 delivered, 1 no more rows, -16 a variable could not be set, -26 no result.
 int FetchInfoRow(PackageState* state, const MyConnection& connection, MyStatement& statement, std::uint64_t n,
                  const CatalogKind& kind, std::string_view table) {
-  TraceInternal(state, "FetchInfoRow", "%p,%s,%llu,%s", static_cast<void*>(&statement),
-                statement.names.stem().c_str(), static_cast<unsigned long long>(n), kind.label);
+  TraceInternal(state, "FetchInfoRow", "%p,%s,%llu,%s", static_cast<void*>(&statement), statement.names.stem().c_str(),
+                static_cast<unsigned long long>(n), kind.label);
   MYSQL_RES* result = statement.result.get();
   if (!result) return SetIntError(state, kMySource, __LINE__, errors::kNotExecuted, statement.name.c_str());
   MYSQL_ROW row = mysql_fetch_row(result);
@@ -68,9 +68,9 @@ int FetchInfoRow(PackageState* state, const MyConnection& connection, MyStatemen
     ok = set(1, connection.database) && set(2, "") && set(3, "TABLE") && set(4, "");
   } else if (&kind == &kColumns) {
     char digits[16];
-    auto end = std::to_chars(digits, digits + sizeof digits, LeadingNumber(type.precision) + LeadingNumber(type.scale)).ptr;
-    ok = set(kColumnTableCatalog, connection.database) && set(kColumnTableOwner, "") &&
-         set(kColumnTableName, table) &&
+    auto end =
+        std::to_chars(digits, digits + sizeof digits, LeadingNumber(type.precision) + LeadingNumber(type.scale)).ptr;
+    ok = set(kColumnTableCatalog, connection.database) && set(kColumnTableOwner, "") && set(kColumnTableName, table) &&
          set(kColumnSize, std::string_view(digits, static_cast<std::size_t>(end - digits))) &&
          set(kColumnPrecision, type.precision) && set(kColumnScale, type.scale);
   } else {
@@ -146,9 +146,12 @@ TypeText ParseTypeText(std::string_view text) {
   parsed.name = text;
   auto close = [&](std::size_t end) {
     std::string_view piece = text.substr(start, end - start);
-    if (part == kName) parsed.name = piece;
-    else if (part == kPrecision) parsed.precision = piece;
-    else if (part == kScale) parsed.scale = piece;
+    if (part == kName)
+      parsed.name = piece;
+    else if (part == kPrecision)
+      parsed.precision = piece;
+    else if (part == kScale)
+      parsed.scale = piece;
   };
   for (std::size_t i = 0; i < text.size() && part != kNone; ++i) {
     char c = text[i];
@@ -180,19 +183,18 @@ long long LeadingNumber(std::string_view text) {
   return value;
 }
 
-
 // SQLTABLES([stem], [catalog], [owner], [pattern], [type])
 APIRET APIENTRY MyTablesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   FrameRules rules{.minimum = 0, .maximum = 5, .clear = ClearOrder::kNever};
   return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
     const std::string_view pattern = call.Text(3);
     const bool filtered = call.Present(3);
-    return RunCatalogQuery(
-        call, kTables,
-        [&](MYSQL* handle) {
-          return filtered ? "SHOW TABLES LIKE " + QuotedLiteral(handle, pattern) : std::string("SHOW TABLES");
-        },
-        {});
+    return RunCatalogQuery(call, kTables,
+                           [&](MYSQL* handle) {
+                             return filtered ? "SHOW TABLES LIKE " + QuotedLiteral(handle, pattern)
+                                             : std::string("SHOW TABLES");
+                           },
+                           {});
   });
 }
 

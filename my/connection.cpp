@@ -4,9 +4,9 @@
 #include "my.h"
 
 #include "common/rxpack/trace.h"
-#include "general/settings.h"
 #include "general/build.h"
 #include "general/connect.h"
+#include "general/settings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -85,8 +85,8 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
 }  // namespace
 
 int SetDbError(PackageState* state, MYSQL* handle, const MyStatement* statement, int line) {
-  TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, line,
-                static_cast<const void*>(statement), static_cast<void*>(handle));
+  TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, line, static_cast<const void*>(statement),
+                static_cast<void*>(handle));
   const char* message = mysql_error(handle);
   SetSQLCA(state, -1, mysql_sqlstate(handle), message ? message : "",
            statement ? statement->sql.view() : std::string_view(), static_cast<long>(mysql_errno(handle)));
@@ -94,8 +94,7 @@ int SetDbError(PackageState* state, MYSQL* handle, const MyStatement* statement,
 }
 
 int SetDbWarning(PackageState* state, MYSQL* handle, int line) {
-  TraceInternal(state, "SetDbWarning", "%s,%d,%p,%p", kMySource, line, nullptr,
-                static_cast<void*>(handle));
+  TraceInternal(state, "SetDbWarning", "%s,%d,%p,%p", kMySource, line, nullptr, static_cast<void*>(handle));
   const char* message = mysql_error(handle);
   SetSQLCA(state, 1, mysql_sqlstate(handle), message ? message : "", "", static_cast<long>(mysql_errno(handle)));
   return 1;
@@ -127,8 +126,7 @@ int ReleaseConnection(PackageState* state, DbConnection& connection) noexcept {
 int SelectDatabase(PackageState* state, DbConnection& record) noexcept {
   MyConnection& connection = *My(&record);
   MYSQL* handle = connection.handle.get();
-  if (mysql_select_db(handle, connection.database.c_str()) != 0)
-    return SetDbError(state, handle, connection.Default());
+  if (mysql_select_db(handle, connection.database.c_str()) != 0) return SetDbError(state, handle, connection.Default());
   return 0;
 }
 

@@ -42,8 +42,8 @@ struct MyStatement : DbStatement {
   RowNames names;                     // the variable names rows are delivered under
 
   MyConnection* Connection() const noexcept { return static_cast<MyConnection*>(connection); }
-  std::uint64_t resultNumber = 0;     // counts the results held, so each has its own number
-  std::uint64_t changedRows = 0;      // rows the last execution changed, when it had no result columns
+  std::uint64_t resultNumber = 0;  // counts the results held, so each has its own number
+  std::uint64_t changedRows = 0;   // rows the last execution changed, when it had no result columns
 
   // Bind values: the converted entries, the placemarkers of the saved text
   // (found once for each SQL mode that decides how it reads) and the text the
@@ -53,7 +53,7 @@ struct MyStatement : DbStatement {
   int placemarkersFor = -1;               // 1: found with backslash escapes, 0: without, -1: not yet
   bool substitute = false;                // the text is sent with the bind values in its placemarkers
   std::string composed;
-  std::uint64_t definedFor = 0;       // the result whose columns the column table holds, upper-cased
+  std::uint64_t definedFor = 0;  // the result whose columns the column table holds, upper-cased
 
   // Takes over a new result, dropping the old one and its columns.
   void HoldResult(MYSQL_RES* fresh) noexcept {
@@ -69,17 +69,14 @@ struct MyStatement : DbStatement {
   }
 };
 
-inline MyStatement* MyConnection::Default() const noexcept {
-  return static_cast<MyStatement*>(defaultStatement.get());
-}
+inline MyStatement* MyConnection::Default() const noexcept { return static_cast<MyStatement*>(defaultStatement.get()); }
 
 inline MyConnection* My(DbConnection* connection) noexcept { return static_cast<MyConnection*>(connection); }
 
 // Records the last failure of the handle in the status stem (SQLCODE -1, the
 // server's SQLSTATE, the library's message, the statement's text, the error
 // number as NATIVECODE). Returns -1.
-int SetDbError(PackageState* state, MYSQL* handle, const MyStatement* statement,
-               int line = __builtin_LINE());
+int SetDbError(PackageState* state, MYSQL* handle, const MyStatement* statement, int line = __builtin_LINE());
 // Records a server warning (SQLCODE 1). Returns 1.
 int SetDbWarning(PackageState* state, MYSQL* handle, int line = __builtin_LINE());
 // True when a failed COMMIT or ROLLBACK only warned: the message goes on after "Warning:".
@@ -167,7 +164,8 @@ inline std::string_view ColumnValue(PackageState* state, const MYSQL_ROW row, co
 }
 
 // The script-visible functions; a comment above each definition gives its usage.
-RexxFunctionHandler MyConnectFunction, MyCommandFunction, MyPrepareFunction, MyFetchFunction, MyDescribeFunction, MyDataSourcesFunction, MyTablesFunction, MyColumnsFunction, MyGetInsertIdFunction;
+RexxFunctionHandler MyConnectFunction, MyCommandFunction, MyPrepareFunction, MyFetchFunction, MyDescribeFunction,
+    MyDataSourcesFunction, MyTablesFunction, MyColumnsFunction, MyGetInsertIdFunction;
 
 // A column type text such as "decimal(10,2)" or "int(11) unsigned", split into
 // the type name and the precision and scale texts ("0" when absent); the views

@@ -19,7 +19,6 @@ void CommitIfAutomatic(PackageState* state, MYSQL* handle, const MyStatement& st
   SendText(state, handle, &statement, "COMMIT");
 }
 
-
 }  // namespace
 
 // SQLOPEN and SQLEXECUTE; open refuses statements without result columns.
@@ -188,7 +187,9 @@ APIRET APIENTRY MyPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
   });
 }
 
-void CloseStatement(PackageState*, DbStatement& statement) noexcept { static_cast<MyStatement&>(statement).DropResult(); }
+void CloseStatement(PackageState*, DbStatement& statement) noexcept {
+  static_cast<MyStatement&>(statement).DropResult();
+}
 
 // SQLFETCH(name [, rows])
 APIRET APIENTRY MyFetchFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {

@@ -3,15 +3,16 @@
 // table and a package library's entry points and export map are made) and the
 // engine's part of the functions the core runs.
 #include "general/build.h"
-#include "general/package.h"
 #include "general/core_functions.h"
+#include "general/package.h"
 #include "general/setting_functions.h"
 #include "general/settings.h"
 #include "pg.h"
 
 namespace {
 
-constexpr const char* kDescribeAttributeNames[] = {"NAME", "TYPE", "SIZE", "PRECISION", "SCALE", "NULLABLE", "PRIMARYKEY", "BLOB"};
+constexpr const char* kDescribeAttributeNames[] = {"NAME",  "TYPE",     "SIZE",       "PRECISION",
+                                                   "SCALE", "NULLABLE", "PRIMARYKEY", "BLOB"};
 
 // The datatypes of bind values: each row's code is the server type its values
 // are sent as (0: untyped, the server infers it from where it stands).
@@ -19,12 +20,12 @@ constexpr DatatypeClass kInt = DatatypeClass::kInteger, kFloat = DatatypeClass::
                         kNumeric = DatatypeClass::kNumeric, kBool = DatatypeClass::kBoolean,
                         kBlob = DatatypeClass::kBlob, kText = DatatypeClass::kText;
 constexpr DatatypeRow kDatatypeTable[] = {
-    {"INTEGER", 23, kInt},       {"INT", 23, kInt},           {"SMALLINT", 21, kInt},     {"BIGINT", 20, kInt},
-    {"REAL", 700, kFloat},       {"DOUBLE", 701, kFloat},     {"FLOAT", 701, kFloat},     {"NUMERIC", 1700, kNumeric},
-    {"DECIMAL", 1700, kNumeric}, {"BOOLEAN", 16, kBool},      {"BYTEA", 17, kBlob},       {"BLOB", 17, kBlob},
-    {"TEXT", 25, kText},         {"VARCHAR", 1043, kText},    {"CHAR", 1042, kText},      {"DATE", 1082, kText},
-    {"TIME", 1083, kText},       {"TIMESTAMP", 1114, kText},  {"TIMESTAMPTZ", 1184, kText}, {"INTERVAL", 1186, kText},
-    {"UUID", 2950, kText},       {"JSON", 114, kText},        {"JSONB", 3802, kText},     {"UNKNOWN", 0, kText},
+    {"INTEGER", 23, kInt},       {"INT", 23, kInt},          {"SMALLINT", 21, kInt},       {"BIGINT", 20, kInt},
+    {"REAL", 700, kFloat},       {"DOUBLE", 701, kFloat},    {"FLOAT", 701, kFloat},       {"NUMERIC", 1700, kNumeric},
+    {"DECIMAL", 1700, kNumeric}, {"BOOLEAN", 16, kBool},     {"BYTEA", 17, kBlob},         {"BLOB", 17, kBlob},
+    {"TEXT", 25, kText},         {"VARCHAR", 1043, kText},   {"CHAR", 1042, kText},        {"DATE", 1082, kText},
+    {"TIME", 1083, kText},       {"TIMESTAMP", 1114, kText}, {"TIMESTAMPTZ", 1184, kText}, {"INTERVAL", 1186, kText},
+    {"UUID", 2950, kText},       {"JSON", 114, kText},       {"JSONB", 3802, kText},       {"UNKNOWN", 0, kText},
 };
 static_assert(std::size(kDatatypeTable) <= 25, "the DATATYPES list holds at most 25 names");
 
@@ -56,8 +57,7 @@ static_assert(std::size(kDescribeAttributeNames) == 8);
 
 // DBMSVERSION: the version of the server the connection reached.
 const char* ServerVersion(const DbConnection* connection) noexcept {
-  const char* version =
-      PQparameterStatus(static_cast<const PgConnection*>(connection)->handle.get(), "server_version");
+  const char* version = PQparameterStatus(static_cast<const PgConnection*>(connection)->handle.get(), "server_version");
   return version ? version : "";
 }
 

@@ -63,8 +63,7 @@ void MakeParameter(PgStatement& statement, std::size_t i, const BindEntry* entry
           (declared == types::kInteger && (entry->integer < INT_MIN || entry->integer > INT_MAX)))
         statement.types[i] = types::kBigint;
       return;
-    case BindKind::kReal:
-      return;  // the text the number was read from, in its type
+    case BindKind::kReal: return;  // the text the number was read from, in its type
     default: break;
   }
   // Text: a value that did not read as its datatype goes as text.
@@ -93,8 +92,10 @@ int FindPlacemarkers(std::string_view text) noexcept {
         if (escapes && text[i] == '\\') {
           ++i;
         } else if (text[i] == '\'') {
-          if (i + 1 < text.size() && text[i + 1] == '\'') ++i;
-          else break;
+          if (i + 1 < text.size() && text[i + 1] == '\'')
+            ++i;
+          else
+            break;
         }
       }
       ++i;
@@ -102,8 +103,10 @@ int FindPlacemarkers(std::string_view text) noexcept {
       std::size_t end = i + 1;
       for (; end < text.size(); ++end) {
         if (text[end] == '"') {
-          if (end + 1 < text.size() && text[end + 1] == '"') ++end;
-          else break;
+          if (end + 1 < text.size() && text[end + 1] == '"')
+            ++end;
+          else
+            break;
         }
       }
       i = end + 1;

@@ -67,7 +67,9 @@ long Number(const PGresult* result, int row, int column) {
 int DeliverCatalogRow(PackageState* state, RowNames& names, const PGresult* result, int r, const CatalogKind& kind) {
   TraceInternal(state, "FetchInfoRow", "%s,%d,%s", names.stem().c_str(), r + 1, kind.label);
   const RowNumber n(static_cast<std::uint64_t>(r) + 1);
-  auto set = [&](std::size_t index, std::string_view value) { return SetRowValue(state, names, index, &n, value) == 0; };
+  auto set = [&](std::size_t index, std::string_view value) {
+    return SetRowValue(state, names, index, &n, value) == 0;
+  };
   auto cell = [&](int column) {
     return std::string_view(PQgetvalue(result, r, column), static_cast<std::size_t>(PQgetlength(result, r, column)));
   };
@@ -96,7 +98,8 @@ int DeliverCatalogRow(PackageState* state, RowNames& names, const PGresult* resu
 // Runs a catalog query on the current connection with the arguments as its
 // parameters (absent ones as NULL) and delivers its rows under the stem of
 // argument 0 (or the default stem).
-APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, std::span<const std::optional<std::string>> arguments) {
+APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind,
+                       std::span<const std::optional<std::string>> arguments) {
   PackageState* state = call.state;
   std::string stem;
   PgConnection* connection = nullptr;
@@ -107,8 +110,8 @@ APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, std::span<c
   std::vector<const char*> values;
   for (const auto& argument : arguments) values.push_back(argument ? argument->c_str() : nullptr);
   PGconn* handle = connection->handle.get();
-  ResultHandle rows(PQexecParams(handle, kind.query, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                                 nullptr, 0));
+  ResultHandle rows(
+      PQexecParams(handle, kind.query, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
   if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK)
     return call.Number(SetDbError(state, handle, rows.get(), statement));
   RowNames& names = statement->names;

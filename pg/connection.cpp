@@ -115,8 +115,10 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   }
   PQsetNoticeProcessor(handle, TraceNotice, nullptr);
   InstallConnectionSettings(state, *connection);
-  if (database) connection->database = *database;
-  else if (const char* db = PQdb(handle)) connection->database = db;
+  if (database)
+    connection->database = *database;
+  else if (const char* db = PQdb(handle))
+    connection->database = db;
   TraceInternal(state, "OpenConnection leaving", "%p", static_cast<void*>(connection.get()));
   out = std::move(connection);
   return 0;

@@ -50,12 +50,12 @@ int ReadTableColumns(PackageState* state, PgConnection& connection, const PgStat
   tables = "{" + tables + "}";
   const char* values[] = {tables.c_str()};
   PGconn* handle = connection.handle.get();
-  ResultHandle rows(PQexecParams(
-      handle,
-      "SELECT a.attrelid, a.attnum, a.attnotnull, EXISTS (SELECT 1 FROM pg_catalog.pg_index i "
-      "WHERE i.indrelid = a.attrelid AND i.indisprimary AND a.attnum = ANY (i.indkey)) "
-      "FROM pg_catalog.pg_attribute a WHERE a.attrelid = ANY ($1::oid[]) AND a.attnum > 0",
-      1, nullptr, values, nullptr, nullptr, 0));
+  ResultHandle rows(
+      PQexecParams(handle,
+                   "SELECT a.attrelid, a.attnum, a.attnotnull, EXISTS (SELECT 1 FROM pg_catalog.pg_index i "
+                   "WHERE i.indrelid = a.attrelid AND i.indisprimary AND a.attnum = ANY (i.indkey)) "
+                   "FROM pg_catalog.pg_attribute a WHERE a.attrelid = ANY ($1::oid[]) AND a.attnum > 0",
+                   1, nullptr, values, nullptr, nullptr, 0));
   if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK) return SetDbError(state, handle, rows.get(), &statement);
   for (int r = 0, n = PQntuples(rows.get()); r < n; ++r) {
     Oid table = 0;
@@ -114,8 +114,7 @@ APIRET APIENTRY PgDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
     ResultHandle described;
     if (!description) {
       const std::string_view text = statement->sql.view();
-      if (text.find('\0') != std::string_view::npos)
-        return call.Number(RefuseNulByte(state, statement));
+      if (text.find('\0') != std::string_view::npos) return call.Number(RefuseNulByte(state, statement));
       const int n = statement->bound ? statement->binds.count : 0;
       ResultHandle prepared(PQprepare(handle, "", statement->sql.text ? statement->sql.text.get() : "", n,
                                       n ? statement->types.data() : nullptr));

@@ -59,33 +59,33 @@ struct PgConnection : DbConnection {
   ConnectionHandle handle;
   std::unordered_map<Oid, std::string> typeNames;  // read once, at the first describe
   bool typeNamesRead = false;
-  std::uint64_t cursorsMade = 0;   // names each new server cursor
+  std::uint64_t cursorsMade = 0;      // names each new server cursor
   std::vector<PgStatement*> cursors;  // statements with a server cursor open on this connection
-  std::string scratch;             // decoded bytea values
+  std::string scratch;                // decoded bytea values
 };
 
 struct PgStatement : DbStatement {
   // The rows held: the whole result of an execution, or the batch of the
   // cursor that FETCH brought last.
   ResultHandle result;
-  int rows = 0;                   // in the result
-  int next = 0;                   // the row PGFETCH delivers next
-  std::uint64_t resultNumber = 0; // counts the column layouts held, so each has its own number
-  std::uint64_t changedRows = 0;  // rows the last execution changed, when it had no result columns
+  int rows = 0;                      // in the result
+  int next = 0;                      // the row PGFETCH delivers next
+  std::uint64_t resultNumber = 0;    // counts the column layouts held, so each has its own number
+  std::uint64_t changedRows = 0;     // rows the last execution changed, when it had no result columns
   std::vector<std::string> columns;  // upper-cased column names of the result
   std::vector<bool> bytea;           // the column holds bytea, delivered decoded
   RowNames names;
 
   // The server cursor, while PGOPEN's rows are fetched from it.
-  std::string cursor;             // its name; empty when none is open
-  bool cursorEnded = false;       // the server has no more rows for it
+  std::string cursor;                // its name; empty when none is open
+  bool cursorEnded = false;          // the server has no more rows for it
   bool cursorInTransaction = false;  // declared in the transaction still open: a rollback ends it
-  std::string fetchText;          // "FETCH n FROM name"
+  std::string fetchText;             // "FETCH n FROM name"
 
   // Bind values: the converted entries and the parameters made of them.
   BindSet binds;
-  int placemarkers = -1;          // the highest $n of the saved text; -1 not yet read
-  bool bound = false;             // the statement runs with binds.count parameters
+  int placemarkers = -1;  // the highest $n of the saved text; -1 not yet read
+  bool bound = false;     // the statement runs with binds.count parameters
   std::vector<Oid> types;
   std::vector<const char*> values;
   std::vector<int> lengths;
@@ -186,7 +186,8 @@ struct ColumnSizes {
 ColumnSizes SizesOf(Oid type, int modifier, int storageSize) noexcept;
 
 // The script-visible functions; a comment above each definition gives its usage.
-RexxFunctionHandler PgConnectFunction, PgCommandFunction, PgPrepareFunction, PgFetchFunction, PgDescribeFunction, PgDataSourcesFunction, PgTablesFunction, PgColumnsFunction, PgGetInsertIdFunction;
+RexxFunctionHandler PgConnectFunction, PgCommandFunction, PgPrepareFunction, PgFetchFunction, PgDescribeFunction,
+    PgDataSourcesFunction, PgTablesFunction, PgColumnsFunction, PgGetInsertIdFunction;
 
 // A connection string with the values of its passwords replaced by
 // "********", for traces.

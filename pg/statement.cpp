@@ -21,7 +21,6 @@
 
 namespace {
 
-
 // 1 when the text begins, after blanks, comments and opening parentheses,
 // with a word that makes a query a cursor can be declared for.
 bool DeclaresCursor(std::string_view text) {
@@ -216,8 +215,7 @@ int RunStatement(PackageState* state, PgStatement& statement, std::string_view p
   statement.result.reset();
   statement.rows = statement.next = 0;
   // libpq takes texts up to a NUL byte: a text with one would run cut short.
-  if (text.find('\0') != std::string_view::npos)
-    return RefuseNulByte(state, &statement);
+  if (text.find('\0') != std::string_view::npos) return RefuseNulByte(state, &statement);
   std::string composed;
   const char* sent = statement.sql.text ? statement.sql.text.get() : "";
   if (!prefix.empty()) {
@@ -232,9 +230,7 @@ int RunStatement(PackageState* state, PgStatement& statement, std::string_view p
   switch (PQresultStatus(result.get())) {
     case PGRES_TUPLES_OK:
     case PGRES_COMMAND_OK:
-    case PGRES_EMPTY_QUERY:
-      HoldResult(statement, std::move(result));
-      return 0;
+    case PGRES_EMPTY_QUERY: HoldResult(statement, std::move(result)); return 0;
     case PGRES_COPY_IN:
     case PGRES_COPY_OUT:
     case PGRES_COPY_BOTH: {
@@ -300,10 +296,9 @@ namespace {
 // connection there. 0, or the function's result.
 int Usable(const SqlCall& call, PgStatement*& out) {
   if (int status = call.Statement(0, out)) return status;
-  DbConnection* current = nullptr;  // a statement found means connections are open
+  DbConnection* current = nullptr;          // a statement found means connections are open
   return call.Current(current, kPgSource);  // error 25 in the back-end's name, unlike the other functions
 }
-
 
 }  // namespace
 
@@ -353,8 +348,7 @@ APIRET APIENTRY PgCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     } else {
       // Without bind values the text goes as it is, and may hold several
       // statements: the rows are those of the last.
-      if (text.find('\0') != std::string_view::npos)
-        return call.Number(RefuseNulByte(state, statement));
+      if (text.find('\0') != std::string_view::npos) return call.Number(RefuseNulByte(state, statement));
       PGconn* handle = connection->handle.get();
       ResultHandle rows = Exec(handle, statement->sql.text.get());
       const ExecStatusType kind = PQresultStatus(rows.get());

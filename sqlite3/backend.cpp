@@ -3,8 +3,8 @@
 // table and a package library's entry points and export map are made) and the
 // engine's part of the functions the core runs.
 #include "general/build.h"
-#include "general/package.h"
 #include "general/core_functions.h"
+#include "general/package.h"
 #include "general/setting_functions.h"
 #include "general/settings.h"
 #include "lite.h"
@@ -19,10 +19,20 @@ constexpr DatatypeClass kInt = DatatypeClass::kInteger, kFloat = DatatypeClass::
                         kNumeric = DatatypeClass::kNumeric, kBool = DatatypeClass::kBoolean,
                         kBlob = DatatypeClass::kBlob, kText = DatatypeClass::kText;
 constexpr DatatypeRow kDatatypeTable[] = {
-    {"INTEGER PRIMARY KEY", 0, kInt}, {"INTEGER", 0, kInt},   {"INT", 0, kInt},           {"FLOAT", 0, kFloat},
-    {"NUMERIC", 0, kNumeric},         {"CHARACTER", 0, kText}, {"CHAR", 0, kText},        {"TEXT", 0, kText},
-    {"VARCHAR", 0, kText},            {"BOOLEAN", 0, kBool},  {"BLOB", 0, kBlob},         {"CLOB", 0, kText},
-    {"TIMESTAMP", 0, kText},          {"DATETIME", 0, kText},
+    {"INTEGER PRIMARY KEY", 0, kInt},
+    {"INTEGER", 0, kInt},
+    {"INT", 0, kInt},
+    {"FLOAT", 0, kFloat},
+    {"NUMERIC", 0, kNumeric},
+    {"CHARACTER", 0, kText},
+    {"CHAR", 0, kText},
+    {"TEXT", 0, kText},
+    {"VARCHAR", 0, kText},
+    {"BOOLEAN", 0, kBool},
+    {"BLOB", 0, kBlob},
+    {"CLOB", 0, kText},
+    {"TIMESTAMP", 0, kText},
+    {"DATETIME", 0, kText},
 };
 
 constexpr FunctionRow kFunctions[] = {

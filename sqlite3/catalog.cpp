@@ -39,8 +39,8 @@ std::string QuoteIdentifier(std::string_view text) {
 
 // The variables of one row of a table description, in the order they are set.
 constexpr const char* kColumnVariables[] = {
-    "TABLE_CATALOG", "TABLE_OWNER", "TABLE_NAME", "COLUMN_NAME", "COLUMN_TYPE",
-    "COLUMN_SIZE", "COLUMN_PRECISION", "COLUMN_NULLABLE", "COLUMN_SCALE", "COLUMN_DESCRIPTION",
+    "TABLE_CATALOG", "TABLE_OWNER",      "TABLE_NAME",      "COLUMN_NAME",  "COLUMN_TYPE",
+    "COLUMN_SIZE",   "COLUMN_PRECISION", "COLUMN_NULLABLE", "COLUMN_SCALE", "COLUMN_DESCRIPTION",
 };
 
 // The cells of the engine's table description.
@@ -69,7 +69,8 @@ APIRET APIENTRY LiteTables(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PR
         "SQL AS TABLE_DESCRIPTION FROM sqlite_master ";
     const bool byName = call.Present(3), byType = call.Present(4);
     if (byType && byName)
-      query += "WHERE TABLE_TYPE LIKE " + QuoteLiteral(call.Text(4)) + " AND TABLE_NAME like " + QuoteLiteral(call.Text(3)) + " ";
+      query += "WHERE TABLE_TYPE LIKE " + QuoteLiteral(call.Text(4)) + " AND TABLE_NAME like " +
+               QuoteLiteral(call.Text(3)) + " ";
     else if (byName)
       query += "WHERE TABLE_NAME like " + QuoteLiteral(call.Text(3)) + " ";
     else if (byType)
@@ -115,7 +116,8 @@ APIRET APIENTRY LiteColumns(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     for (int r = 1; r <= rows; ++r) {
       char** row = cells + static_cast<std::ptrdiff_t>(r) * columns;
       auto cell = [&](int i) { return std::string_view(i < columns && row[i] ? row[i] : ""); };
-      const std::string_view values[] = {"", "", table, cell(kName), cell(kType), "0", "0", cell(kNotNull), "0", cell(kCid)};
+      const std::string_view values[] = {"",  "",  table,          cell(kName), cell(kType),
+                                         "0", "0", cell(kNotNull), "0",         cell(kCid)};
       static_assert(std::size(values) == std::size(kColumnVariables));
       const RowNumber number(static_cast<std::uint64_t>(r));
       for (std::size_t v = 0; v < std::size(kColumnVariables); ++v)

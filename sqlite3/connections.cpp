@@ -28,8 +28,8 @@ int OpenConnection(PackageState* state, const std::string& name, const std::stri
   // package state and connections), so the engine need not lock it on every
   // call: opened as sqlite3_open opens, but without the handle's mutex.
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   connection->db.reset(db);  // a failed open still hands back a handle to close
   if (rc != SQLITE_OK) {
     SetDbError(state, nullptr, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), db ? sqlite3_extended_errcode(db) : rc);

@@ -45,18 +45,18 @@ enum class Cursor : unsigned char {
 
 struct LiteStatement : DbStatement {
   PreparedStatement prepared;
-  int query = 0;                // 1 when it returns rows and does not describe a table
-  bool describesTable = false;  // prepared from a bare table name
-  bool stepped = false;         // stepped since it was prepared or reset
+  int query = 0;                     // 1 when it returns rows and does not describe a table
+  bool describesTable = false;       // prepared from a bare table name
+  bool stepped = false;              // stepped since it was prepared or reset
   Cursor cursor = Cursor::kStopped;  // kStopped whenever there is no prepared statement
   int columnCount = 0;
   int rowTotal = 0;
   int rowsFetched = 0;
-  int reprepares = 0;         // the engine's own preparations of it when its columns were read
-  unsigned preparation = 0;   // counts the column layouts this record has had
-  std::string_view part;      // the statement of a longer text that is running; empty for the whole text
+  int reprepares = 0;        // the engine's own preparations of it when its columns were read
+  unsigned preparation = 0;  // counts the column layouts this record has had
+  std::string_view part;     // the statement of a longer text that is running; empty for the whole text
   BindSet binds;
-  RowNames names;             // the variable names its rows are delivered under
+  RowNames names;  // the variable names its rows are delivered under
 };
 
 inline LiteConnection* Lite(DbConnection* connection) { return static_cast<LiteConnection*>(connection); }
@@ -111,4 +111,5 @@ APIRET RunNamedStatement(const SqlCall& call, bool open);
 void CloseStatement(PackageState* state, DbStatement& statement) noexcept;
 
 // Handlers.
-RexxFunctionHandler LiteConnect, LiteCommand, LitePrepare, LiteFetch, LiteDescribe, LiteDataSources, LiteTables, LiteColumns, LiteGetInsertId;
+RexxFunctionHandler LiteConnect, LiteCommand, LitePrepare, LiteFetch, LiteDescribe, LiteDataSources, LiteTables,
+    LiteColumns, LiteGetInsertId;

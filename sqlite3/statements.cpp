@@ -57,8 +57,7 @@ bool Commits(const LiteStatement& statement) {
 // A failed step: the engine's message; the statement is reset, ready to run
 // again once it is opened or executed, and LITEFETCH refuses it until then.
 int StepFailed(PackageState* state, LiteStatement& statement) {
-  SetDbError(state, &statement,
-             statement.prepared ? sqlite3_errmsg(Handle(statement)) : sqlite3_errstr(SQLITE_MISUSE),
+  SetDbError(state, &statement, statement.prepared ? sqlite3_errmsg(Handle(statement)) : sqlite3_errstr(SQLITE_MISUSE),
              statement.prepared ? sqlite3_extended_errcode(Handle(statement)) : SQLITE_MISUSE);
   if (statement.prepared) Rewind(statement);
   statement.cursor = Cursor::kStopped;
@@ -108,7 +107,8 @@ int BindSlot(sqlite3_stmt* prepared, const BindEntry* entry, int i) {
     case BindKind::kNull: break;
     case BindKind::kInteger: return sqlite3_bind_int64(prepared, i + 1, entry->integer);
     case BindKind::kReal: return sqlite3_bind_double(prepared, i + 1, entry->real);
-    case BindKind::kBlob: return sqlite3_bind_blob64(prepared, i + 1, entry->buffer.get(), entry->length, SQLITE_STATIC);
+    case BindKind::kBlob:
+      return sqlite3_bind_blob64(prepared, i + 1, entry->buffer.get(), entry->length, SQLITE_STATIC);
     case BindKind::kText:
       return sqlite3_bind_text64(prepared, i + 1, entry->buffer.get(), entry->length, SQLITE_STATIC, SQLITE_UTF8);
   }
@@ -190,7 +190,8 @@ int ApplyBindValues(PackageState* state, LiteStatement& statement) {
   sqlite3_stmt* prepared = statement.prepared.get();
   const std::vector<BindEntry>& entries = statement.binds.entries;
   for (int i = 0; i < statement.binds.count; ++i) {
-    const BindEntry* entry = static_cast<std::size_t>(i) < entries.size() ? &entries[static_cast<std::size_t>(i)] : nullptr;
+    const BindEntry* entry =
+        static_cast<std::size_t>(i) < entries.size() ? &entries[static_cast<std::size_t>(i)] : nullptr;
     int rc = BindSlot(prepared, entry, i);
     if (TracingInternal(state)) {
       if (!entry || entry->kind == BindKind::kNull)
@@ -213,8 +214,13 @@ int BindArguments(PackageState* state, LiteStatement& statement, ULONG count, co
   BindSet& binds = statement.binds;
   sqlite3_stmt* prepared = statement.prepared.get();
   const LiteConnection& connection = *Lite(statement.connection);
-  BindTarget target{&statement, statement.connection, prepared, EnginePlacemarkerIndex, connection.placemarkerLimit,
-                    connection.valueLengthLimit, RefuseLength};
+  BindTarget target{&statement,
+                    statement.connection,
+                    prepared,
+                    EnginePlacemarkerIndex,
+                    connection.placemarkerLimit,
+                    connection.valueLengthLimit,
+                    RefuseLength};
   const int previous = binds.count;
   if (int status = ConvertBindValues(state, binds, target, count, args)) {
     ReleaseArgumentList(state, binds.arguments);
@@ -380,7 +386,6 @@ int Ready(PackageState* state, LiteStatement& statement) {
   statement.query = statement.columnCount > 0 && !statement.describesTable;
   return 0;
 }
-
 
 }  // namespace
 
@@ -549,9 +554,8 @@ int DescribeColumns(PackageState* state, LiteStatement& statement, RowNames& nam
       }
     }
     const RowNumber position(static_cast<std::uint64_t>(c));
-    const std::string_view values[kAttributeCount] = {
-        position.text(), name ? name : "", declared ? declared : "", notNull,
-        defaultValue, key};
+    const std::string_view values[kAttributeCount] = {position.text(), name ? name : "", declared ? declared : "",
+                                                      notNull,         defaultValue,     key};
     // A set that fails gives the function the value 1, not -16.
     if (int rc = SetRowValues(state, names, RowNumber(static_cast<std::uint64_t>(c) + 1), values)) return rc;
   }

@@ -6,10 +6,10 @@
 
 // One row of an external function table; a row whose entryPoint is nullptr ends it.
 struct PackageFunction {
-  const char* rexxName;          // upper case, as scripts call it
+  const char* rexxName;  // upper case, as scripts call it
   RexxFunctionHandler* handler;
-  const char* entryPoint;        // the function's entry-point name in the package
-  int flag;                      // 1 ordinary, 0 the package's own load function
+  const char* entryPoint;  // the function's entry-point name in the package
+  int flag;                // 1 ordinary, 0 the package's own load function
 };
 
 inline constexpr const char* kEnvironmentName = "dabrel";

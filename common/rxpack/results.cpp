@@ -3,11 +3,11 @@
 #include "trace.h"
 
 #include <cctype>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -50,7 +50,8 @@ inline void UppercaseWord(const CaseTables& cases, char* text, std::size_t from)
   std::uint64_t word;
   std::memcpy(&word, text, 8);
   if (word & kHighBits) {  // a byte beyond ASCII: the locale's table decides
-    for (std::size_t j = from; j < 8; ++j) text[j] = static_cast<char>(cases.upper[static_cast<unsigned char>(text[j])]);
+    for (std::size_t j = from; j < 8; ++j)
+      text[j] = static_cast<char>(cases.upper[static_cast<unsigned char>(text[j])]);
   } else if (std::uint64_t letters = LowercaseLetters(word)) {
     word -= letters >> 2;  // 0x20 off each lower-case letter
     std::memcpy(text, &word, 8);
@@ -118,7 +119,8 @@ int RxReturnNumber(PackageState* state, PRXSTRING result, long value) noexcept {
 }
 
 int RxReturnUnsignedNumber(PackageState* state, PRXSTRING result, unsigned long value) noexcept {
-  if (TracingInternal(state)) TraceInternal(state, "RxReturnUnsignedNumber", "%p,%lu", static_cast<void*>(result), value);
+  if (TracingInternal(state))
+    TraceInternal(state, "RxReturnUnsignedNumber", "%p,%lu", static_cast<void*>(result), value);
   PutDecimal(result, value);
   TraceExitValue(state, result->strptr, result->strlength);
   return 0;
@@ -143,7 +145,8 @@ int RxReturnDouble(PackageState* state, PRXSTRING result, double value) noexcept
 int RxReturnPointer(PackageState* state, PRXSTRING result, const void* pointer) noexcept {
   if (TracingInternal(state)) TraceInternal(state, "RxReturnPointer", "%p,%p", static_cast<void*>(result), pointer);
   result->strlength =
-      pointer ? static_cast<ULONG>(std::snprintf(result->strptr, RXAUTOBUFLEN, "%ld", reinterpret_cast<long>(pointer))) : 0;
+      pointer ? static_cast<ULONG>(std::snprintf(result->strptr, RXAUTOBUFLEN, "%ld", reinterpret_cast<long>(pointer)))
+              : 0;
   if (!pointer) result->strptr[0] = '\0';
   TraceExitValue(state, result->strptr, result->strlength);
   return 0;
@@ -182,7 +185,7 @@ int RxArgToBool(PackageState*, const RXSTRING& arg, int* out) noexcept {
   static constexpr struct {
     const char* word;
     int value;
-  } kWords[] = {{"YES", 1}, {"yes", 1}, {"Y", 1}, {"y", 1}, {"ON", 1}, {"on", 1}, {"1", 1},
+  } kWords[] = {{"YES", 1}, {"yes", 1}, {"Y", 1}, {"y", 1}, {"ON", 1},  {"on", 1},  {"1", 1},
                 {"NO", 0},  {"no", 0},  {"N", 0}, {"n", 0}, {"OFF", 0}, {"off", 0}, {"0", 0}};
   std::size_t length = arg.strptr ? arg.strlength : 0;
   for (const auto& w : kWords) {
@@ -230,7 +233,8 @@ int CompareNoCase(const char* a, const char* b, std::size_t n) noexcept {
 void UppercaseBytes(char* text, std::size_t length) noexcept {
   const CaseTables& cases = Cases();
   if (length < 8 || !cases.asciiPlain) {
-    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(cases.upper[static_cast<unsigned char>(text[i])]);
+    for (std::size_t i = 0; i < length; ++i)
+      text[i] = static_cast<char>(cases.upper[static_cast<unsigned char>(text[i])]);
     return;
   }
   std::size_t i = 0;
@@ -264,7 +268,8 @@ char* UppercaseInPlace(char* text) noexcept {
   return text;
 }
 
-char* CopyToCString(PackageState*, char* destination, std::size_t size, const char* source, std::size_t length) noexcept {
+char* CopyToCString(PackageState*, char* destination, std::size_t size, const char* source,
+                    std::size_t length) noexcept {
   if (size == 0) return destination;
   std::size_t n = length < size - 1 ? length : size - 1;
   if (n) std::memcpy(destination, source, n);

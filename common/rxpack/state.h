@@ -44,15 +44,15 @@ using TraceFile = std::unique_ptr<FILE, TraceFileCloser>;
 
 struct PackageState {
   unsigned long threadId = 0;
-  void* packageData = nullptr;     // owned; built from the PackageDataType
+  void* packageData = nullptr;         // owned; built from the PackageDataType
   std::unique_ptr<void*> allocations;  // cell holding the head of the allocation list
   unsigned runFlags = 0;
   char functionName[kFunctionNameSize] = {};
   char previousConstantPrefix[kConstantPrefixSize] = {};
   char constantPrefix[kConstantPrefixSize] = {};
-  FILE* traceStream = nullptr;     // standard error or input, traceFile, or nullptr when none could be opened
-  TraceFile traceFile;             // the file traceStream writes to when it is not a standard stream
-  std::string traceFileName;       // "stderr", "stdin" or a file name
+  FILE* traceStream = nullptr;  // standard error or input, traceFile, or nullptr when none could be opened
+  TraceFile traceFile;          // the file traceStream writes to when it is not a standard stream
+  std::string traceFileName;    // "stderr", "stdin" or a file name
   int terminated = 0;
   AllocateHook allocate = nullptr;
   ReleaseHook release = nullptr;

@@ -5,9 +5,7 @@
 
 #include "state.h"
 
-inline bool TracingCalls(const PackageState* state) noexcept {
-  return state && (state->runFlags & kRunTraceCalls);
-}
+inline bool TracingCalls(const PackageState* state) noexcept { return state && (state->runFlags & kRunTraceCalls); }
 inline bool TracingInternal(const PackageState* state) noexcept {
   return state && (state->runFlags & kRunTraceInternal);
 }

@@ -10,10 +10,12 @@
 
 namespace {
 
-constexpr int kDebugTextLimit = 149;     // names and values in "*DEBUG*" lines
-constexpr int kDebugDropLimit = 49;      // names of dropped variables
+constexpr int kDebugTextLimit = 149;  // names and values in "*DEBUG*" lines
+constexpr int kDebugDropLimit = 49;   // names of dropped variables
 
-int Cut(std::size_t length, int limit) { return length < static_cast<std::size_t>(limit) ? static_cast<int>(length) : limit; }
+int Cut(std::size_t length, int limit) {
+  return length < static_cast<std::size_t>(limit) ? static_cast<int>(length) : limit;
+}
 
 const char* PoolReason(unsigned code) {
   switch (code) {
@@ -50,7 +52,8 @@ bool NamesResultRow(const char* name, std::size_t length) {
     std::uint64_t word;
     std::memcpy(&word, name + length - 8, 8);
     std::uint64_t seven = word & ~kHighBits;
-    std::uint64_t digit = (seven + kEveryByte * (0x80 - '0')) & ~(seven + kEveryByte * (0x80 - '9' - 1)) & ~word & kHighBits;
+    std::uint64_t digit =
+        (seven + kEveryByte * (0x80 - '0')) & ~(seven + kEveryByte * (0x80 - '9' - 1)) & ~word & kHighBits;
     std::uint64_t other = ~digit & kHighBits;
     digits = other ? static_cast<std::size_t>(__builtin_clzll(other)) / 8 : 8;
   }
@@ -104,8 +107,8 @@ namespace {
 [[gnu::noinline, gnu::cold]] void TraceSet(PackageState* state, const char* name, std::size_t nameLength,
                                            const char* value, std::size_t valueLength) {
   if (!TracingVariables(state) || !state->traceStream) return;
-  TraceVariableLine(state, "*DEBUG* Setting variable \"%.*s\" to \"%.*s\".\n", Cut(nameLength, kDebugTextLimit),
-                    name, Cut(valueLength, kDebugTextLimit), value);
+  TraceVariableLine(state, "*DEBUG* Setting variable \"%.*s\" to \"%.*s\".\n", Cut(nameLength, kDebugTextLimit), name,
+                    Cut(valueLength, kDebugTextLimit), value);
 }
 
 [[gnu::noinline, gnu::cold]] void TraceSetResult(PackageState* state, const char* name, std::size_t nameLength,
@@ -194,8 +197,8 @@ int DropRexxVariable(PackageState* state, char* name, std::size_t nameLength) no
   unsigned code = PoolCode(RexxVariablePool(&block), block);
   if (code == RXSHV_OK) return 0;
   if (debug)
-    TraceVariableLine(state, "*DEBUG* Error Dropping variable \"%.*s\". %s.\n", Cut(nameLength, kDebugDropLimit),
-                      name, PoolReason(code));
+    TraceVariableLine(state, "*DEBUG* Error Dropping variable \"%.*s\". %s.\n", Cut(nameLength, kDebugDropLimit), name,
+                      PoolReason(code));
   return 1;
 }
 
@@ -204,16 +207,22 @@ int SetPackageConstants(PackageState* state, const RxPackageConstant* table, con
   try {
     for (const RxPackageConstant* row = table; row->name; ++row) {
       if (drop) {
-        std::string old = std::string(state->previousConstantPrefix) + stem + "." + state->previousConstantPrefix + row->name;
+        std::string old =
+            std::string(state->previousConstantPrefix) + stem + "." + state->previousConstantPrefix + row->name;
         DropRexxVariable(state, old.data(), old.size());
       }
       std::string name = std::string(state->constantPrefix) + stem + "." + state->constantPrefix + row->name;
       char buffer[64];
       std::string value;
       switch (row->type) {
-        case 0: value.assign(buffer, static_cast<std::size_t>(std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(row->integerValue)))); break;
+        case 0:
+          value.assign(buffer, static_cast<std::size_t>(
+                                   std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(row->integerValue))));
+          break;
         case 1: value = row->stringValue ? row->stringValue : ""; break;
-        case 2: value.assign(buffer, static_cast<std::size_t>(std::snprintf(buffer, sizeof buffer, "%f", row->realValue))); break;
+        case 2:
+          value.assign(buffer, static_cast<std::size_t>(std::snprintf(buffer, sizeof buffer, "%f", row->realValue)));
+          break;
         case 3: value.assign(1, row->characterValue); break;
         default: break;  // constants of unknown type are set to the empty string
       }

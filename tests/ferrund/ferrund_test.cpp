@@ -65,15 +65,13 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 bool Overridden(const char* entry) {
-  return std::strncmp(entry, "FERRUND_", 8) == 0 ||
-         std::strncmp(entry, "LD_LIBRARY_PATH=", 16) == 0;
+  return std::strncmp(entry, "FERRUND_", 8) == 0 || std::strncmp(entry, "LD_LIBRARY_PATH=", 16) == 0;
 }
 
 // Makes Regina's library unloadable for this process alone: a private mount
 // namespace with an empty file bound over it.
 bool HideRegina() {
-  return unshare(CLONE_NEWNS) == 0 &&
-         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
          mount("/dev/null", FERRUND_REGINA_FILE, nullptr, MS_BIND, nullptr) == 0;
 }
 
@@ -97,8 +95,7 @@ class ProbeTest : public ::testing::Test {
 
   std::vector<std::string> WorkFiles() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Work()))
-      names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(Work())) names.push_back(entry.path().filename().string());
     return names;
   }
 
@@ -139,20 +136,17 @@ class ProbeTest : public ::testing::Test {
     }
     Outcome outcome;
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-      outcome.exitCode = WEXITSTATUS(status);
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
     outcome.out = ReadFile(out);
     outcome.err = ReadFile(err);
     for (const auto& entry : fs::directory_iterator(Logs()))
-      if (entry.path().filename().string().rfind("memcheck.", 0) == 0)
-        outcome.memcheck += ReadFile(entry.path());
+      if (entry.path().filename().string().rfind("memcheck.", 0) == 0) outcome.memcheck += ReadFile(entry.path());
     return outcome;
   }
 
   // Runs with the trace going to TraceFile() and returns the trace; skips the
   // test when Regina cannot be hidden here.
-  std::string RunTraced(Settings settings, const std::vector<std::string>& actions,
-                        Outcome& outcome) {
+  std::string RunTraced(Settings settings, const std::vector<std::string>& actions, Outcome& outcome) {
     settings.traceFile = TraceFile().string();
     outcome = Run(settings, actions);
     if (settings.hideRegina && outcome.exitCode == kCannotHideRegina) return "";
@@ -163,8 +157,7 @@ class ProbeTest : public ::testing::Test {
 };
 
 #define SKIP_IF_REGINA_CANNOT_BE_HIDDEN(outcome) \
-  if ((outcome).exitCode == kCannotHideRegina)   \
-  GTEST_SKIP() << "no private mount namespace here to hide Regina in"
+  if ((outcome).exitCode == kCannotHideRegina) GTEST_SKIP() << "no private mount namespace here to hide Regina in"
 
 // Replaces what differs from run to run: locations in hexadecimal become
 // "<ptr>" (none stays "0"), locations printed in decimal become "<loc>", and
@@ -179,8 +172,7 @@ std::string Normalise(const std::string& text) {
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size()))
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
 }
@@ -188,20 +180,16 @@ std::string Replace(std::string text, const std::string& from, const std::string
 // ---- Expected initialisation ---------------------------------------------
 
 constexpr const char* kBanner = "Starting Ferrund Version 1.7 25-May-2004\n";
-constexpr const char* kComplete =
-    "----------- Initialisation Complete - Program Execution Begins -----------\n";
-constexpr const char* kNoRexx =
-    "not found: librexx.so.4: cannot open shared object file: No such file or directory\n";
+constexpr const char* kComplete = "----------- Initialisation Complete - Program Execution Begins -----------\n";
+constexpr const char* kNoRexx = "not found: librexx.so.4: cannot open shared object file: No such file or directory\n";
 constexpr const char* kNoRexxApi =
     "not found: librexxapi.so.4: cannot open shared object file: No such file or directory\n";
 constexpr const char* kHiddenRegina = "not found: <dir>/libregina.so: file too short\n";
 // Both of Regina's names lead back to libferrund (FERRUND_SELF_DIR).
-constexpr const char* kReginaIsFerrund =
-    "not found: libregina.so: is libferrund itself, not an interpreter\n";
+constexpr const char* kReginaIsFerrund = "not found: libregina.so: is libferrund itself, not an interpreter\n";
 
 std::string Attempt(const char* module) {
-  return std::string("FindInterpreter(): Attempting to load \"") + module +
-         "\" using DosLoadModule()...";
+  return std::string("FindInterpreter(): Attempting to load \"") + module + "\" using DosLoadModule()...";
 }
 
 enum class Fake { kLacks, kRexx, kRexxApi };  // which module of the fake offers a function
@@ -270,8 +258,7 @@ std::string FakeBinding(bool withApi) {
     if (offer.fake == Fake::kRexx)
       text += AddressLine("REXX", offer.name, true);
     else
-      text += AddressLine(withApi ? "REXXAPI" : "REXX", offer.name,
-                          withApi && offer.fake == Fake::kRexxApi);
+      text += AddressLine(withApi ? "REXXAPI" : "REXX", offer.name, withApi && offer.fake == Fake::kRexxApi);
   }
   return text;
 }
@@ -291,8 +278,7 @@ std::string Command(const std::string& command) {
   std::string output;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      output.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
     pclose(pipe);
   }
   return output;
@@ -303,11 +289,9 @@ TEST(Exports, AreTheApiAndFerrundHaveRexxCallBackOnly) {
   for (const Offer& offer : kOffers) expected.insert(offer.name);
   std::set<std::string> exported;
   std::istringstream symbols(Command("nm -D --defined-only --format=posix " FERRUND_LIBRARY));
-  for (std::string line; std::getline(symbols, line);)
-    exported.insert(line.substr(0, line.find(' ')));
+  for (std::string line; std::getline(symbols, line);) exported.insert(line.substr(0, line.find(' ')));
   EXPECT_EQ(exported, expected);
-  EXPECT_NE(Command("objdump -p " FERRUND_LIBRARY).find("SONAME               libferrund.so.1\n"),
-            std::string::npos);
+  EXPECT_NE(Command("objdump -p " FERRUND_LIBRARY).find("SONAME               libferrund.so.1\n"), std::string::npos);
 }
 
 // ---- Choice of interpreter ------------------------------------------------
@@ -331,30 +315,26 @@ const std::string kNoCallBackLine = "RexxCallBack():<=> Result: 0\n";
 std::vector<ChoiceCase> ChoiceCases() {
   const std::string unknown = " Rexx DLL specified by FERRUND_INTERPRETER. Cannot continue.\n";
   return {
-      {"UnsetPrefersRegina", std::nullopt, FERRUND_FAKE_DIR, false, 0, kHaveCallBack, "",
-       ReginaInit() + kCallBackLine},
-      {"Regina", "regina", FERRUND_FAKE_DIR, false, 0, kHaveCallBack, "",
-       ReginaInit() + kCallBackLine},
+      {"UnsetPrefersRegina", std::nullopt, FERRUND_FAKE_DIR, false, 0, kHaveCallBack, "", ReginaInit() + kCallBackLine},
+      {"Regina", "regina", FERRUND_FAKE_DIR, false, 0, kHaveCallBack, "", ReginaInit() + kCallBackLine},
       {"ObjectRexxWithCompanion", "objectrexx", FERRUND_FAKE_DIR, false, 0, kLackCallBack, "",
        FakeInit() + kNoCallBackLine},
       {"ObjectRexxWithoutCompanion", "objectrexx", FERRUND_SOLO_DIR, false, 0, kLackCallBack,
        "Could not find REXXAPI Rexx DLL. Cannot continue.\n", FakeInit(false) + kNoCallBackLine},
-      {"UpperCaseReginaRefused", "REGINA", FERRUND_FAKE_DIR, false, 12, "",
-       "Don't know how to handle REGINA" + unknown, kBanner},
-      {"EmptyWordRefused", "", FERRUND_FAKE_DIR, false, 12, "",
-       "Don't know how to handle " + unknown, kBanner},
-      {"ObjectRexxMissing", "objectrexx", FERRUND_EMPTY_DIR, false, 13, "",
-       "Could not find objectrexx" + unknown, kBanner + Attempt("REXX") + kNoRexx},
+      {"UpperCaseReginaRefused", "REGINA", FERRUND_FAKE_DIR, false, 12, "", "Don't know how to handle REGINA" + unknown,
+       kBanner},
+      {"EmptyWordRefused", "", FERRUND_FAKE_DIR, false, 12, "", "Don't know how to handle " + unknown, kBanner},
+      {"ObjectRexxMissing", "objectrexx", FERRUND_EMPTY_DIR, false, 13, "", "Could not find objectrexx" + unknown,
+       kBanner + Attempt("REXX") + kNoRexx},
       {"ReginaMissing", "regina", FERRUND_FAKE_DIR, true, 13, "", "Could not find regina" + unknown,
        kBanner + Attempt("REGINA") + kHiddenRegina},
       {"UnsetFallsBackToObjectRexx", std::nullopt, FERRUND_FAKE_DIR, true, 0, kLackCallBack, "",
-       kBanner + Attempt("REGINA") + kHiddenRegina + Attempt("REXX") + "found objectrexx\n" +
-           FakeBinding(true) + kComplete + kNoCallBackLine},
-      {"ReginaThatIsFerrundItselfRefused", "regina", FERRUND_SELF_DIR, false, 13, "",
-       "Could not find regina" + unknown, kBanner + Attempt("REGINA") + kReginaIsFerrund},
+       kBanner + Attempt("REGINA") + kHiddenRegina + Attempt("REXX") + "found objectrexx\n" + FakeBinding(true) +
+           kComplete + kNoCallBackLine},
+      {"ReginaThatIsFerrundItselfRefused", "regina", FERRUND_SELF_DIR, false, 13, "", "Could not find regina" + unknown,
+       kBanner + Attempt("REGINA") + kReginaIsFerrund},
       {"UnsetPassesOverFerrundItself", std::nullopt, FERRUND_SELF_DIR, false, 0, kLackCallBack, "",
-       kBanner + Attempt("REGINA") + kReginaIsFerrund + Attempt("REXX") + kNoRexx + kComplete +
-           kNoCallBackLine},
+       kBanner + Attempt("REGINA") + kReginaIsFerrund + Attempt("REXX") + kNoRexx + kComplete + kNoCallBackLine},
   };
 }
 
@@ -417,8 +397,7 @@ TEST_P(Destinations, TraceGoesWhereTheVariableSays) {
   const DestinationCase& c = GetParam();
   Settings settings;
   settings.traceFile = c.value;
-  const std::string trace =
-      ReginaInit() + kCallBackLine + "REGINA RexxFreeMemory(): 0: Result: 46\n";
+  const std::string trace = ReginaInit() + kCallBackLine + "REGINA RexxFreeMemory(): 0: Result: 46\n";
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     Outcome outcome = Run(settings, {"have-callback", "free-none"});
@@ -446,8 +425,7 @@ TEST_F(ProbeTest, TraceFileIsPrivateAndNeverFollowsALink) {
   Outcome outcome;
   RunTraced(Settings{}, {"free-none"}, outcome);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.memcheck;
-  EXPECT_EQ(fs::status(TraceFile()).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(TraceFile()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
   std::ofstream(Work() / "target.txt") << "keep\n";
   for (const char* target : {"target.txt", "missing.txt"}) {
@@ -460,8 +438,8 @@ TEST_F(ProbeTest, TraceFileIsPrivateAndNeverFollowsALink) {
     outcome = Run(settings, {"have-callback", "free-none"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.memcheck;
     EXPECT_EQ(outcome.out, kHaveCallBack + "free-none: 70\n");
-    EXPECT_EQ(outcome.err, "Could not open trace file " + link.string() +
-                               ": it is a symbolic link. No trace is written.\n");
+    EXPECT_EQ(outcome.err,
+              "Could not open trace file " + link.string() + ": it is a symbolic link. No trace is written.\n");
   }
   EXPECT_EQ(ReadFile(Work() / "target.txt"), "keep\n");
   EXPECT_FALSE(fs::exists(Work() / "missing.txt"));
@@ -490,38 +468,33 @@ constexpr const char* kPulled =
 constexpr const char* kAllocated = ": Result: <ptr>\n{M} RexxFreeMemory(): <ptr>: Result: 0\n";
 
 constexpr CallCase kCallCases[] = {
-    {"register-exit",
-     "{M} RexxRegisterExitExe(): EnvName \"PROBEEXIT\" EntryPoint <ptr> UserArea <ptr> ", kResult0,
+    {"register-exit", "{M} RexxRegisterExitExe(): EnvName \"PROBEEXIT\" EntryPoint <ptr> UserArea <ptr> ", kResult0,
      nullptr, kResult30},
-    {"query-exit",
-     "{M} RexxQueryExit(): EnvName \"PROBEEXIT\" ModuleName \"NULL\" Flag <loc> UserArea <ptr> ",
+    {"query-exit", "{M} RexxQueryExit(): EnvName \"PROBEEXIT\" ModuleName \"NULL\" Flag <loc> UserArea <ptr> ",
      kResult0, nullptr, kResult30},
-    {"deregister-exit", "{M} RexxDeregisterExit(): EnvName \"PROBEEXIT\" ModuleName \"NULL\" ",
-     kResult0, nullptr, kResult30},
+    {"deregister-exit", "{M} RexxDeregisterExit(): EnvName \"PROBEEXIT\" ModuleName \"NULL\" ", kResult0, nullptr,
+     kResult30},
     {"register-exit-dll",
      "{M} RexxRegisterExitDll(): EnvName \"PROBEDLLEXIT\" ModuleName \"probemissing\" "
      "ProcedureName \"ProbeExit\" UserArea 0 DropAuth 0 ",
      "<=> Result: 50\n", nullptr, kResult30},
-    {"register-subcom",
-     "{M} RexxRegisterSubcomExe(): EnvName \"PROBEENV\" EntryPoint <ptr> UserArea 0 ", kResult0,
+    {"register-subcom", "{M} RexxRegisterSubcomExe(): EnvName \"PROBEENV\" EntryPoint <ptr> UserArea 0 ", kResult0,
      nullptr, kResult30},
-    {"query-subcom",
-     "{M} RexxQuerySubcom(): EnvName \"PROBEENV\" ModuleName \"NULL\" Flag <loc> UserArea <ptr> ",
+    {"query-subcom", "{M} RexxQuerySubcom(): EnvName \"PROBEENV\" ModuleName \"NULL\" Flag <loc> UserArea <ptr> ",
      kResult0, nullptr, kResult30},
     {"register-subcom-dll",
      "{M} RexxRegisterSubcomDll(): EnvName \"PROBEDLLENV\" ModuleName \"probemissing\" "
      "ProcedureName \"ProbeSubcom\" UserArea <ptr> DropAuth 1 ",
      "<=> Result: 50\n", nullptr, kResult30},
-    {"deregister-subcom", "{M} RexxDeregisterSubcom(): EnvName \"PROBEENV\" ModuleName \"NULL\" ",
-     kResult0, nullptr, kResult30},
-    {"register-function", "{M} RexxRegisterFunctionExe(): Name \"PROBEFN\" Entrypoint <ptr> ",
-     kResult0, kResult0, kResult30},
-    {"query-function", "{M} RexxQueryFunction(): PROBEFN ", kResult0, kResult0, kResult30},
-    {"deregister-function", "{M} RexxDeregisterFunction(): PROBEFN ", kResult0, kResult0,
+    {"deregister-subcom", "{M} RexxDeregisterSubcom(): EnvName \"PROBEENV\" ModuleName \"NULL\" ", kResult0, nullptr,
      kResult30},
+    {"register-function", "{M} RexxRegisterFunctionExe(): Name \"PROBEFN\" Entrypoint <ptr> ", kResult0, kResult0,
+     kResult30},
+    {"query-function", "{M} RexxQueryFunction(): PROBEFN ", kResult0, kResult0, kResult30},
+    {"deregister-function", "{M} RexxDeregisterFunction(): PROBEFN ", kResult0, kResult0, kResult30},
     {"register-function-dll",
-     "{M} RexxRegisterFunctionDll(): External PROBEDLLFN Library probemissing Internal ProbeFn ",
-     "<=> Result: 40\n", nullptr, kResult30},
+     "{M} RexxRegisterFunctionDll(): External PROBEDLLFN Library probemissing Internal ProbeFn ", "<=> Result: 40\n",
+     nullptr, kResult30},
     {"pool",
      "{M} RexxVariablePool(): RequestBlockList <ptr>\n"
      "in  RXSHV_FETCH: shvname: \"PROBEVAR\" shvnamelen: 8\n",
@@ -531,48 +504,40 @@ constexpr CallCase kCallCases[] = {
     {"allocate", "{M} RexxAllocateMemory(): 100", kAllocated, kAllocated, ": Result: 0\n"},
     // Regina answers 70, the fake's own RexxFreeMemory would answer 77 (4d).
     {"free-none", "{M} RexxFreeMemory(): 0", ": Result: 46\n", ": Result: 0\n", ": Result: 1e\n"},
-    {"create-queue",
-     "{M} RexxCreateQueue(): Buffer: <ptr> BuffLen: 32 RequestedName: \"PROBEQ\" DupFlag: <loc> ",
-     "<=> Result: 0 Buffer: \"PROBEQ\" DupFlag: 0\n",
-     "<=> Result: 0 Buffer: \"PROBEQ\" DupFlag: 0\n", "<=> Result: 9 \n"},
-    {"query-queue", "{M} RexxQueryQueue(): QueueName: \"PROBEQ\" Count: <ptr> ",
-     "<=> Result: 0 Count: 0\n", "<=> Result: 0 Count: 0\n", "<=> Result: 9 \n"},
-    {"add-queue", "{M} RexxAddQueue(): QueueName: \"PROBEQ\" AddFlag: 0 ", kResult0, kResult0,
-     "<=> Result: 9\n"},
-    {"query-queue", "{M} RexxQueryQueue(): QueueName: \"PROBEQ\" Count: <ptr> ",
-     "<=> Result: 0 Count: 1\n", "<=> Result: 0 Count: 1\n", "<=> Result: 9 \n"},
-    {"pull-queue",
-     "{M} RexxPullQueue(): QueueName: \"PROBEQ\" DataBuf: <ptr> TimeStamp: <ptr> WaitFlag: 0 ",
-     kPulled, kPulled, "<=> Result: 9\n\n"},
-    {"pull-queue",
-     "{M} RexxPullQueue(): QueueName: \"PROBEQ\" DataBuf: <ptr> TimeStamp: <ptr> WaitFlag: 0 ",
+    {"create-queue", "{M} RexxCreateQueue(): Buffer: <ptr> BuffLen: 32 RequestedName: \"PROBEQ\" DupFlag: <loc> ",
+     "<=> Result: 0 Buffer: \"PROBEQ\" DupFlag: 0\n", "<=> Result: 0 Buffer: \"PROBEQ\" DupFlag: 0\n",
+     "<=> Result: 9 \n"},
+    {"query-queue", "{M} RexxQueryQueue(): QueueName: \"PROBEQ\" Count: <ptr> ", "<=> Result: 0 Count: 0\n",
+     "<=> Result: 0 Count: 0\n", "<=> Result: 9 \n"},
+    {"add-queue", "{M} RexxAddQueue(): QueueName: \"PROBEQ\" AddFlag: 0 ", kResult0, kResult0, "<=> Result: 9\n"},
+    {"query-queue", "{M} RexxQueryQueue(): QueueName: \"PROBEQ\" Count: <ptr> ", "<=> Result: 0 Count: 1\n",
+     "<=> Result: 0 Count: 1\n", "<=> Result: 9 \n"},
+    {"pull-queue", "{M} RexxPullQueue(): QueueName: \"PROBEQ\" DataBuf: <ptr> TimeStamp: <ptr> WaitFlag: 0 ", kPulled,
+     kPulled, "<=> Result: 9\n\n"},
+    {"pull-queue", "{M} RexxPullQueue(): QueueName: \"PROBEQ\" DataBuf: <ptr> TimeStamp: <ptr> WaitFlag: 0 ",
      "<=> Result: 8\n\n", "<=> Result: 8\n\n", "<=> Result: 9\n\n"},
-    {"delete-queue", "{M} RexxDeleteQueue(): QueueName: \"PROBEQ\" ", kResult0, kResult0,
-     "<=> Result: 9\n"},
-    {"add-macro",
-     "{M} RexxAddMacro(): FuncName: \"PROBEMAC\" SourceFile: \"probemacro.rexx\" Position: 1 ",
-     kResult0, nullptr, "<=> Result: 2\n"},
-    // Regina 3.6 answers 0 without storing a position; the probe's 7 stays.
-    {"query-macro", "{M} RexxQueryMacro(): FuncName: \"PROBEMAC\" Position: <ptr> ",
-     "<=> Result: 0\nPosition: 7\n", nullptr, "<=> Result: 2\n\n"},
-    {"reorder-macro", "{M} RexxReorderMacro(): FuncName: \"PROBEMAC\" Position: 2", kResult0,
+    {"delete-queue", "{M} RexxDeleteQueue(): QueueName: \"PROBEQ\" ", kResult0, kResult0, "<=> Result: 9\n"},
+    {"add-macro", "{M} RexxAddMacro(): FuncName: \"PROBEMAC\" SourceFile: \"probemacro.rexx\" Position: 1 ", kResult0,
      nullptr, "<=> Result: 2\n"},
+    // Regina 3.6 answers 0 without storing a position; the probe's 7 stays.
+    {"query-macro", "{M} RexxQueryMacro(): FuncName: \"PROBEMAC\" Position: <ptr> ", "<=> Result: 0\nPosition: 7\n",
+     nullptr, "<=> Result: 2\n\n"},
+    {"reorder-macro", "{M} RexxReorderMacro(): FuncName: \"PROBEMAC\" Position: 2", kResult0, nullptr,
+     "<=> Result: 2\n"},
     {"save-macros",
      "{M} RexxSaveMacroSpace(): FuncCount 2 MacroLibFile \"probe.macros\" "
      "{M} RexxSaveMacroSpace(): FuncName \"PROBEMAC\" "
      "{M} RexxSaveMacroSpace(): FuncName \"PROBEMAC2\" ",
      kResult0, nullptr, "<=> Result: 2\n"},
-    {"load-macros", "{M} RexxLoadMacroSpace(): FuncCount 0 MacroLibFile \"probe.macros\" ",
-     kResult0, nullptr, "<=> Result: 2\n"},
-    {"drop-macro", "{M} RexxDropMacro(): FuncName: \"PROBEMAC\" ", kResult0, nullptr,
+    {"load-macros", "{M} RexxLoadMacroSpace(): FuncCount 0 MacroLibFile \"probe.macros\" ", kResult0, nullptr,
      "<=> Result: 2\n"},
+    {"drop-macro", "{M} RexxDropMacro(): FuncName: \"PROBEMAC\" ", kResult0, nullptr, "<=> Result: 2\n"},
     {"clear-macros", "{M} RexxClearMacroSpace():", ": Result: 0\n", nullptr, ": Result: 2\n"},
     {"halt", "{M} RexxSetHalt(): pid: -1 tid: 0 ", kResult0, kResult0, "<=> Result: 1\n"},
     {"callback",
      "{M} RexxCallBack(): ProcedureName: \"PROBEPROC\" ArgCount: 1 ArgList: <ptr> "
      "ReturnCode: <ptr> Result: <ptr>",
-     "<=> ReturnCode 0 ResultString \"\" Result: 8\n", nullptr,
-     "<=> ReturnCode 0 ResultString \"\" Result: 1\n"},
+     "<=> ReturnCode 0 ResultString \"\" Result: 8\n", nullptr, "<=> ReturnCode 0 ResultString \"\" Result: 1\n"},
     {"set-trace", "{M} RexxSetTrace(): pid: -1 tid: 0 ", nullptr, nullptr, "<=> Result: 1\n"},
     {"reset-trace", "{M} RexxResetTrace(): pid: -1 tid: 0 ", nullptr, nullptr, "<=> Result: 1\n"},
     {"wait", "{M} RexxWaitForTermination():", nullptr, nullptr, ": Result: void\n"},
@@ -595,9 +560,7 @@ std::string ExpectedCalls(Bound bound) {
   const char* module = bound == Bound::kRegina ? "REGINA" : bound == Bound::kFake ? "REXX" : "NONE";
   std::string text;
   for (const CallCase& c : kCallCases) {
-    const char* result = bound == Bound::kRegina ? c.regina
-                         : bound == Bound::kFake ? c.fake
-                                                : nullptr;
+    const char* result = bound == Bound::kRegina ? c.regina : bound == Bound::kFake ? c.fake : nullptr;
     if (bound == Bound::kNothing) text += UnboundInit();
     text += Replace(std::string(c.entry) + (result != nullptr ? result : c.missing), "{M}", module);
   }
@@ -634,13 +597,11 @@ TEST_F(ProbeTest, EveryFunctionAnswersItsDefaultWhileUnbound) {
   EXPECT_EQ(outcome.exitCode, 0) << outcome.memcheck;
   std::string names;
   for (const char* name : kProbeFunctions)
-    names += UnboundInit() + "NONE RexxRegisterFunctionExe(): Name \"" + name +
-             "\" Entrypoint <ptr> " + kResult30;
-  names +=
-      UnboundInit() +
-      "NONE RexxStart(): ArgCount: 1 ArgList: <ptr> ProgramName: \"probe.rexx\" Instore: <ptr> "
-      "EnvName: \"PROBE\" Calltype: 0 Exits: 0 ReturnCode: <ptr> Result: <ptr>"
-      "<=> ReturnCode 0 ResultString \"\" Result: 30\n";
+    names += UnboundInit() + "NONE RexxRegisterFunctionExe(): Name \"" + name + "\" Entrypoint <ptr> " + kResult30;
+  names += UnboundInit() +
+           "NONE RexxStart(): ArgCount: 1 ArgList: <ptr> ProgramName: \"probe.rexx\" Instore: <ptr> "
+           "EnvName: \"PROBE\" Calltype: 0 Exits: 0 ReturnCode: <ptr> Result: <ptr>"
+           "<=> ReturnCode 0 ResultString \"\" Result: 30\n";
   for (const char* name : kProbeFunctions)
     names += UnboundInit() + "NONE RexxDeregisterFunction(): " + name + " " + kResult30;
   EXPECT_EQ(Normalise(trace), ExpectedCalls(Bound::kNothing) + names);
@@ -654,15 +615,13 @@ TEST_F(ProbeTest, EveryFunctionAnswersItsDefaultWhileUnbound) {
 TEST_F(ProbeTest, ResultsMatchReginaCalledDirectly) {
   std::vector<std::string> actions{"script"};
   for (const CallCase& c : kCallCases)
-    if (c.regina != nullptr && std::strcmp(c.action, "have-callback") != 0)
-      actions.push_back(c.action);
+    if (c.regina != nullptr && std::strcmp(c.action, "have-callback") != 0) actions.push_back(c.action);
   Settings direct;
   direct.program = FERRUND_DIRECT_PROBE;
   Outcome reference = Run(direct, actions);
   ASSERT_EQ(reference.exitCode, 0) << reference.err << reference.memcheck;
   ASSERT_NE(reference.out.find("script: status 0 rc 5 result \"5\"\n"), std::string::npos);
-  for (std::optional<std::string> traceFile :
-       {std::optional<std::string>{}, std::optional<std::string>{"stderr"}}) {
+  for (std::optional<std::string> traceFile : {std::optional<std::string>{}, std::optional<std::string>{"stderr"}}) {
     SCOPED_TRACE(traceFile ? "traced" : "untraced");
     Settings settings;
     settings.traceFile = traceFile;
@@ -684,20 +643,17 @@ struct ChainCase {
 };
 
 constexpr ChainCase kChainCases[] = {
-    {"in    RXSHV_SET: shvname: \"B\" shvnamelen: 1 shvvalue: \"bee\" shvvaluelen: 3\n",
-     "out   RXSHV_SET: shvret: 1\n", "out   RXSHV_SET: shvret: 1\n"},
-    {"in  RXSHV_FETCH: shvname: \"B\" shvnamelen: 1\n",
-     "out RXSHV_FETCH: shvret: 0 shvvalue: \"bee\" shvvaluelen: 3\n",
+    {"in    RXSHV_SET: shvname: \"B\" shvnamelen: 1 shvvalue: \"bee\" shvvaluelen: 3\n", "out   RXSHV_SET: shvret: 1\n",
+     "out   RXSHV_SET: shvret: 1\n"},
+    {"in  RXSHV_FETCH: shvname: \"B\" shvnamelen: 1\n", "out RXSHV_FETCH: shvret: 0 shvvalue: \"bee\" shvvaluelen: 3\n",
      "out RXSHV_FETCH: shvret: 0 shvvalue: \"bee\" shvvaluelen: 3\n"},
-    {"in  RXSHV_DROPV: shvname: \"B\" shvnamelen: 1\n", "out RXSHV_DROPV: shvret: 0\n",
-     "out RXSHV_DROPV: shvret: 0\n"},
+    {"in  RXSHV_DROPV: shvname: \"B\" shvnamelen: 1\n", "out RXSHV_DROPV: shvret: 0\n", "out RXSHV_DROPV: shvret: 0\n"},
     {"in  RXSHV_SYSET: shvname: \"S.I\" shvnamelen: 3 shvvalue: \"tri\" shvvaluelen: 3\n",
      "out RXSHV_SYSET: shvret: 0\n", "out RXSHV_SYSET: shvret: 1\n"},
     {"", "", ""},  // RXSHV_SYFET
     {"in  RXSHV_SYDRO: shvname: \"S.I\" shvnamelen: 3\n", "out RXSHV_SYDRO: shvret: 0\n",
      "out RXSHV_SYDRO: shvret: 0\n"},
-    {"in  RXSHV_NEXTV: shvname: \"\" shvnamelen: 0\n", "out RXSHV_NEXTV: shvret: 0\n",
-     "out RXSHV_NEXTV: shvret: 80\n"},
+    {"in  RXSHV_NEXTV: shvname: \"\" shvnamelen: 0\n", "out RXSHV_NEXTV: shvret: 0\n", "out RXSHV_NEXTV: shvret: 80\n"},
     {"in   RXSHV_PRIV\n", "out  RXSHV_PRIV: shvret: 0\n", "out  RXSHV_PRIV: shvret: 80\n"},
     {"in   RXSHV_EXIT\n", "out  RXSHV_EXIT: shvret: 80\n", "out  RXSHV_EXIT: shvret: 80\n"},
     {"", "", ""},  // code 9
@@ -708,13 +664,12 @@ constexpr ChainCase kChainCases[] = {
 std::string ScriptFunctionLines(bool regina) {
   const std::string m = regina ? "REGINA" : "REXX";
   const std::string freed = m + " RexxFreeMemory(): <ptr>: Result: 0\n";
-  std::string text =
-      m + " RexxVariablePool(): RequestBlockList <ptr>\n" +
-      "in    RXSHV_SET: shvname: \"A\" shvnamelen: 1 shvvalue: \"2\" shvvaluelen: 1\n"
-      "in  RXSHV_FETCH: shvname: \"A\" shvnamelen: 1\n"
-      "out   RXSHV_SET: shvret: 1\n"
-      "out RXSHV_FETCH: shvret: 0 shvvalue: \"2\" shvvaluelen: 1\n"
-      "<=> Result: 1\n";
+  std::string text = m + " RexxVariablePool(): RequestBlockList <ptr>\n" +
+                     "in    RXSHV_SET: shvname: \"A\" shvnamelen: 1 shvvalue: \"2\" shvvaluelen: 1\n"
+                     "in  RXSHV_FETCH: shvname: \"A\" shvnamelen: 1\n"
+                     "out   RXSHV_SET: shvret: 1\n"
+                     "out RXSHV_FETCH: shvret: 0 shvvalue: \"2\" shvvaluelen: 1\n"
+                     "<=> Result: 1\n";
   if (regina) text += freed;  // the value Regina allocated for the SYFET
   text += m + " RexxVariablePool(): RequestBlockList <ptr>\n";
   for (const ChainCase& c : kChainCases) text += c.in;
@@ -738,12 +693,11 @@ std::string ScriptLines(bool regina) {
           " RexxStart(): ArgCount: 1 ArgList: <ptr> ProgramName: \"probe.rexx\" Instore: <ptr> "
           "EnvName: \"PROBE\" Calltype: 0 Exits: 0 ReturnCode: <ptr> Result: <ptr>";
   text += ScriptFunctionLines(regina);
-  text += regina ? "<=> ReturnCode 5 ResultString \"5\" Result: 0\n"
-                 : "<=> ReturnCode 0 ResultString \"ok\" Result: 0\n";
+  text +=
+      regina ? "<=> ReturnCode 5 ResultString \"5\" Result: 0\n" : "<=> ReturnCode 0 ResultString \"ok\" Result: 0\n";
   text += m + " RexxFreeMemory(): <ptr>: Result: 0\n";              // the result
   if (regina) text += m + " RexxFreeMemory(): <ptr>: Result: 0\n";  // the tokenised program
-  for (const char* name : kProbeFunctions)
-    text += m + " RexxDeregisterFunction(): " + name + " " + kResult0;
+  for (const char* name : kProbeFunctions) text += m + " RexxDeregisterFunction(): " + name + " " + kResult0;
   return text;
 }
 

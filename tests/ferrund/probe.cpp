@@ -81,12 +81,11 @@ APIRET APIENTRY ProbePool(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
   symbolic.shvnamelen = 3;
 
   APIRET status = RexxVariablePool(&set);
-  Report("probepool", "status " + Number(status) + " set " + Number(set.shvret) + " fetch " +
-                          Number(fetch.shvret) + " " + Text(fetch.shvvalue) + " syfet " +
-                          Number(symbolic.shvret) + " " + Text(symbolic.shvvalue));
-  std::string value = symbolic.shvvalue.strptr != nullptr
-                          ? std::string(symbolic.shvvalue.strptr, symbolic.shvvalue.strlength)
-                          : "-";
+  Report("probepool", "status " + Number(status) + " set " + Number(set.shvret) + " fetch " + Number(fetch.shvret) +
+                          " " + Text(fetch.shvvalue) + " syfet " + Number(symbolic.shvret) + " " +
+                          Text(symbolic.shvvalue));
+  std::string value =
+      symbolic.shvvalue.strptr != nullptr ? std::string(symbolic.shvvalue.strptr, symbolic.shvvalue.strlength) : "-";
   FreeAllocated(symbolic.shvvalue, nullptr);
   Return(result, value);
   return 0;
@@ -99,8 +98,7 @@ APIRET APIENTRY ProbeChain(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
   SHVBLOCK blocks[kBlocks] = {};
   char buffers[kBlocks][32];
   const char* names[kBlocks] = {"B", "B", "B", "S.I", "S.I", "S.I", nullptr, "VERSION", "X", "B"};
-  const char* values[kBlocks] = {"bee",   nullptr, nullptr, "tri", nullptr,
-                                 nullptr, nullptr, nullptr, "x",   nullptr};
+  const char* values[kBlocks] = {"bee", nullptr, nullptr, "tri", nullptr, nullptr, nullptr, nullptr, "x", nullptr};
   for (int i = 0; i < kBlocks; ++i) {
     SHVBLOCK& block = blocks[i];
     block.shvnext = i + 1 < kBlocks ? &blocks[i + 1] : nullptr;
@@ -121,9 +119,8 @@ APIRET APIENTRY ProbeChain(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
   APIRET status = RexxVariablePool(blocks);
   std::string flags;
   for (const SHVBLOCK& block : blocks) flags += " " + Number(block.shvret);
-  Report("probechain", "status " + Number(status) + " flags" + flags + " fetch " +
-                           Text(blocks[RXSHV_FETCH].shvvalue) + " syfet " +
-                           Text(blocks[RXSHV_SYFET].shvvalue));
+  Report("probechain", "status " + Number(status) + " flags" + flags + " fetch " + Text(blocks[RXSHV_FETCH].shvvalue) +
+                           " syfet " + Text(blocks[RXSHV_SYFET].shvvalue));
   for (int i = 0; i < kBlocks; ++i) {
     if (i == RXSHV_NEXTV) FreeAllocated(blocks[i].shvname, nullptr);
     if (i == RXSHV_NEXTV || i == RXSHV_PRIV) FreeAllocated(blocks[i].shvvalue, nullptr);
@@ -140,10 +137,8 @@ APIRET APIENTRY ProbeCallBack(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
   SHORT returnCode = -1;
   RXSTRING returned{};
   APIRET status = RexxCallBack("HALF", 1, &argument, &returnCode, &returned);
-  Report("probecallback",
-         "status " + Number(status) + " rc " + Number(returnCode) + " result " + Text(returned));
-  std::string value =
-      returned.strptr != nullptr ? std::string(returned.strptr, returned.strlength) : "-";
+  Report("probecallback", "status " + Number(status) + " rc " + Number(returnCode) + " result " + Text(returned));
+  std::string value = returned.strptr != nullptr ? std::string(returned.strptr, returned.strlength) : "-";
   if (returned.strptr != nullptr) RexxFreeMemory(returned.strptr);
   Return(result, value);
   return 0;
@@ -157,10 +152,8 @@ void RunScript(const char* name, const char* source) {
   MakeString(argument, "arg");
   SHORT returnCode = -1;
   RXSTRING result{};
-  APIRET status = RexxStart(1, &argument, "probe.rexx", instore, "PROBE", RXCOMMAND, nullptr,
-                            &returnCode, &result);
-  Report(name, "status " + Number(static_cast<long>(status)) + " rc " + Number(returnCode) +
-                   " result " + Text(result));
+  APIRET status = RexxStart(1, &argument, "probe.rexx", instore, "PROBE", RXCOMMAND, nullptr, &returnCode, &result);
+  Report(name, "status " + Number(static_cast<long>(status)) + " rc " + Number(returnCode) + " result " + Text(result));
   if (result.strptr != nullptr) RexxFreeMemory(result.strptr);
   if (instore[1].strptr != nullptr) RexxFreeMemory(instore[1].strptr);
 }
@@ -198,9 +191,7 @@ void Names() {
   DeregisterProbeFunctions();
 }
 
-void RegisterExit() {
-  Report("register-exit", Number(RexxRegisterExitExe("PROBEEXIT", ProbeExit, userArea)));
-}
+void RegisterExit() { Report("register-exit", Number(RexxRegisterExitExe("PROBEEXIT", ProbeExit, userArea))); }
 
 void QueryExit() {
   USHORT flag = 7;
@@ -209,18 +200,14 @@ void QueryExit() {
   Report("query-exit", Number(status) + " flag " + Number(flag));
 }
 
-void DeregisterExit() {
-  Report("deregister-exit", Number(RexxDeregisterExit("PROBEEXIT", nullptr)));
-}
+void DeregisterExit() { Report("deregister-exit", Number(RexxDeregisterExit("PROBEEXIT", nullptr))); }
 
 void RegisterExitDll() {
-  Report("register-exit-dll", Number(RexxRegisterExitDll("PROBEDLLEXIT", "probemissing",
-                                                         "ProbeExit", nullptr, RXEXIT_DROPPABLE)));
+  Report("register-exit-dll",
+         Number(RexxRegisterExitDll("PROBEDLLEXIT", "probemissing", "ProbeExit", nullptr, RXEXIT_DROPPABLE)));
 }
 
-void RegisterSubcom() {
-  Report("register-subcom", Number(RexxRegisterSubcomExe("PROBEENV", ProbeSubcom, nullptr)));
-}
+void RegisterSubcom() { Report("register-subcom", Number(RexxRegisterSubcomExe("PROBEENV", ProbeSubcom, nullptr))); }
 
 void QuerySubcom() {
   USHORT flag = 7;
@@ -231,27 +218,19 @@ void QuerySubcom() {
 
 void RegisterSubcomDll() {
   Report("register-subcom-dll",
-         Number(RexxRegisterSubcomDll("PROBEDLLENV", "probemissing", "ProbeSubcom", userArea,
-                                      RXSUBCOM_NONDROP)));
+         Number(RexxRegisterSubcomDll("PROBEDLLENV", "probemissing", "ProbeSubcom", userArea, RXSUBCOM_NONDROP)));
 }
 
-void DeregisterSubcom() {
-  Report("deregister-subcom", Number(RexxDeregisterSubcom("PROBEENV", nullptr)));
-}
+void DeregisterSubcom() { Report("deregister-subcom", Number(RexxDeregisterSubcom("PROBEENV", nullptr))); }
 
-void RegisterFunction() {
-  Report("register-function", Number(RexxRegisterFunctionExe("PROBEFN", ProbePool)));
-}
+void RegisterFunction() { Report("register-function", Number(RexxRegisterFunctionExe("PROBEFN", ProbePool))); }
 
 void QueryFunction() { Report("query-function", Number(RexxQueryFunction("PROBEFN"))); }
 
-void DeregisterFunction() {
-  Report("deregister-function", Number(RexxDeregisterFunction("PROBEFN")));
-}
+void DeregisterFunction() { Report("deregister-function", Number(RexxDeregisterFunction("PROBEFN"))); }
 
 void RegisterFunctionDll() {
-  Report("register-function-dll",
-         Number(RexxRegisterFunctionDll("PROBEDLLFN", "probemissing", "ProbeFn")));
+  Report("register-function-dll", Number(RexxRegisterFunctionDll("PROBEDLLFN", "probemissing", "ProbeFn")));
 }
 
 // pool: a variable-pool fetch while no script runs.
@@ -315,9 +294,7 @@ char macroName[] = "PROBEMAC";
 char macroSource[] = "probemacro.rexx";
 char macroFile[] = "probe.macros";
 
-void AddMacro() {
-  Report("add-macro", Number(RexxAddMacro(macroName, macroSource, RXMACRO_SEARCH_BEFORE)));
-}
+void AddMacro() { Report("add-macro", Number(RexxAddMacro(macroName, macroSource, RXMACRO_SEARCH_BEFORE))); }
 
 void QueryMacro() {
   USHORT position = 7;
@@ -325,9 +302,7 @@ void QueryMacro() {
   Report("query-macro", Number(status) + " position " + Number(position));
 }
 
-void ReorderMacro() {
-  Report("reorder-macro", Number(RexxReorderMacro(macroName, RXMACRO_SEARCH_AFTER)));
-}
+void ReorderMacro() { Report("reorder-macro", Number(RexxReorderMacro(macroName, RXMACRO_SEARCH_AFTER))); }
 
 void SaveMacros() {
   char other[] = "PROBEMAC2";

@@ -1,9 +1,9 @@
 // Units of the MySQL back-end that scripts cannot reach: the warning rule of
 // COMMIT and ROLLBACK, and a connect whose settings cannot be installed
 // because memory runs out after the server connection was made.
-#include "my/my.h"
 #include "general/package.h"
 #include "general/settings.h"
+#include "my/my.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +47,8 @@ TEST(ServerWarning, OnlyAMessageThatGoesOnAfterTheWord) {
     const char* message;
     bool warning;
   } cases[] = {
-      {"Warning: something", true}, {"Warning:x", true},        {"Warning:", false},
-      {"warning: lower case", false}, {"Error: no", false},    {"", false},
-      {nullptr, false},
+      {"Warning: something", true}, {"Warning:x", true}, {"Warning:", false}, {"warning: lower case", false},
+      {"Error: no", false},         {"", false},         {nullptr, false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsServerWarning(c.message), c.warning) << (c.message ? c.message : "null");
 }
@@ -61,8 +60,8 @@ const char* Env(const char* name) {
 
 // The test user's sessions on the server besides the watcher's own.
 long ServerSessions(MYSQL* watcher) {
-  std::string query = std::string("select count(*) from information_schema.processlist where user = '") +
-                      Env("DABREL_TEST_USER") + "'";
+  std::string query =
+      std::string("select count(*) from information_schema.processlist where user = '") + Env("DABREL_TEST_USER") + "'";
   if (mysql_query(watcher, query.c_str()) != 0) return -1;
   MYSQL_RES* result = mysql_store_result(watcher);
   if (!result) return -1;

@@ -23,8 +23,8 @@ TEST(TypeText, SplitsNamePrecisionAndScale) {
       {"varchar(20)", "varchar", "20", "0", 20},
       {"", "", "0", "0", 0},
       // widths beyond any real column must not overflow the sum
-      {"decimal(99999999999999999999,99999999999999999999)", "decimal", "99999999999999999999",
-       "99999999999999999999", 2'000'000'000'000LL},
+      {"decimal(99999999999999999999,99999999999999999999)", "decimal", "99999999999999999999", "99999999999999999999",
+       2'000'000'000'000LL},
   };
   for (const TypeCase& c : cases) {
     TypeText type = ParseTypeText(c.text);

@@ -94,7 +94,6 @@ TEST_F(BindConversion, NullFlagFollowsNullStringIn) {
   EXPECT_EQ(Slot(2).kind, BindKind::kNull);
 }
 
-
 // The declared datatype decides how a value binds; a value that does not read
 // as its datatype binds as text.
 TEST_F(BindConversion, DeclaredDatatypesDecideHowValuesBind) {
@@ -164,11 +163,27 @@ TEST_F(BindConversion, DeclaredDatatypesDecideHowValuesBind) {
 // the same double the library's general conversion gives, sign of zero
 // included, for short and long mantissas, small and large exponents.
 TEST_F(BindConversion, RealValuesBindAsTheNearestDouble) {
-  std::vector<std::string> texts = {"-0.0", "-0", "0e5", "9007199254740992", "9007199254740993", "1e22", "1e23",
-                                    "1e-22", "1e-23", "0.1", "0.3", "123456789012345678.9", "1234567890123456789",
-                                    "12345678901234567890", "4.9e-324", "2.2250738585072014e-308",
-                                    "1.7976931348623157e308", "0.0000000000000000000001", "1e0000000000000000000001",
-                                    "5e-1", "-12.5E+1"};
+  std::vector<std::string> texts = {"-0.0",
+                                    "-0",
+                                    "0e5",
+                                    "9007199254740992",
+                                    "9007199254740993",
+                                    "1e22",
+                                    "1e23",
+                                    "1e-22",
+                                    "1e-23",
+                                    "0.1",
+                                    "0.3",
+                                    "123456789012345678.9",
+                                    "1234567890123456789",
+                                    "12345678901234567890",
+                                    "4.9e-324",
+                                    "2.2250738585072014e-308",
+                                    "1.7976931348623157e308",
+                                    "0.0000000000000000000001",
+                                    "1e0000000000000000000001",
+                                    "5e-1",
+                                    "-12.5E+1"};
   std::uint64_t seed = 88172645463325252u;  // a fixed sequence: the same texts on every run
   auto next = [&seed] {
     seed ^= seed << 13;
@@ -223,8 +238,8 @@ TEST_F(BindConversion, LimitsOfTheTarget) {
   auto convert = [&](const std::vector<std::string>& strings, std::size_t values, std::size_t length) {
     std::vector<RXSTRING> args;
     for (const std::string& s : strings) args.push_back({static_cast<ULONG>(s.size()), const_cast<char*>(s.data())});
-    BindTarget target{this, &connection, nullptr, nullptr, values, length,
-                      [](PackageState*, const void*) { return ++refusals, -1; }};
+    BindTarget target{
+        this, &connection, nullptr, nullptr, values, length, [](PackageState*, const void*) { return ++refusals, -1; }};
     return ConvertBindValues(state, set, target, static_cast<ULONG>(args.size()), args.data());
   };
   EXPECT_EQ(convert({"TEXT", "a", "TEXT", "b", "TEXT", "c"}, 2, 10), -61);

@@ -15,9 +15,9 @@ namespace {
 struct Case {
   const char* what;
   void (*work)(const SqlCall& call);
-  APIRET status;          // the routine status to the interpreter
-  const char* result;     // the function's value when status is 0
-  const char* message;    // INTERRM afterwards
+  APIRET status;        // the routine status to the interpreter
+  const char* result;   // the function's value when status is 0
+  const char* message;  // INTERRM afterwards
 };
 
 const Case kCases[] = {

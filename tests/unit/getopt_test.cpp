@@ -14,8 +14,8 @@ constexpr const char* kOptions = "Dudivh?f:";
 
 struct Case {
   std::vector<std::string> words;
-  std::string letters;  // each result, "f=name" with its argument, blank-separated
-  int optind;           // the first word left for the script
+  std::string letters;    // each result, "f=name" with its argument, blank-separated
+  int optind;             // the first word left for the script
   std::string complaint;  // standard error, with W for the parser's word for an unknown letter
 };
 

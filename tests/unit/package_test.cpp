@@ -16,9 +16,9 @@ TEST(FunctionTable, BuildNames) {
   EXPECT_EQ(row->handler, nullptr);
   EXPECT_EQ(row->flag, 0);
   // Rows of the core, in table order (the back-end's rows join them).
-  for (const char* expected : {"LITEGETDATA/SorvikGetData/1 ", "LITEVARIABLE/SorvikVariable/1 ",
-                               "LITEGETINFO/SorvikGetInfo/1 ", "LITEDROPFUNCS/SorvikDropFuncs/1 ",
-                               "LITELOADFUNCS/LITELoadFuncs/0 "}) {
+  for (const char* expected :
+       {"LITEGETDATA/SorvikGetData/1 ", "LITEVARIABLE/SorvikVariable/1 ", "LITEGETINFO/SorvikGetInfo/1 ",
+        "LITEDROPFUNCS/SorvikDropFuncs/1 ", "LITELOADFUNCS/LITELoadFuncs/0 "}) {
     EXPECT_NE(rows.find(expected), std::string::npos) << expected << " in " << rows;
   }
   EXPECT_LT(rows.find("LITEGETDATA"), rows.find("LITEVARIABLE"));

@@ -8,8 +8,8 @@
 
 #include <iterator>
 #include <memory>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
 TEST(NormaliseIdentifier, Normalises) {
   PackageState* state = FreshState();
@@ -25,7 +25,13 @@ TEST(NormaliseIdentifier, Normalises) {
       {"\t\n\r\f\vMixed_case9", 256, "MIXED_CASE9"},
       {"   ", 256, ""},
       {"caf\xe9", 256, "CAF\xe9"},
-      {"\xe1\xe9" "bcdefgh\xfa\xff" "ijk", 256, "\xe1\xe9" "BCDEFGH\xfa\xff" "IJK"},  // bytes beyond ASCII stay
+      {"\xe1\xe9"
+       "bcdefgh\xfa\xff"
+       "ijk",
+       256,
+       "\xe1\xe9"
+       "BCDEFGH\xfa\xff"
+       "IJK"},  // bytes beyond ASCII stay
       {"az@[`{AZ09_.", 256, "AZ@[`{AZ09_."},
       {std::string(300, 'q'), 256, std::string(255, 'Q')},
       {"  " + std::string(300, 'q'), 31, std::string(30, 'Q')},
@@ -60,8 +66,14 @@ TEST(Registry, HashAndBuckets) {
     std::string name;
     unsigned connections, statements;
   };
-  const Case cases[] = {{"", 0, 0},     {"A", 14, 65},  {"AB", 6, 8}, {"C1", 12, 250}, {"S1", 9, 45},
-                        {"\x80", 9, 128}, {"\xff\xfe\xfd", 12, 21}, {"DEFAULT", 7, 206}};
+  const Case cases[] = {{"", 0, 0},
+                        {"A", 14, 65},
+                        {"AB", 6, 8},
+                        {"C1", 12, 250},
+                        {"S1", 9, 45},
+                        {"\x80", 9, 128},
+                        {"\xff\xfe\xfd", 12, 21},
+                        {"DEFAULT", 7, 206}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(RegistryHash(c.name, kConnectionBuckets), c.connections);

@@ -63,7 +63,10 @@ TEST(ArgumentConverters, Integers) {
       {"1.0", kRefused, kRefused, kRefused},
       {"12a", kRefused, kRefused, kRefused},
       {"5-", kRefused, kRefused, kRefused},
-      {std::string("1\0" "2", 3), kRefused, kRefused, kRefused},
+      {std::string("1\0"
+                   "2",
+                   3),
+       kRefused, kRefused, kRefused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\"");
@@ -85,11 +88,21 @@ TEST(ArgumentConverters, BooleanWords) {
     std::optional<long long> flag;
   };
   const Case cases[] = {
-      {"YES", 1}, {"yes", 1}, {"Y", 1},   {"y", 1},   {"YE", 1},  {"ye", 1},        {"ON", 1},
-      {"on", 1},  {"O", 1},   {"o", 1},   {"1", 1},   {"", 1},    {"NO", 0},        {"no", 0},
-      {"N", 0},   {"n", 0},   {"OFF", 0}, {"off", 0}, {"OF", 0},  {"of", 0},        {"0", 0},
-      {"Ye", kRefused}, {"yES", kRefused}, {"YESS", kRefused}, {"oN", kRefused}, {"2", kRefused},
-      {"true", kRefused}, {"false", kRefused}, {"01", kRefused}, {std::string("Y\0", 2), kRefused},
+      {"YES", 1},         {"yes", 1},
+      {"Y", 1},           {"y", 1},
+      {"YE", 1},          {"ye", 1},
+      {"ON", 1},          {"on", 1},
+      {"O", 1},           {"o", 1},
+      {"1", 1},           {"", 1},
+      {"NO", 0},          {"no", 0},
+      {"N", 0},           {"n", 0},
+      {"OFF", 0},         {"off", 0},
+      {"OF", 0},          {"of", 0},
+      {"0", 0},           {"Ye", kRefused},
+      {"yES", kRefused},  {"YESS", kRefused},
+      {"oN", kRefused},   {"2", kRefused},
+      {"true", kRefused}, {"false", kRefused},
+      {"01", kRefused},   {std::string("Y\0", 2), kRefused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\"");
@@ -106,13 +119,16 @@ TEST(ArgumentConverters, Doubles) {
   };
   EXPECT_EQ(convert("1.5"), 1.5);
   EXPECT_EQ(convert("-2e3"), -2000.0);
-  EXPECT_EQ(convert("2abc"), 2.0);   // a non-zero number may be followed by text
+  EXPECT_EQ(convert("2abc"), 2.0);  // a non-zero number may be followed by text
   EXPECT_EQ(convert("0"), 0.0);
-  EXPECT_EQ(convert("0abc"), 0.0);   // zero read from at least one character
+  EXPECT_EQ(convert("0abc"), 0.0);  // zero read from at least one character
   EXPECT_EQ(convert("abc"), std::nullopt);
   EXPECT_EQ(convert(""), std::nullopt);
   EXPECT_EQ(convert("1e-999"), std::nullopt);  // underflow reports an error
-  EXPECT_EQ(convert(std::string("7\0" "5", 3)), 7.0);
+  EXPECT_EQ(convert(std::string("7\0"
+                                "5",
+                                3)),
+            7.0);
 }
 
 TEST(StringRoutines, CompareCopyUppercase) {
@@ -200,7 +216,8 @@ TEST_F(ReturnRoutines, NumbersAndTheirTraceLines) {
             "++ Exit LITETEST with value \"1099511627776\"\n");
   RxReturnDouble(state, &result, 1.5);
   EXPECT_EQ(Text(), "1.500000");
-  EXPECT_EQ(trace.Take(), ">>>> Call RxReturnDouble(PTR,1.500000) from thread N\n++ Exit LITETEST with value \"1.500000\"\n");
+  EXPECT_EQ(trace.Take(),
+            ">>>> Call RxReturnDouble(PTR,1.500000) from thread N\n++ Exit LITETEST with value \"1.500000\"\n");
   state->runFlags = 0;
   RxReturnNumber(state, &result, 7);
   EXPECT_EQ(trace.Take(), "");

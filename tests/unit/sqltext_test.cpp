@@ -65,10 +65,13 @@ TEST(SelectStatement, Cases) {
     int select;
   };
   const Case cases[] = {
-      {"select * from t", 1}, {"  select * from t", 1}, {"\t\nSeLeCt 1", 1}, {"SELECTX", 1}, {"SELECT", 1},
-      {"SELEC", 0},           {"  SELEC", 0},           {"(select 1)", 0},   {"/* c */ select 1", 0},
-      {"-- c\nselect 1", 0},  {"insert into t", 0},     {"", 0},             {"      ", 0},
-      {"with x as (select 1) select 1", 0},
+      {"select * from t", 1},  {"  select * from t", 1},
+      {"\t\nSeLeCt 1", 1},     {"SELECTX", 1},
+      {"SELECT", 1},           {"SELEC", 0},
+      {"  SELEC", 0},          {"(select 1)", 0},
+      {"/* c */ select 1", 0}, {"-- c\nselect 1", 0},
+      {"insert into t", 0},    {"", 0},
+      {"      ", 0},           {"with x as (select 1) select 1", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\"");

@@ -162,8 +162,9 @@ TEST(TermRxPackage, OnceOnly) {
   state->runFlags = kRunTraceCalls | kRunTraceInternal;
   testing::internal::CaptureStderr();
   EXPECT_EQ(TermRxPackage(state, nullptr, nullptr, "dabrel", 0), 0);
-  EXPECT_EQ(Normalised(testing::internal::GetCapturedStderr()),
-            ">>>> Call TermRxPackage(\"dabrel\",0) from thread N\n++\n++ Exiting TermRxPackage() with 0 from thread N\n");
+  EXPECT_EQ(
+      Normalised(testing::internal::GetCapturedStderr()),
+      ">>>> Call TermRxPackage(\"dabrel\",0) from thread N\n++\n++ Exiting TermRxPackage() with 0 from thread N\n");
   EXPECT_EQ(state->terminated, 1);
   testing::internal::CaptureStderr();
   EXPECT_EQ(TermRxPackage(state, Fails3, nullptr, "dabrel", 1), 0);

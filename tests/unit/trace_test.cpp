@@ -103,14 +103,16 @@ TEST_F(Tracing, ValuesEscaped) {
   EXPECT_EQ(trace.Take(), "++\n++ Call LITEBYTES from thread N\n++   1: \"" + escaped + "\"\n++   2: \"" +
                               std::string(59, 'x') + "\\n\"\n++ Exit LITEBYTES with value \"" + escaped + "\"\n");
 
-  TraceInternal(state, "Values", "%.*s|%s|%c|%.*s|%.2s", static_cast<int>(bytes.size()), bytes.data(), "x\ty", '\n',
-                0, "unread", "abc");
-  TraceInternal(state, "Numbers", "%d|%-4d|%*d|%05.1f|%ld|%lld|%u|%lu|%llu|%x|%zu|%e|%p|%%|%s", -7, 3, 4, 9, 2.25,
-                -8L, -9000000000LL, 4000000000U, 5UL, 18000000000000000000ULL, 255U, std::size_t{6}, 1.5,
+  TraceInternal(state, "Values", "%.*s|%s|%c|%.*s|%.2s", static_cast<int>(bytes.size()), bytes.data(), "x\ty", '\n', 0,
+                "unread", "abc");
+  TraceInternal(state, "Numbers", "%d|%-4d|%*d|%05.1f|%ld|%lld|%u|%lu|%llu|%x|%zu|%e|%p|%%|%s", -7, 3, 4, 9, 2.25, -8L,
+                -9000000000LL, 4000000000U, 5UL, 18000000000000000000ULL, 255U, std::size_t{6}, 1.5,
                 static_cast<void*>(args), "end");
-  EXPECT_EQ(trace.Take(), ">>>> Call Values(" + escaped + "|x\\ty|\\n||ab) from thread N\n"
-                          ">>>> Call Numbers(-7|3   |   9|002.2|-8|-9000000000|4000000000|5|18000000000000000000|ff|6|"
-                          "1.500000e+00|PTR|%|end) from thread N\n");
+  EXPECT_EQ(trace.Take(),
+            ">>>> Call Values(" + escaped +
+                "|x\\ty|\\n||ab) from thread N\n"
+                ">>>> Call Numbers(-7|3   |   9|002.2|-8|-9000000000|4000000000|5|18000000000000000000|ff|6|"
+                "1.500000e+00|PTR|%|end) from thread N\n");
 }
 
 TEST_F(Tracing, ArgumentCounts) {
@@ -140,8 +142,8 @@ TEST_F(Tracing, Destinations) {
   EXPECT_STREQ(RxGetTraceFile(state), first.c_str());
   EXPECT_EQ(RxSetTraceFile(state, second.c_str()), 0);
   EXPECT_EQ(OpenDescriptors(), before + 1);  // the first file was closed
-  EXPECT_EQ(FileText(first), ">>>> Call RxGetTraceFile() from thread N\n>>>> Call RxSetTraceFile(" + second +
-                                 ") from thread N\n");
+  EXPECT_EQ(FileText(first),
+            ">>>> Call RxGetTraceFile() from thread N\n>>>> Call RxSetTraceFile(" + second + ") from thread N\n");
   state->runFlags = 0;
   EXPECT_EQ(RxSetTraceFile(state, "stderr"), 0);
   EXPECT_EQ(OpenDescriptors(), before);
@@ -155,7 +157,8 @@ TEST_F(Tracing, Destinations) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(RxSetTraceFile(state, missing.c_str()), 0);
   const std::string complaint = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(complaint.substr(complaint.find("ERROR")), "ERROR: Could not open trace file: " + missing + " for writing\n");
+  EXPECT_EQ(complaint.substr(complaint.find("ERROR")),
+            "ERROR: Could not open trace file: " + missing + " for writing\n");
   EXPECT_EQ(state->traceStream, nullptr);
   EXPECT_STREQ(RxGetTraceFile(state), "stderr");
   TraceInternal(state, "Dropped", nullptr);  // nowhere to go

@@ -38,9 +38,10 @@ namespace {
 // Runs body inside a script that has set a few variables first.
 void InScript(const std::function<void(PackageState*)>& body) {
   PackageState* state = FreshState();
-  RunScript("empty = ''; row.3 = 'third'; n.0 = 2; n.1 = 'one'; n.2 = 'two'; z.0 = 0;"
-            "call value copies('S', 1000)'.7', 'long'; call UNITBODY",
-            [&] { body(state); });
+  RunScript(
+      "empty = ''; row.3 = 'third'; n.0 = 2; n.1 = 'one'; n.2 = 'two'; z.0 = 0;"
+      "call value copies('S', 1000)'.7', 'long'; call UNITBODY",
+      [&] { body(state); });
 }
 
 }  // namespace
@@ -69,13 +70,13 @@ TEST(RexxVariables, SetFetchesWhatItCreates) {
       std::vector<std::string> requests;
     };
     const Case cases[] = {
-        {"r.id.1", {"SET R.ID.1+FETCH R.ID.1"}},          // a new row
-        {"r.id.1", {"SET R.ID.1+FETCH R.ID.1"}},          // a row that exists costs its fetch
+        {"r.id.1", {"SET R.ID.1+FETCH R.ID.1"}},  // a new row
+        {"r.id.1", {"SET R.ID.1+FETCH R.ID.1"}},  // a row that exists costs its fetch
         {"r.id.10", {"SET R.ID.10+FETCH R.ID.10"}},
-        {"r.id.0", {"SET R.ID.0", "FETCH R.ID.0"}},       // a count is not a row
+        {"r.id.0", {"SET R.ID.0", "FETCH R.ID.0"}},  // a count is not a row
         {"r.id.0", {"SET R.ID.0"}},
-        {"cur.id", {"SET CUR.ID", "FETCH CUR.ID"}},       // a cursor's first row
-        {"cur.id", {"SET CUR.ID"}},                       // and every row after it
+        {"cur.id", {"SET CUR.ID", "FETCH CUR.ID"}},  // a cursor's first row
+        {"cur.id", {"SET CUR.ID"}},                  // and every row after it
         {"n.1", {"SET N.1+FETCH N.1"}},
         {"x.07", {"SET X.07", "FETCH X.07"}},
         {"result.column.123456", {"SET RESULT.COLUMN.123456+FETCH RESULT.COLUMN.123456"}},
@@ -85,7 +86,7 @@ TEST(RexxVariables, SetFetchesWhatItCreates) {
         {"cursor.column12", {"SET CURSOR.COLUMN12"}},
         {"123456789", {"SET 123456789", "FETCH 123456789"}},
         {"plain", {"SET PLAIN", "FETCH PLAIN"}},
-        {"a b", {"SET A B"}},                             // refused: nothing to fetch
+        {"a b", {"SET A B"}},  // refused: nothing to fetch
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
@@ -166,9 +167,20 @@ TEST(RexxVariables, GetNumber) {
       std::optional<int> number;
     };
     const Case cases[] = {
-        {"-12", -12},       {"+7", 7},          {"", 0},          {"0", 0},     {"2147483647", 2147483647},
-        {"-2147483648", -2147483647 - 1},       {"2147483648", {}}, {"-2147483649", {}}, {"99999999999", {}},
-        {"4294967296", {}}, {"1-2", {}},        {"abc", {}},      {" 1", {}},   {"1.5", {}},
+        {"-12", -12},
+        {"+7", 7},
+        {"", 0},
+        {"0", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", {}},
+        {"-2147483649", {}},
+        {"99999999999", {}},
+        {"4294967296", {}},
+        {"1-2", {}},
+        {"abc", {}},
+        {" 1", {}},
+        {"1.5", {}},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE("\"" + c.text + "\"");
@@ -225,12 +237,18 @@ TEST(RexxVariables, DebugLines) {
               "*DEBUG* Error Setting variable \"A B\" to \"v\". Invalid variable name.\n"
               "*DEBUG* Dropping variable \"NOSUCH\".\n"
               "*DEBUG* Error Dropping variable \"NOSUCH\". Unknown error with RexxVariablePool().\n"
-              "*DEBUG* Setting variable \"" + n149 + "\" to \"" + v149 + "\".\n"
-              "*DEBUG* NOError Setting variable \"" + n149 + "\" to \"" + v149 + "\". OK.\n"
-              "*DEBUG* Dropping variable \"" + n49 + "\".\n"
-              "*DEBUG* Setting variable \"R.1\" to \"x\".\n"
-              "*DEBUG* NOError Setting variable \"R.1\" to \"x\". OK.\n"
-              ">>>> Call SetRexxVariable(\"R.1\",3,\"y\",1) from thread N\n");
+              "*DEBUG* Setting variable \"" +
+                  n149 + "\" to \"" + v149 +
+                  "\".\n"
+                  "*DEBUG* NOError Setting variable \"" +
+                  n149 + "\" to \"" + v149 +
+                  "\". OK.\n"
+                  "*DEBUG* Dropping variable \"" +
+                  n49 +
+                  "\".\n"
+                  "*DEBUG* Setting variable \"R.1\" to \"x\".\n"
+                  "*DEBUG* NOError Setting variable \"R.1\" to \"x\". OK.\n"
+                  ">>>> Call SetRexxVariable(\"R.1\",3,\"y\",1) from thread N\n");
   });
 }
 
@@ -238,27 +256,28 @@ TEST(RexxVariables, Stems) {
   InScript([](PackageState* state) {
     char** strings = nullptr;
     const std::string noDot = "n", numbers = "n.", zero = "z.", missing = "nosuch.";
-    EXPECT_EQ(RxStemToStrings(state, {static_cast<ULONG>(noDot.size()), const_cast<char*>(noDot.data())}, &strings), -1);
+    EXPECT_EQ(RxStemToStrings(state, {static_cast<ULONG>(noDot.size()), const_cast<char*>(noDot.data())}, &strings),
+              -1);
     EXPECT_EQ(RxStemToStrings(state, {static_cast<ULONG>(zero.size()), const_cast<char*>(zero.data())}, &strings), 0);
     EXPECT_EQ(strings, nullptr);
-    EXPECT_EQ(RxStemToStrings(state, {static_cast<ULONG>(missing.size()), const_cast<char*>(missing.data())}, &strings), -1);
-    ASSERT_EQ(RxStemToStrings(state, {static_cast<ULONG>(numbers.size()), const_cast<char*>(numbers.data())}, &strings), 2);
+    EXPECT_EQ(RxStemToStrings(state, {static_cast<ULONG>(missing.size()), const_cast<char*>(missing.data())}, &strings),
+              -1);
+    ASSERT_EQ(RxStemToStrings(state, {static_cast<ULONG>(numbers.size()), const_cast<char*>(numbers.data())}, &strings),
+              2);
     EXPECT_STREQ(strings[0], "one");
     EXPECT_STREQ(strings[1], "two");
     RxFreeStrings(state, strings);
     int* values = nullptr;
-    EXPECT_EQ(RxStemToNumbers(state, {static_cast<ULONG>(numbers.size()), const_cast<char*>(numbers.data())}, &values), -1);
+    EXPECT_EQ(RxStemToNumbers(state, {static_cast<ULONG>(numbers.size()), const_cast<char*>(numbers.data())}, &values),
+              -1);
   });
 }
 
 TEST(RexxVariables, PackageConstants) {
   InScript([](PackageState* state) {
     const RxPackageConstant table[] = {
-        {"COUNT", 0, -3, nullptr, 0, 0},
-        {"NAME", 1, 0, "text", 0, 0},
-        {"RATE", 2, 0, nullptr, 0.5, 0},
-        {"MARK", 3, 0, nullptr, 0, 'x'},
-        {nullptr, 0, 0, nullptr, 0, 0},
+        {"COUNT", 0, -3, nullptr, 0, 0}, {"NAME", 1, 0, "text", 0, 0},   {"RATE", 2, 0, nullptr, 0.5, 0},
+        {"MARK", 3, 0, nullptr, 0, 'x'}, {nullptr, 0, 0, nullptr, 0, 0},
     };
     EXPECT_EQ(SetPackageConstants(state, table, "db", 0), 0);
     EXPECT_EQ(ScriptVariable("!DB.!COUNT") + "|" + ScriptVariable("!DB.!NAME") + "|" + ScriptVariable("!DB.!RATE") +

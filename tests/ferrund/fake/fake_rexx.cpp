@@ -50,8 +50,7 @@ bool CallFunction(const std::string& name, LONG argc, PRXSTRING argv, std::strin
   RexxFunctionHandler* entry = FakeRexxFunctionEntry(name.c_str());
   char buffer[RXAUTOBUFLEN];
   RXSTRING returned{sizeof buffer, buffer};
-  if (entry(name.c_str(), static_cast<ULONG>(argc), argv, "SESSION", &returned) != 0)
-    return false;
+  if (entry(name.c_str(), static_cast<ULONG>(argc), argv, "SESSION", &returned) != 0) return false;
   result.assign(returned.strptr, returned.strlength);
   if (returned.strptr != buffer) std::free(returned.strptr);
   return true;
@@ -62,8 +61,8 @@ bool CallFunction(const std::string& name, LONG argc, PRXSTRING argv, std::strin
 
 extern "C" {
 
-APIRET APIENTRY RexxStart(LONG argc, PRXSTRING argv, PCSZ, PRXSTRING instore, PCSZ, LONG,
-                          PRXSYSEXIT, PSHORT returnCode, PRXSTRING result) {
+APIRET APIENTRY RexxStart(LONG argc, PRXSTRING argv, PCSZ, PRXSTRING instore, PCSZ, LONG, PRXSYSEXIT, PSHORT returnCode,
+                          PRXSTRING result) {
   if (instore == nullptr || instore[0].strptr == nullptr) return RX_START_BADP;
   std::string program(instore[0].strptr, instore[0].strlength);
   std::string value;
@@ -92,8 +91,7 @@ APIRET APIENTRY RexxStart(LONG argc, PRXSTRING argv, PCSZ, PRXSTRING instore, PC
 APIRET APIENTRY RexxVariablePool(PSHVBLOCK chain) {
   APIRET all = RXSHV_OK;
   for (SHVBLOCK* block = chain; block != nullptr; block = block->shvnext) {
-    std::string name(block->shvname.strptr != nullptr ? block->shvname.strptr : "",
-                     block->shvname.strlength);
+    std::string name(block->shvname.strptr != nullptr ? block->shvname.strptr : "", block->shvname.strlength);
     auto found = Variables().find(name);
     switch (block->shvcode) {
       case RXSHV_SET:
@@ -110,9 +108,7 @@ APIRET APIENTRY RexxVariablePool(PSHVBLOCK chain) {
         block->shvret = found == Variables().end() ? RXSHV_NEWV : RXSHV_OK;
         if (found != Variables().end()) Variables().erase(found);
         break;
-      default:
-        block->shvret = RXSHV_BADF;
-        break;
+      default: block->shvret = RXSHV_BADF; break;
     }
     all |= block->shvret;
   }

@@ -32,13 +32,9 @@ APIRET APIENTRY RexxRegisterFunctionExe(PCSZ name, RexxFunctionHandler* entry) {
   return Functions().emplace(name, entry).second ? RXFUNC_OK : RXFUNC_DEFINED;
 }
 
-APIRET APIENTRY RexxDeregisterFunction(PCSZ name) {
-  return Functions().erase(name) == 1 ? RXFUNC_OK : RXFUNC_NOTREG;
-}
+APIRET APIENTRY RexxDeregisterFunction(PCSZ name) { return Functions().erase(name) == 1 ? RXFUNC_OK : RXFUNC_NOTREG; }
 
-APIRET APIENTRY RexxQueryFunction(PCSZ name) {
-  return Functions().count(name) == 1 ? RXFUNC_OK : RXFUNC_NOTREG;
-}
+APIRET APIENTRY RexxQueryFunction(PCSZ name) { return Functions().count(name) == 1 ? RXFUNC_OK : RXFUNC_NOTREG; }
 
 RexxFunctionHandler* FakeRexxFunctionEntry(PCSZ name) {
   auto found = Functions().find(name);
@@ -57,9 +53,7 @@ ULONG APIENTRY RexxCreateQueue(PSZ buffer, ULONG length, PSZ requested, ULONG* d
   return RXQUEUE_OK;
 }
 
-ULONG APIENTRY RexxDeleteQueue(PSZ name) {
-  return Queues().erase(name) == 1 ? RXQUEUE_OK : RXQUEUE_NOTREG;
-}
+ULONG APIENTRY RexxDeleteQueue(PSZ name) { return Queues().erase(name) == 1 ? RXQUEUE_OK : RXQUEUE_NOTREG; }
 
 ULONG APIENTRY RexxQueryQueue(PSZ name, ULONG* count) {
   auto found = Queues().find(name);
