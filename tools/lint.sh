@@ -17,7 +17,7 @@ clang-format --dry-run --Werror "${sources[@]}" || status=1
 
 tidy() {  # tidy BUILD-FOLDER FILE-PATTERN
   run-clang-tidy -p "$1" -quiet -j"$(nproc)" "$2" 2>&1 |
-    sed 's/\x1b\[[0-9;]*m//g' | { grep -E '^/.*: (warning|error):' || true; } | sort -u
+    sed 's/\x1b\[[0-9;]*m//g' | { grep -E '(warning|error):' || true; } | sort -u
 }
 echo "=== clang-tidy"
 cmake -S . -B build-lint -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
