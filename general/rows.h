@@ -127,18 +127,19 @@ inline int SetRowValues(PackageState* state, RowNames& names, const RowNumber& n
 // row. false when a variable cannot be set (the row is then cut short).
 template <class ValueOf>
 bool DeliverRow(PackageState* state, RowNames& names, std::uint64_t row, ValueOf&& value) {
-  auto put = [state](std::string_view name, std::string_view text, bool expectNew) {
-    return SetUppercaseVariable(state, name.data(), name.size(), text.data(), text.size(), expectNew) == 0;
-  };
-  if (row == 0) {
-    for (std::size_t i = 0; i < names.size(); ++i)
-      if (!put(names.Plain(i), value(i), false)) return false;
+  // One loop for both forms, the name made before the value is read, as the
+  // fastest deliveries measured had it.
+  auto deliver = [&](auto nameOf, bool expectNew) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string_view name = nameOf(i);
+      const std::string_view text = value(i);
+      if (SetUppercaseVariable(state, name.data(), name.size(), text.data(), text.size(), expectNew) != 0) return false;
+    }
     return true;
-  }
+  };
+  if (row == 0) return deliver([&names](std::size_t i) { return names.Plain(i); }, false);
   const RowNumber number(row);
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (!put(names.Numbered(i, number), value(i), true)) return false;
-  return true;
+  return deliver([&names, &number](std::size_t i) { return names.Numbered(i, number); }, true);
 }
 
 // Sets "STEM.NAME.0" to count for each composed name: 0, or -16 when a
