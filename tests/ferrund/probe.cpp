@@ -29,7 +29,10 @@ std::string Number(long value) { return std::to_string(value); }
 
 std::string Text(const RXSTRING& string) {
   if (string.strptr == nullptr) return "(none)";
-  return "\"" + std::string(string.strptr, string.strlength) + "\"";
+  std::string text(1, '"');
+  text.append(string.strptr, string.strlength);
+  text += '"';
+  return text;
 }
 
 void MakeString(RXSTRING& string, const char* text) {
@@ -118,7 +121,10 @@ APIRET APIENTRY ProbeChain(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
   }
   APIRET status = RexxVariablePool(blocks);
   std::string flags;
-  for (const SHVBLOCK& block : blocks) flags += " " + Number(block.shvret);
+  for (const SHVBLOCK& block : blocks) {
+    flags += ' ';
+    flags += Number(block.shvret);
+  }
   Report("probechain", "status " + Number(status) + " flags" + flags + " fetch " + Text(blocks[RXSHV_FETCH].shvvalue) +
                            " syfet " + Text(blocks[RXSHV_SYFET].shvvalue));
   for (int i = 0; i < kBlocks; ++i) {

@@ -16,7 +16,10 @@ namespace {
 
 std::string Names(const SettingList& list) {
   std::string names;
-  for (const SqlVariable& node : list) names += (names.empty() ? "" : " ") + std::string(node.row->name);
+  for (const SqlVariable& node : list) {
+    if (!names.empty()) names += ' ';
+    names += node.row->name;
+  }
   return names;
 }
 
