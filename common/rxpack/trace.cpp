@@ -98,15 +98,15 @@ void WriteFormatted(FILE* out, const char* format, va_list values) {
       ++p;
       continue;
     }
-    // One conversion, %[flags][width][.precision][size]letter, is rebuilt in
-    // spec with the widths and precisions given as * written out.
-    char spec[48] = "%";
+    // One conversion, %[flags][width][.precision][size]letter, is rebuilt
+    // here with the widths and precisions given as * written out as numbers.
+    char conversion[48] = "%";
     std::size_t used = 1;
     auto keep = [&](const char* text, std::size_t n) {
-      n = std::min(n, sizeof spec - 1 - used);
-      std::memcpy(spec + used, text, n);
+      n = std::min(n, sizeof conversion - 1 - used);
+      std::memcpy(conversion + used, text, n);
       used += n;
-      spec[used] = '\0';
+      conversion[used] = '\0';
     };
     auto keepNumber = [&](const char* form, int number) {
       char text[16];
@@ -157,30 +157,30 @@ void WriteFormatted(FILE* out, const char* format, va_list values) {
       case 'd':
       case 'i':
         if (size == "ll")
-          std::fprintf(out, spec, va_arg(values, long long));
+          std::fprintf(out, conversion, va_arg(values, long long));
         else if (size == "l")
-          std::fprintf(out, spec, va_arg(values, long));
+          std::fprintf(out, conversion, va_arg(values, long));
         else if (size == "j")
-          std::fprintf(out, spec, va_arg(values, std::intmax_t));
+          std::fprintf(out, conversion, va_arg(values, std::intmax_t));
         else if (size == "z" || size == "t")
-          std::fprintf(out, spec, va_arg(values, std::ptrdiff_t));
+          std::fprintf(out, conversion, va_arg(values, std::ptrdiff_t));
         else
-          std::fprintf(out, spec, va_arg(values, int));
+          std::fprintf(out, conversion, va_arg(values, int));
         break;
       case 'u':
       case 'x':
       case 'X':
       case 'o':
         if (size == "ll")
-          std::fprintf(out, spec, va_arg(values, unsigned long long));
+          std::fprintf(out, conversion, va_arg(values, unsigned long long));
         else if (size == "l")
-          std::fprintf(out, spec, va_arg(values, unsigned long));
+          std::fprintf(out, conversion, va_arg(values, unsigned long));
         else if (size == "j")
-          std::fprintf(out, spec, va_arg(values, std::uintmax_t));
+          std::fprintf(out, conversion, va_arg(values, std::uintmax_t));
         else if (size == "z" || size == "t")
-          std::fprintf(out, spec, va_arg(values, std::size_t));
+          std::fprintf(out, conversion, va_arg(values, std::size_t));
         else
-          std::fprintf(out, spec, va_arg(values, unsigned));
+          std::fprintf(out, conversion, va_arg(values, unsigned));
         break;
       case 'f':
       case 'F':
@@ -191,13 +191,13 @@ void WriteFormatted(FILE* out, const char* format, va_list values) {
       case 'a':
       case 'A':
         if (size == "L")
-          std::fprintf(out, spec, va_arg(values, long double));
+          std::fprintf(out, conversion, va_arg(values, long double));
         else
-          std::fprintf(out, spec, va_arg(values, double));
+          std::fprintf(out, conversion, va_arg(values, double));
         break;
-      case 'p': std::fprintf(out, spec, va_arg(values, void*)); break;
+      case 'p': std::fprintf(out, conversion, va_arg(values, void*)); break;
       case 'n': (void)va_arg(values, void*); break;
-      default: std::fputs(spec, out);  // not a conversion: shown as written
+      default: std::fputs(conversion, out);  // not a conversion: shown as written
     }
   }
 }
