@@ -23,8 +23,12 @@ tools/build.sh build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake -S bench/floor -B build-bench/floor -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench/floor >/dev/null
 
+# shellcheck source=/dev/null
+source tools/mariadb-server.sh
+# shellcheck source=/dev/null
+source tools/postgres-server.sh
 work=$(mktemp -d "${TMPDIR:-/tmp}/dabrel-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap 'stop_private_mariadb >/dev/null 2>&1; stop_private_postgres >/dev/null 2>&1; rm -rf "$work"' EXIT
 cp bench/workloads/*.rexx "$work"
 cd "$work"
 sorvik=$root/build-bench/sqlite3/sorvik
@@ -46,12 +50,12 @@ per_item() {
   echo $(( (b - a) / (large - small) ))
 }
 
-# Median wall-clock milliseconds of several runs at the large size.
+# Median wall-clock milliseconds of several runs of a command.
 median_ms() {
-  local program=$1 script=$2 file=$3 times=() start end
+  local times=() start end
   for _ in $(seq $runs); do
     start=$(date +%s%N)
-    "$program" "./$script" "$file$wall" >/dev/null
+    "$@" >/dev/null
     end=$(date +%s%N)
     times+=($(( (end - start) / 1000000 )))
   done
@@ -64,8 +68,8 @@ row() {
   local label=$1 program=$2 script=$3 floorScript=$4 file=$5 s f sm fm
   s=$(per_item "$program" "$script" "$file")
   f=$(per_item "$floor" "$floorScript" "$file")
-  sm=$(median_ms "$program" "$script" "$file")
-  fm=$(median_ms "$floor" "$floorScript" "$file")
+  sm=$(median_ms "$program" "./$script" "$file$wall")
+  fm=$(median_ms "$floor" "./$floorScript" "$file$wall")
   printf '%-15s %14s %14s %7s %11s %11s %7s\n' "$label" "$s" "$f" "$(ratio "$s" "$f")" "$sm" "$fm" "$(ratio "$sm" "$fm")"
 }
 
@@ -78,10 +82,7 @@ done
 if pelmar_only; then
   :
 elif command -v mariadbd >/dev/null 2>&1 || [ -x /usr/sbin/mariadbd ]; then
-  # shellcheck source=/dev/null
-  source "$root/tools/mariadb-server.sh"
   start_private_mariadb "$work/mariadb" >/dev/null
-  trap 'stop_private_mariadb >/dev/null 2>&1; rm -rf "$work"' EXIT
   dabrel=$root/build-bench/my/dabrel
   "$dabrel" setup-mysql.rexx "$wall"
   for workload in fetch cursor; do
@@ -93,15 +94,8 @@ fi
 
 rss() { "$peakrss" "$@" 2>&1 >/dev/null | sed -n 's/^peak-rss-kb //p'; }
 
-if [ -x "$root/tools/postgres-server.sh" ]; then
-  # shellcheck source=/dev/null
-  source "$root/tools/postgres-server.sh"
-  chmod 711 "$work"
-  start_private_postgres "$work/postgres" 2>/dev/null
-fi
+start_private_postgres "$work/postgres" 2>/dev/null
 if [ -n "${PELMAR_TEST_ADMIN:-}" ] && [ -z "${PELMAR_TEST_NO_SERVER:-}" ]; then
-  trap 'declare -F stop_private_mariadb >/dev/null && stop_private_mariadb >/dev/null 2>&1
-        stop_private_postgres >/dev/null 2>&1; rm -rf "$work"' EXIT
   pelmar=$root/build-bench/pg/pelmar
   million=1000000
   "$pelmar" setup-pg.rexx "$million"
@@ -113,15 +107,8 @@ if [ -n "${PELMAR_TEST_ADMIN:-}" ] && [ -z "${PELMAR_TEST_NO_SERVER:-}" ]; then
   [ -x /usr/bin/python3 ] && python=/usr/bin/python3
   if "$python" -c 'import psycopg2' 2>/dev/null; then
     for workload in fetch cursor; do
-      times=()
-      for _ in $(seq $runs); do
-        start=$(date +%s%N)
-        "$python" "$root/bench/pg-psycopg2.py" $workload $wall
-        end=$(date +%s%N)
-        times+=($(( (end - start) / 1000000 )))
-      done
       printf '%-15s %14s %14s %7s %11s\n' "psycopg2 $workload" - - - \
-        "$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")"
+        "$(median_ms "$python" "$root/bench/pg-psycopg2.py" $workload $wall)"
     done
   else
     echo "no python3-psycopg2: its rows are left out"

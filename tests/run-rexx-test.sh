@@ -99,7 +99,6 @@ if [ -n "${REXX_TEST_POSTGRES:-}" ]; then
   if [ -f "$script.server" ]; then
     # shellcheck source=/dev/null
     source "$postgres_tool"
-    chmod 711 "$work"  # the server's own user (as root: postgres) must reach its folder
     start_private_postgres "$work/pgserver" 2> "$work/server.log" || { cat "$work/server.log"; exit 1; }
     export PELMAR_TEST_SERVER_CONTROL=$postgres_tool
   fi

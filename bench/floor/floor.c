@@ -81,6 +81,17 @@ static void set_variable(const char *name, size_t nameLength, const char *value,
   if (!isNew && blocks[0].shvret == RXSHV_NEWV) RexxVariablePool(&blocks[1]);
 }
 
+/* "STEM.COLUMN.0" of each column set to the number of rows. */
+static void set_counts(const struct names *names, unsigned long rows) {
+  char name[NAME_SIZE + 24], count[24];
+  size_t countLength = put_number(count, rows);
+  for (int i = 0; i < names->count; ++i) {
+    memcpy(name, names->text[i], names->length[i]);
+    name[names->length[i]] = '0';
+    set_variable(name, names->length[i] + 1, count, countLength, 0);
+  }
+}
+
 static APIRET answer(PRXSTRING result, const char *text) {
   result->strlength = strlen(text);
   memcpy(result->strptr, text, result->strlength);
@@ -132,13 +143,7 @@ static APIRET APIENTRY FloorQuery(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PR
       set_variable(name, length, value ? value : "", (size_t)sqlite3_column_bytes(stmt, i), 1);
     }
   }
-  char count[24];
-  size_t countLength = put_number(count, row);
-  for (int i = 0; i < names.count; ++i) {
-    memcpy(name, names.text[i], names.length[i]);
-    name[names.length[i]] = '0';
-    set_variable(name, names.length[i] + 1, count, countLength, 0);
-  }
+  set_counts(&names, row);
   sqlite3_finalize(stmt);
   return answer(result, "0");
 }
@@ -226,13 +231,7 @@ static APIRET APIENTRY FloorMyQuery(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, 
       set_variable(name, length, values[i] ? values[i] : "", values[i] ? lengths[i] : 0, 1);
     }
   }
-  char count[24];
-  size_t countLength = put_number(count, row);
-  for (int i = 0; i < names.count; ++i) {
-    memcpy(name, names.text[i], names.length[i]);
-    name[names.length[i]] = '0';
-    set_variable(name, names.length[i] + 1, count, countLength, 0);
-  }
+  set_counts(&names, row);
   mysql_free_result(res);
   return answer(result, "0");
 }
@@ -321,13 +320,7 @@ static APIRET APIENTRY FloorPgQuery(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, 
       set_variable(name, length, PQgetvalue(res, r, i), (size_t)PQgetlength(res, r, i), 1);
     }
   }
-  char count[24];
-  size_t countLength = put_number(count, (unsigned long)rows);
-  for (int i = 0; i < names.count; ++i) {
-    memcpy(name, names.text[i], names.length[i]);
-    name[names.length[i]] = '0';
-    set_variable(name, names.length[i] + 1, count, countLength, 0);
-  }
+  set_counts(&names, (unsigned long)rows);
   PQclear(res);
   return answer(result, "0");
 }
