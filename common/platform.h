@@ -8,12 +8,9 @@
 
 namespace platform {
 
-// One pointer-sized slot per thread. The key behind it is created the first time
-// any thread asks, inside a process-wide critical section. When the key cannot be
-// created a line naming the call and its return code goes to standard error and
-// every operation reports an empty slot.
+// One pointer-sized slot per thread, empty until the thread sets it.
 void* GetThreadSlot() noexcept;
-bool SetThreadSlot(void* value) noexcept;  // false when no slot could be obtained
+void SetThreadSlot(void* value) noexcept;
 
 // The operating system's id of the calling thread.
 unsigned long CurrentThreadId() noexcept;

@@ -44,6 +44,12 @@ inline std::uint64_t LowercaseLetters(std::uint64_t word) {
   return atLeastA & ~aboveZ & kHighBits;
 }
 
+// The eight bytes of word with a to z made A to Z (0x20 off each), every
+// other byte kept.
+inline std::uint64_t AsciiUppercaseWord(std::uint64_t word) {
+  return word - ((LowercaseLetters(word & ~kHighBits) & ~word) >> 2);
+}
+
 // Upper case of the eight bytes at text; those before text + from are upper
 // case already (they overlap a word done before).
 inline void UppercaseWord(const CaseTables& cases, char* text, std::size_t from) {
@@ -52,9 +58,8 @@ inline void UppercaseWord(const CaseTables& cases, char* text, std::size_t from)
   if (word & kHighBits) {  // a byte beyond ASCII: the locale's table decides
     for (std::size_t j = from; j < 8; ++j)
       text[j] = static_cast<char>(cases.upper[static_cast<unsigned char>(text[j])]);
-  } else if (std::uint64_t letters = LowercaseLetters(word)) {
-    word -= letters >> 2;  // 0x20 off each lower-case letter
-    std::memcpy(text, &word, 8);
+  } else if (const std::uint64_t upper = AsciiUppercaseWord(word); upper != word) {
+    std::memcpy(text, &upper, 8);
   }
 }
 
@@ -217,7 +222,6 @@ int RxArgToDouble(PackageState*, const RXSTRING& arg, double* out) noexcept {
   }
 }
 
-const unsigned char* UppercaseTable() noexcept { return Cases().upper; }
 const unsigned char* LowercaseTable() noexcept { return Cases().lower; }
 
 int CompareNoCase(const char* a, const char* b, std::size_t n) noexcept {
@@ -252,10 +256,7 @@ void UppercaseAsciiBytes(char* text, std::size_t length) noexcept {
   auto word = [](char* at) {
     std::uint64_t bytes;
     std::memcpy(&bytes, at, 8);
-    if (std::uint64_t letters = LowercaseLetters(bytes & ~kHighBits) & ~bytes) {
-      bytes -= letters >> 2;
-      std::memcpy(at, &bytes, 8);
-    }
+    if (const std::uint64_t upper = AsciiUppercaseWord(bytes); upper != bytes) std::memcpy(at, &upper, 8);
   };
   std::size_t i = 0;
   for (; i + 8 <= length; i += 8) word(text + i);
@@ -263,8 +264,7 @@ void UppercaseAsciiBytes(char* text, std::size_t length) noexcept {
 }
 
 char* UppercaseInPlace(char* text) noexcept {
-  const unsigned char* upper = UppercaseTable();
-  for (char* p = text; *p; ++p) *p = static_cast<char>(upper[static_cast<unsigned char>(*p)]);
+  UppercaseBytes(text, std::strlen(text));
   return text;
 }
 

@@ -38,9 +38,8 @@ int RxArgToUInt(PackageState* state, const RXSTRING& arg, uint32_t* out) noexcep
 int RxArgToLongLong(PackageState* state, const RXSTRING& arg, int64_t* out) noexcept;
 int RxArgToDouble(PackageState* state, const RXSTRING& arg, double* out) noexcept;
 
-// The platform's toupper and tolower of every byte, taken on first use (after
-// the interpreter has chosen its locale), for loops that fold many bytes.
-const unsigned char* UppercaseTable() noexcept;
+// The platform's tolower of every byte, taken on first use (after the
+// interpreter has chosen its locale), for loops that fold many bytes.
 const unsigned char* LowercaseTable() noexcept;
 
 // 0 when the first n bytes agree ignoring letter case, else the difference of

@@ -73,10 +73,11 @@ PackageState* CreateThreadPackageState(const PackageDataType& type) noexcept {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  if (!AllocatePackageData(state.get()) || !platform::SetThreadSlot(state.get())) {
+  if (!AllocatePackageData(state.get())) {
     ReleasePackageData(state.get());
     return nullptr;
   }
+  platform::SetThreadSlot(state.get());
   state->threadId = platform::CurrentThreadId();
   return state.release();  // the thread's slot holds it until DestroyThreadPackageState
 }

@@ -36,42 +36,20 @@ std::string ComposeName(const char* name, int index) {
   return composed;
 }
 
-void MakeString(RXSTRING& s, const char* bytes, std::size_t length) {
-  s.strptr = const_cast<char*>(bytes);
-  s.strlength = static_cast<ULONG>(length);
-}
-
 // A compound name whose last tail is a whole number not starting with 0: a
 // row of a result delivered into a stem, which as a rule does not exist yet.
 bool NamesResultRow(const char* name, std::size_t length) {
-  std::size_t digits = 0;  // of the last tail
-  if (length > 8) {
-    // The last eight bytes at once: the trailing digits are the bytes above
-    // the highest one that is not a digit (the last byte is the highest).
-    constexpr std::uint64_t kEveryByte = 0x0101010101010101u, kHighBits = kEveryByte * 0x80;
-    std::uint64_t word;
-    std::memcpy(&word, name + length - 8, 8);
-    std::uint64_t seven = word & ~kHighBits;
-    std::uint64_t digit =
-        (seven + kEveryByte * (0x80 - '0')) & ~(seven + kEveryByte * (0x80 - '9' - 1)) & ~word & kHighBits;
-    std::uint64_t other = ~digit & kHighBits;
-    digits = other ? static_cast<std::size_t>(__builtin_clzll(other)) / 8 : 8;
-  }
-  if (digits == 0 || digits == 8) {
-    const char* p = name + length;
-    while (p != name && static_cast<unsigned char>(p[-1] - '0') < 10) --p;
-    digits = static_cast<std::size_t>(name + length - p);
-  }
+  const char* p = name + length;
+  while (p != name && static_cast<unsigned char>(p[-1] - '0') < 10) --p;
+  const auto digits = static_cast<std::size_t>(name + length - p);  // of the last tail
   return digits != 0 && digits < length && name[length - digits - 1] == '.' && name[length - digits] != '0';
 }
 
 // Fetches one variable; the value is allocated by the interpreter and must go
 // back through RexxFreeMemory. The pool's code for the block is returned.
 unsigned FetchValue(std::string& name, RXSTRING& value) {
-  SHVBLOCK block{};
-  block.shvcode = RXSHV_FETCH;
-  MakeString(block.shvname, name.data(), name.size());
-  block.shvnamelen = block.shvname.strlength;
+  SHVBLOCK block;
+  MakePoolBlock(block, RXSHV_FETCH, name.data(), name.size(), nullptr, 0, nullptr);
   APIRET rc = RexxVariablePool(&block);
   value = block.shvvalue;
   value.strlength = block.shvvaluelen;
@@ -106,14 +84,12 @@ namespace {
 // The "*DEBUG*" lines of a set, kept out of the way of the set itself.
 [[gnu::noinline, gnu::cold]] void TraceSet(PackageState* state, const char* name, std::size_t nameLength,
                                            const char* value, std::size_t valueLength) {
-  if (!TracingVariables(state) || !state->traceStream) return;
   TraceVariableLine(state, "*DEBUG* Setting variable \"%.*s\" to \"%.*s\".\n", Cut(nameLength, kDebugTextLimit), name,
                     Cut(valueLength, kDebugTextLimit), value);
 }
 
 [[gnu::noinline, gnu::cold]] void TraceSetResult(PackageState* state, const char* name, std::size_t nameLength,
                                                  const char* value, std::size_t valueLength, unsigned code) {
-  if (!TracingVariables(state) || !state->traceStream) return;
   const bool ok = code == RXSHV_OK || code == RXSHV_NEWV;
   TraceVariableLine(state, "*DEBUG* %s Setting variable \"%.*s\" to \"%.*s\". %s.\n", ok ? "NOError" : "Error",
                     Cut(nameLength, kDebugTextLimit), name, Cut(valueLength, kDebugTextLimit), value,
@@ -133,7 +109,7 @@ int SetTracedVariable(PackageState* state, const char* name, std::size_t nameLen
                       std::size_t valueLength, bool expectNew) noexcept {
   TraceInternal(state, "SetRexxVariable", "\"%.*s\",%d,\"%.*s\",%d", static_cast<int>(nameLength), name,
                 static_cast<int>(nameLength), static_cast<int>(valueLength), value, static_cast<int>(valueLength));
-  const bool debug = TracingVariables(state);
+  const bool debug = TracingVariables(state) && state->traceStream;
   if (debug) TraceSet(state, name, nameLength, value, valueLength);
   unsigned code = PutVariable(name, nameLength, value, valueLength, expectNew);
   if (debug) TraceSetResult(state, name, nameLength, value, valueLength, code);
@@ -190,10 +166,8 @@ int DropRexxVariable(PackageState* state, char* name, std::size_t nameLength) no
                 static_cast<int>(nameLength));
   const bool debug = TracingVariables(state) && state->traceStream;
   if (debug) TraceVariableLine(state, "*DEBUG* Dropping variable \"%.*s\".\n", Cut(nameLength, kDebugDropLimit), name);
-  SHVBLOCK block{};
-  block.shvcode = RXSHV_DROPV;
-  MakeString(block.shvname, name, nameLength);
-  block.shvnamelen = block.shvname.strlength;
+  SHVBLOCK block;
+  MakePoolBlock(block, RXSHV_DROPV, name, nameLength, nullptr, 0, nullptr);
   unsigned code = PoolCode(RexxVariablePool(&block), block);
   if (code == RXSHV_OK) return 0;
   if (debug)
