@@ -272,12 +272,25 @@ int CheckAgainstPrevious(PackageState* state, BindSet& set, int converted) {
   return 0;
 }
 
-// The connection's DATATYPES list, or nullptr.
-const DatatypeList* ConnectionDatatypes(PackageState*, DbConnection* connection) {
-  if (!connection) return nullptr;
-  const SqlVariable* node = connection->settings.Find("DATATYPES");
-  return node ? std::get_if<DatatypeList>(&node->value) : nullptr;
-}
+// The connection's DATATYPES list, or nullptr, looked up on first use: a
+// conversion without datatypes never looks.
+class ConnectionDatatypes {
+ public:
+  explicit ConnectionDatatypes(DbConnection* connection) : connection_(connection) {}
+  const DatatypeList* Get() {
+    if (!found_) {
+      const SqlVariable* node = connection_ ? connection_->settings.Find("DATATYPES") : nullptr;
+      list_ = node ? std::get_if<DatatypeList>(&node->value) : nullptr;
+      found_ = true;
+    }
+    return list_;
+  }
+
+ private:
+  DbConnection* connection_;
+  const DatatypeList* list_ = nullptr;
+  bool found_ = false;
+};
 
 // The entry of a datatype name (any case) in the connection's DATATYPES list,
 // already looked up, or nullptr. Traced as "ValidateDatatype".
@@ -294,31 +307,24 @@ const DatatypeEntry* FindDatatype(PackageState* state, std::string_view name, Db
   return nullptr;
 }
 
-// Whether a pair's datatype is valid, and its entry in *found. A statement
-// is converted with the same datatypes over and over, so the one found valid
-// last time for the pair is remembered; the lookup's trace line is written all
-// the same.
-bool ValidDatatype(PackageState* state, BindSet& set, std::size_t pair, std::string_view name, DbConnection* connection,
-                   const DatatypeList*& list, bool& listFound, KnownDatatype* found) {
+// A pair's datatype found valid, or nullptr. A statement is converted with
+// the same datatypes over and over, so the one found valid last time for the
+// pair is remembered; the lookup's trace line is written all the same.
+const KnownDatatype* ValidDatatype(PackageState* state, BindSet& set, std::size_t pair, std::string_view name,
+                                   DbConnection* connection, ConnectionDatatypes& datatypes) {
   if (!name.empty() && pair < set.validDatatypes.size() && SameBytes(set.validDatatypes[pair].name, name)) {
     TraceInternal(state, "ValidateDatatype", "%.*s,%d,%p", static_cast<int>(name.size()), name.data(),
                   static_cast<int>(name.size()), static_cast<void*>(connection));
-    found->bindAs = set.validDatatypes[pair].bindAs;
-    found->position = set.validDatatypes[pair].position;
-    return true;
+    return &set.validDatatypes[pair];
   }
-  if (!listFound) {
-    list = ConnectionDatatypes(state, connection);
-    listFound = true;
-  }
-  const DatatypeEntry* entry = FindDatatype(state, name, connection, list);
-  if (!entry) return false;
+  const DatatypeEntry* entry = FindDatatype(state, name, connection, datatypes.Get());
+  if (!entry) return nullptr;
   if (set.validDatatypes.size() <= pair) set.validDatatypes.resize(pair + 1);
   KnownDatatype& known = set.validDatatypes[pair];
   known.name.assign(name);
-  known.bindAs = found->bindAs = entry->bindAs;
-  known.position = found->position = static_cast<int>(entry - list->data());
-  return true;
+  known.bindAs = entry->bindAs;
+  known.code = entry->code;
+  return &known;
 }
 
 // Empties the set's argument list for a new conversion, keeping its storage
@@ -337,8 +343,7 @@ void EmptyArgumentList(PackageState* state, BindSet& set) {
     if (value.capacity() > kKeptCapacity) std::string().swap(value);
 }
 
-}  // namespace
-
+// Views of the call's own arguments into the list (an omitted one as empty). 0.
 int ArgumentsToList(PackageState* state, ULONG count, const RXSTRING* args, ArgumentList& list) {
   TraceInternal(state, "ArgvToArgv", "%d,%p,%p,%p", static_cast<int>(count), static_cast<const void*>(args),
                 static_cast<void*>(&list.strings), static_cast<void*>(&list));
@@ -353,6 +358,8 @@ int ArgumentsToList(PackageState* state, ULONG count, const RXSTRING* args, Argu
   return 0;
 }
 
+// Reads first.1..first.n (and second.1..second.n, interleaved) into the list;
+// -61 before reading anything when they hold more values than maxValues.
 int StemsToList(PackageState* state, const std::string& first, const std::string* second, std::size_t maxValues,
                 ArgumentList& list) {
   TraceInternal(state, "ArrayToArgv", "%p,%p,%p,%p", static_cast<const void*>(&first), static_cast<const void*>(second),
@@ -392,18 +399,11 @@ int StemsToList(PackageState* state, const std::string& first, const std::string
   return 0;
 }
 
-void ReleaseArgumentList(PackageState* state, std::unique_ptr<ArgumentList>& list) noexcept {
-  TraceInternal(state, "FreeArgv", "%p,%p", list ? static_cast<void*>(&list->strings) : nullptr,
-                static_cast<void*>(list.get()));
-  list.reset();
-}
-
 int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings) {
   const std::vector<std::string_view>& s = strings.strings;
   if (s.size() % 2 != 0) return SetIntError(state, kCoreSource, __LINE__, errors::kBindNotPaired);
   if (s.size() / 2 > target.maxValues) return TooMany(state, s.size() / 2, target.maxValues);
-  const DatatypeList* datatypes = nullptr;
-  bool datatypesFound = false;
+  ConnectionDatatypes datatypes(target.connection);
   std::size_t pair = 0;
   for (; pair < s.size() / 2; ++pair) {
     const std::string_view datatype = s[2 * pair];
@@ -414,18 +414,16 @@ int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& t
     constexpr std::string_view kFilePrefix = "FILE:";
     if (datatype.starts_with(kFilePrefix)) {
       std::string type(datatype.substr(kFilePrefix.size()));
-      const DatatypeList* list = ConnectionDatatypes(state, target.connection);
-      const DatatypeEntry* found = FindDatatype(state, type, target.connection, list);
+      const DatatypeEntry* found = FindDatatype(state, type, target.connection, datatypes.Get());
       if (!found) return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, type.c_str());
       entry.declared = found->bindAs;
-      entry.datatype = static_cast<int>(found - list->data());
+      entry.code = found->code;
       if (int status = ReadFileValue(state, entry, std::string(value), target)) return status;
     } else {
-      KnownDatatype found;
-      if (!ValidDatatype(state, set, pair, datatype, target.connection, datatypes, datatypesFound, &found))
-        return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, std::string(datatype).c_str());
-      entry.declared = found.bindAs;
-      entry.datatype = found.position;
+      const KnownDatatype* found = ValidDatatype(state, set, pair, datatype, target.connection, datatypes);
+      if (!found) return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, std::string(datatype).c_str());
+      entry.declared = found->bindAs;
+      entry.code = found->code;
       if (int status = CopyValue(state, target, entry, value)) return status;
     }
   }
@@ -458,12 +456,20 @@ int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& targe
                          static_cast<int>(std::min(target.maxValues, kCountCeiling)));
     BindEntry& entry = Entry(set, static_cast<std::size_t>(index - 1));
     entry.declared = DatatypeClass::kText;
-    entry.datatype = -1;
+    entry.code = -1;
     if (int status = CopyValue(state, target, entry, s[i + 1])) return status;
   }
   if (int status = CheckAgainstPrevious(state, set, pair)) return status;
   // An exit line without its call line, as ConvertBindByStandard's.
   return static_cast<int>(LeaveRxFunction(state, "ConvertBindByName", 0));
+}
+
+}  // namespace
+
+void ReleaseArgumentList(PackageState* state, std::unique_ptr<ArgumentList>& list) noexcept {
+  TraceInternal(state, "FreeArgv", "%p,%p", list ? static_cast<void*>(&list->strings) : nullptr,
+                static_cast<void*>(list.get()));
+  list.reset();
 }
 
 int ConvertBindValues(PackageState* state, BindSet& set, const BindTarget& target, ULONG count, const RXSTRING* args) {

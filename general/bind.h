@@ -37,7 +37,7 @@ struct BindEntry {
   std::size_t length = 0;
   std::size_t capacity = 0;                       // value bytes the buffer holds besides the NUL
   DatatypeClass declared = DatatypeClass::kText;  // of the datatype the value came with
-  int datatype = -1;                              // position of that datatype in DATATYPES; -1 in the named form
+  int code = -1;                                  // that datatype's code in DATATYPES; -1 in the named form
   BindKind kind = BindKind::kNull;
   std::int64_t integer = 0;  // when kind is kInteger
   double real = 0;           // when kind is kReal
@@ -55,7 +55,7 @@ struct ArgumentList {
 struct KnownDatatype {
   std::string name;
   DatatypeClass bindAs = DatatypeClass::kText;
-  int position = -1;  // in DATATYPES
+  int code = -1;  // in DATATYPES
 };
 
 // A statement's bind values.
@@ -93,13 +93,5 @@ struct BindTarget {
 // refuseLength's result for a value that is too long). In the named form a
 // placemarker that gets no value binds NULL; a name given twice takes the last.
 int ConvertBindValues(PackageState* state, BindSet& set, const BindTarget& target, ULONG count, const RXSTRING* args);
-int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings);
-int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings);
-// Reads first.1..first.n (and second.1..second.n, interleaved) into the list;
-// -61 before reading anything when they hold more values than maxValues.
-int StemsToList(PackageState* state, const std::string& first, const std::string* second, std::size_t maxValues,
-                ArgumentList& list);
-// Views of the call's own arguments into the list (an omitted one as empty). 0.
-int ArgumentsToList(PackageState* state, ULONG count, const RXSTRING* args, ArgumentList& list);
 // Releases the set's argument list; the caller's pointer is empty after.
 void ReleaseArgumentList(PackageState* state, std::unique_ptr<ArgumentList>& list) noexcept;

@@ -18,7 +18,7 @@ DbEnvironment& StartConnect(const SqlCall& call, ConnectArguments* copies) {
   return env;
 }
 
-int SplitHostAndPort(PackageState* state, const std::string& text, const char* source, HostAndPort& out) {
+int SplitHostAndPort(PackageState* state, const std::string& text, HostAndPort& out) {
   std::string_view host = text, port;
   bool hasPort = false;
   if (text.front() == '[') {
@@ -38,7 +38,8 @@ int SplitHostAndPort(PackageState* state, const std::string& text, const char* s
     unsigned value = 0;
     auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
     if (port.empty() || error != std::errc() || end != port.data() + port.size() || value < 1 || value > 65535)
-      return SetIntError(state, source, __LINE__, errors::kBadPort, std::string(port).c_str(), text.c_str());
+      return SetIntError(state, kBuild.backend.sourceName, __LINE__, errors::kBadPort, std::string(port).c_str(),
+                         text.c_str());
     out.port = value;
   }
   out.host = host;

@@ -43,6 +43,6 @@ struct HostAndPort {
   unsigned port = 0;      // 0 when it names none
 };
 
-// Splits the text; 0, or -65 after internal error 65 (raised in source's name)
-// naming a port that is not a number from 1 to 65535.
-int SplitHostAndPort(PackageState* state, const std::string& text, const char* source, HostAndPort& out);
+// Splits the text; 0, or -65 after internal error 65 (raised in the back-end's
+// name) naming a port that is not a number from 1 to 65535.
+int SplitHostAndPort(PackageState* state, const std::string& text, HostAndPort& out);

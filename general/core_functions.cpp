@@ -81,7 +81,7 @@ APIRET APIENTRY SqlOpenFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRX
 APIRET APIENTRY SqlDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
     DbStatement* statement = nullptr;
-    if (int status = LookupStatement(call.state, &call.argv[0], &statement)) return call.Number(status);
+    if (int status = call.Statement(0, statement)) return call.Number(status);
     return call.Number(kBuild.backend.releaseStatement(call.state, UnregisterStatement(*statement)));
   });
 }
@@ -90,7 +90,7 @@ APIRET APIENTRY SqlDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
 APIRET APIENTRY SqlCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
     DbStatement* statement = nullptr;
-    if (int status = LookupStatement(call.state, &call.argv[0], &statement)) return call.Number(status);
+    if (int status = call.Statement(0, statement)) return call.Number(status);
     kBuild.backend.closeStatement(call.state, *statement);
     return call.Number(0);
   });

@@ -159,12 +159,12 @@ struct SqlCall {
   // SQLFETCH's count of rows from argument i: batch tells whether it is
   // given, limit the count (0, or one below 0: every remaining row); -14
   // when it is not a whole number.
-  int RowsArgument(ULONG i, bool& batch, std::uint64_t& limit, const char* source) const {
+  int RowsArgument(ULONG i, bool& batch, std::uint64_t& limit) const {
     batch = Present(i);
     limit = 0;
     std::int64_t count = 0;
     if (batch && RxArgToLongLong(state, Arg(i), &count) != 0)
-      return SetIntError(state, source, __LINE__, errors::kBadRowCount);
+      return SetIntError(state, kBuild.backend.sourceName, __LINE__, errors::kBadRowCount);
     if (count > 0) limit = static_cast<std::uint64_t>(count);
     return 0;
   }

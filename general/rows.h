@@ -77,7 +77,6 @@ class RowNames {
   bool ComposedFor(std::string_view stem, std::uint64_t key) const noexcept {
     return key != 0 && key_ == key && SameBytes(stem_, stem);
   }
-  void Forget() noexcept { key_ = 0; }
 
   std::size_t size() const noexcept { return count_; }
   const std::string& stem() const noexcept { return stem_; }

@@ -118,12 +118,28 @@ const void* Location(const SettingValue& value) {
                     value);
 }
 
+// The lookup of setting number, whose row (nullptr: none) the caller found:
+// its value put in place, with the trace lines of the lookup and its step.
+SettingValue LookUp(PackageState* state, int number, const SettingRow* row, const DbConnection* connection) {
+  TraceInternal(state, "GetSqlVariableValue", "%d,%p", number, static_cast<const void*>(connection));
+  if (!row || std::holds_alternative<std::monostate>(row->source)) {
+    TraceInternal(state, "GetSqlVariableValue: Unknown type:", "%d", number);
+    return {};
+  }
+  SettingValue value = InitialValue(Data(state), *row, connection);
+  if (row->trace == StepTrace::kConnection)
+    TraceInternal(state, row->step, "%p", static_cast<const void*>(connection));
+  else if (row->trace == StepTrace::kValue)
+    TraceInternal(state, row->step, "%d", *std::get<int*>(value));
+  return value;
+}
+
 // Installs rows into a list, each with the value the lookup gives it.
 void InstallRows(PackageState* state, std::span<const SettingRow> rows, SettingList& list,
                  const DbConnection* connection) {
   for (const SettingRow& row : rows) {
     SettingValue value = row.trace == StepTrace::kNone ? InitialValue(Data(state), row, connection)
-                                                       : GetSqlVariableValue(state, row.number, connection);
+                                                       : LookUp(state, row.number, &row, connection);
     list.Install(state, row, std::move(value));
   }
 }
@@ -166,18 +182,7 @@ void SettingList::Release(PackageState* state) noexcept {
 }
 
 SettingValue GetSqlVariableValue(PackageState* state, int number, const DbConnection* connection) {
-  TraceInternal(state, "GetSqlVariableValue", "%d,%p", number, static_cast<const void*>(connection));
-  const SettingRow* row = FindRow(number);
-  if (!row || std::holds_alternative<std::monostate>(row->source)) {
-    TraceInternal(state, "GetSqlVariableValue: Unknown type:", "%d", number);
-    return {};
-  }
-  SettingValue value = InitialValue(Data(state), *row, connection);
-  if (row->trace == StepTrace::kConnection)
-    TraceInternal(state, row->step, "%p", static_cast<const void*>(connection));
-  else if (row->trace == StepTrace::kValue)
-    TraceInternal(state, row->step, "%d", *std::get<int*>(value));
-  return value;
+  return LookUp(state, number, FindRow(number), connection);
 }
 
 int InstallPackageSettings(PackageState* state) noexcept {

@@ -38,7 +38,7 @@ int ParseHost(PackageState* state, const std::optional<std::string>& argument, S
     return 0;
   }
   HostAndPort split;
-  if (int status = SplitHostAndPort(state, text, kMySource, split)) return status;
+  if (int status = SplitHostAndPort(state, text, split)) return status;
   out.port = split.port;
   if (!split.host.empty()) out.host = std::string(split.host);
   return 0;

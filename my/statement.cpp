@@ -201,7 +201,7 @@ APIRET APIENTRY MyFetchFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRX
       return call.LongNumber(SetIntError(state, kMySource, __LINE__, errors::kNotExecuted, statement->name.c_str()));
     bool batch = false;
     std::uint64_t limit = 0;
-    if (int status = call.RowsArgument(1, batch, limit, kMySource)) return call.LongNumber(status);
+    if (int status = call.RowsArgument(1, batch, limit)) return call.LongNumber(status);
     ReadColumns(state, *statement);
     ComposeRowNames(*statement, statement->name);
     return call.LongNumber(FetchForScript(state, statement, statement->names, batch, limit,

@@ -184,14 +184,9 @@ int BindStatement(PackageState* state, PgStatement& statement, ULONG count, cons
   statement.values.resize(n);
   statement.lengths.resize(n);
   statement.formats.resize(n);
-  const DatatypeList* list = nullptr;
-  if (const SqlVariable* node = statement.connection->settings.Find("DATATYPES"))
-    list = std::get_if<DatatypeList>(&node->value);
   for (std::size_t i = 0; i < n; ++i) {
     const BindEntry* entry = i < binds.entries.size() ? &binds.entries[i] : nullptr;
-    Oid declared = types::kUntyped;
-    if (entry && list && entry->datatype >= 0 && static_cast<std::size_t>(entry->datatype) < list->size())
-      declared = static_cast<Oid>((*list)[static_cast<std::size_t>(entry->datatype)].code);
+    const Oid declared = entry && entry->code >= 0 ? static_cast<Oid>(entry->code) : types::kUntyped;
     MakeParameter(statement, i, entry, declared);
     if (TracingInternal(state)) {
       if (!statement.values[i])

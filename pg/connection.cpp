@@ -51,7 +51,7 @@ int ParseHost(PackageState* state, const std::optional<std::string>& argument, S
     return 0;
   }
   HostAndPort split;
-  if (int status = SplitHostAndPort(state, text, kPgSource, split)) return status;
+  if (int status = SplitHostAndPort(state, text, split)) return status;
   if (split.port) out.port = std::to_string(split.port);
   if (!split.host.empty()) out.host = std::string(split.host);
   return 0;

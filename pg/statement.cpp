@@ -399,7 +399,7 @@ APIRET APIENTRY PgFetchFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRX
       return call.LongNumber(SetIntError(state, kPgSource, __LINE__, errors::kNotExecuted, statement->name.c_str()));
     bool batch = false;
     std::uint64_t limit = 0;
-    if (int status = call.RowsArgument(1, batch, limit, kPgSource)) return call.LongNumber(status);
+    if (int status = call.RowsArgument(1, batch, limit)) return call.LongNumber(status);
     ComposeRowNames(*statement, statement->name);
     return call.LongNumber(FetchForScript(state, statement, statement->names, batch, limit,
                                           [&](std::uint64_t n) { return FetchRow(state, *statement, n); }));
