@@ -21,8 +21,10 @@ int SetRowCountVar(PackageState* state, const void* statement, RowNames& names, 
   return SetRowCounts(state, names, count);
 }
 
+void ComposeNames(RowNames& names, std::string_view stem, std::span<const char* const> list) {
+  names.Compose(stem, list.size(), [list](std::size_t i) { return std::string_view(list[i]); });
+}
+
 void ComposeDescribeNames(RowNames& names, std::string_view stem, std::span<const char* const> attributes) {
-  std::string prefix(stem);
-  prefix += ".COLUMN";
-  names.Compose(prefix, attributes.size(), [attributes](std::size_t j) { return std::string_view(attributes[j]); });
+  ComposeNames(names, std::string(stem) + ".COLUMN", attributes);
 }

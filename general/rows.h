@@ -194,6 +194,8 @@ long long FetchForScript(PackageState* state, const void* statement, RowNames& n
   return rows;
 }
 
+// The names "STEM.NAME." of a constant list of names, key 0.
+void ComposeNames(RowNames& names, std::string_view stem, std::span<const char* const> list);
 // The names "STEM.COLUMN.attribute." of the describe attributes, under which
 // a describe function sets each column's attributes.
 void ComposeDescribeNames(RowNames& names, std::string_view stem, std::span<const char* const> attributes);

@@ -46,13 +46,6 @@ constexpr const char* kColumnVariables[] = {
 // The cells of the engine's table description.
 enum TableInfoCell { kCid = 0, kName = 1, kType = 2, kNotNull = 3 };
 
-// The names "STEM.VARIABLE." of a catalog result's variables.
-RowNames CatalogNames(const std::string& stem, std::span<const char* const> variables) {
-  RowNames names;
-  names.Compose(stem, variables.size(), [variables](std::size_t i) { return std::string_view(variables[i]); });
-  return names;
-}
-
 }  // namespace
 
 // LITETABLES([stem], [catalog], [owner], [table pattern], [type pattern])
@@ -89,10 +82,9 @@ APIRET APIENTRY LiteColumns(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
   return RunSqlFunction(name, argc, argv, result, {.minimum = 4, .maximum = 5}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
     std::string stem;
-    if (int status = call.NameOr(0, stem, DefaultStem())) return call.Number(status);
-    std::string table(call.Text(3));
     LiteConnection* current = nullptr;
-    if (int status = call.Current(current)) return call.Number(status);
+    if (int status = call.CatalogStart(stem, current)) return call.Number(status);
+    std::string table(call.Text(3));
     LiteStatement& statement = DefaultStatement(state, *current);
     // The table name is written as a quoted identifier, so it can only name a table.
     std::string text = "PRAGMA table_info(" + QuoteIdentifier(table) + ");";
@@ -101,7 +93,7 @@ APIRET APIENTRY LiteColumns(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     char** cells = nullptr;
     char* message = nullptr;
     int rows = 0, columns = 0;
-    int rc = sqlite3_get_table(current->db.get(), statement.sql.text.get(), &cells, &rows, &columns, &message);
+    int rc = sqlite3_get_table(current->db.get(), statement.sql.c_str(), &cells, &rows, &columns, &message);
     EngineTable owned(cells);
     EngineMessage ownedMessage(message);
     statement.rowTotal = rows;
@@ -112,18 +104,17 @@ APIRET APIENTRY LiteColumns(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
       return call.Number(-1);
     }
 
-    RowNames names = CatalogNames(stem, kColumnVariables);
+    RowNames names;
+    ComposeNames(names, stem, kColumnVariables);
     for (int r = 1; r <= rows; ++r) {
       char** row = cells + static_cast<std::ptrdiff_t>(r) * columns;
       auto cell = [&](int i) { return std::string_view(i < columns && row[i] ? row[i] : ""); };
       const std::string_view values[] = {"",  "",  table,          cell(kName), cell(kType),
                                          "0", "0", cell(kNotNull), "0",         cell(kCid)};
       static_assert(std::size(values) == std::size(kColumnVariables));
-      const RowNumber number(static_cast<std::uint64_t>(r));
-      for (std::size_t v = 0; v < std::size(kColumnVariables); ++v)
-        // A routine status 1 after a run-time failure: the interpreter raises
-        // its incorrect-call error where the other functions give -16.
-        if (SetRowValue(state, names, v, &number, values[v]) != 0) return 1;
+      // A routine status 1 after a run-time failure: the interpreter raises
+      // its incorrect-call error where the other functions give -16.
+      if (SetRowValues(state, names, RowNumber(static_cast<std::uint64_t>(r)), values) != 0) return 1;
     }
     owned.reset();
     SetRowCount(state, static_cast<std::uint64_t>(rows));
@@ -138,7 +129,8 @@ APIRET APIENTRY LiteDataSources(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRX
     std::string stem;
     if (int status = call.NameOr(0, stem, DefaultStem())) return call.Number(status);
     SetRowCount(call.state, 0);
-    RowNames names = CatalogNames(stem, catalog::kDataSourceNames);
+    RowNames names;
+    ComposeNames(names, stem, catalog::kDataSourceNames);
     const RowNumber zero(0);
     SetRowValue(call.state, names, 0, &zero, "0");  // only the second set decides the result, 1 when it fails
     return call.Number(SetRowValue(call.state, names, 1, &zero, "0") == 0 ? 0 : 1);
@@ -150,6 +142,6 @@ APIRET APIENTRY LiteGetInsertId(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRX
   return RunSqlFunction(name, argc, argv, result, {}, [](const SqlCall& call) -> APIRET {
     LiteConnection* current = nullptr;
     if (int status = call.Current(current)) return call.Number(status);
-    return static_cast<APIRET>(RxReturnLongLong(call.state, call.result, sqlite3_last_insert_rowid(current->db.get())));
+    return call.LongNumber(sqlite3_last_insert_rowid(current->db.get()));
   });
 }

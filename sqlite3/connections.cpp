@@ -41,11 +41,8 @@ int OpenConnection(PackageState* state, const std::string& name, const std::stri
   InstallConnectionSettings(state, *connection);
   connection->database = database;
 
-  char* message = nullptr;
-  rc = sqlite3_exec(db, kSetupStatement, nullptr, nullptr, &message);
-  EngineMessage owned(message);
+  rc = ExecReporting(state, db, kSetupStatement, nullptr);
   if (rc != SQLITE_OK) {
-    SetDbError(state, nullptr, owned ? owned.get() : sqlite3_errmsg(db), sqlite3_extended_errcode(db));
     connection->settings.Release(state);
     return rc;
   }
@@ -63,14 +60,22 @@ void SetDbError(PackageState* state, const LiteStatement* statement, const char*
   SetSQLCA(state, -1, "ZZZZZ", message ? message : "", text, code);
 }
 
-int EndTransaction(PackageState* state, DbConnection& connection, bool commit) {
-  sqlite3* db = Lite(&connection)->db.get();
+void SetStatementError(PackageState* state, const LiteStatement& statement) {
+  SetDbError(state, &statement, sqlite3_errmsg(Handle(statement)), sqlite3_extended_errcode(Handle(statement)));
+}
+
+int ExecReporting(PackageState* state, sqlite3* db, const char* text, const LiteStatement* statement) {
   char* message = nullptr;
-  int rc = sqlite3_exec(db, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, &message);
+  const int rc = sqlite3_exec(db, text, nullptr, nullptr, &message);
   EngineMessage owned(message);
-  if (rc == SQLITE_OK) return 0;
-  SetDbError(state, nullptr, owned ? owned.get() : sqlite3_errmsg(db), sqlite3_extended_errcode(db));
-  return -1;
+  if (rc != SQLITE_OK)
+    SetDbError(state, statement, owned ? owned.get() : sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+  return rc;
+}
+
+int EndTransaction(PackageState* state, DbConnection& connection, bool commit) {
+  return ExecReporting(state, Lite(&connection)->db.get(), commit ? "COMMIT" : "ROLLBACK", nullptr) == SQLITE_OK ? 0
+                                                                                                                 : -1;
 }
 
 int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> record) noexcept {

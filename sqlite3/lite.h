@@ -70,6 +70,12 @@ inline sqlite3* Handle(const LiteStatement& statement) { return Lite(statement.c
 // statements) and the engine's extended error code as NATIVECODE. The
 // caller's result is then -1.
 void SetDbError(PackageState* state, const LiteStatement* statement, const char* message, int code);
+// SetDbError with the message and extended code the engine holds for the
+// statement's connection.
+void SetStatementError(PackageState* state, const LiteStatement& statement);
+// Runs text on db, a statement that returns no rows, and records a failure with
+// SetDbError (statement may be nullptr). The engine's result code.
+int ExecReporting(PackageState* state, sqlite3* db, const char* text, const LiteStatement* statement);
 
 // Finalizes the statement's prepared statement and releases the record. 0.
 int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> statement) noexcept;
@@ -84,8 +90,12 @@ LiteStatement& DefaultStatement(PackageState* state, DbConnection& connection);
 // begins. 0, also when the text holds no statement (prepared is then empty), or
 // -1 after an engine error.
 int PrepareText(PackageState* state, LiteStatement& statement, const char* text, const char** tail);
-// PrepareText of the statement's saved text.
+// PrepareText of the statement's saved text; on success query tells whether it
+// returns rows (and does not describe a table).
 int PrepareSaved(PackageState* state, LiteStatement& statement);
+// Saves a new text into the statement (SQLCA.SQLTEXT too), which starts
+// without bind values. Throws std::bad_alloc.
+void SaveText(PackageState* state, LiteStatement& statement, std::string_view text);
 
 // One result row into stem.column.row (stem.column when row is 0): 0 a row was
 // delivered, 1 no more rows (the cursor has ended), -1 engine error (the

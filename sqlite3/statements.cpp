@@ -39,12 +39,7 @@ void Rewind(LiteStatement& statement) {
 // status stem but does not change the function's result.
 void AutoCommit(PackageState* state, LiteStatement& statement) {
   if (Data(state).autoCommit != 1 || sqlite3_get_autocommit(Handle(statement))) return;
-  char* message = nullptr;
-  int rc = sqlite3_exec(Handle(statement), "COMMIT", nullptr, nullptr, &message);
-  EngineMessage owned(message);
-  if (rc != SQLITE_OK)
-    SetDbError(state, &statement, owned ? owned.get() : sqlite3_errmsg(Handle(statement)),
-               sqlite3_extended_errcode(Handle(statement)));
+  ExecReporting(state, Handle(statement), "COMMIT", &statement);
 }
 
 // A statement that AUTOCOMMIT commits after: one without result columns, or
@@ -77,16 +72,6 @@ int RunToEnd(PackageState* state, LiteStatement& statement, std::uint64_t* count
   Rewind(statement);
   if (Commits(statement)) AutoCommit(state, statement);
   return 0;
-}
-
-// Delivers rows 1, 2, ... into stem until the end or until limit rows (0: no
-// limit), then their count. The count delivered, or a negative status.
-long FetchRowsAndCount(PackageState* state, LiteStatement& statement, const std::string& stem, std::uint64_t limit) {
-  const long long rows = DeliverRows(limit, [&](std::uint64_t n) { return FetchRow(state, statement, stem, n); });
-  if (rows < 0) return static_cast<long>(rows);
-  PrepareRowNames(statement, stem);  // a run without rows has not composed them
-  if (SetRowCountVar(state, &statement, statement.names, static_cast<std::uint64_t>(rows)) != 0) return -16;
-  return static_cast<long>(rows);
 }
 
 int EnginePlacemarkerIndex(const void* prepared, const char* name) {
@@ -128,7 +113,7 @@ int PrepareText(PackageState* state, LiteStatement& statement, const char* text,
   int rc = sqlite3_prepare_v2(Handle(statement), text, -1, &prepared, tail);
   statement.prepared.reset(prepared);
   if (rc != SQLITE_OK) {
-    SetDbError(state, &statement, sqlite3_errmsg(Handle(statement)), sqlite3_extended_errcode(Handle(statement)));
+    SetStatementError(state, statement);
     statement.prepared.reset();
     return -1;
   }
@@ -137,7 +122,14 @@ int PrepareText(PackageState* state, LiteStatement& statement, const char* text,
 }
 
 int PrepareSaved(PackageState* state, LiteStatement& statement) {
-  return PrepareText(state, statement, statement.sql.text ? statement.sql.text.get() : "", nullptr);
+  if (int status = PrepareText(state, statement, statement.sql.c_str(), nullptr)) return status;
+  statement.query = statement.columnCount > 0 && !statement.describesTable;
+  return 0;
+}
+
+void SaveText(PackageState* state, LiteStatement& statement, std::string_view text) {
+  SaveSqlStatement(state, statement.sql, text.data(), text.size());
+  statement.binds.count = 0;
 }
 
 void PrepareRowNames(LiteStatement& statement, const std::string& stem) {
@@ -233,8 +225,7 @@ int BindArguments(PackageState* state, LiteStatement& statement, ULONG count, co
     const int passed = binds.count;
     binds.count = previous;
     if (prepared) sqlite3_clear_bindings(prepared);
-    return SetIntErrorText(state, kSqliteSource, __LINE__, errors::kBindVariableCount.number,
-                           FormatText(errors::kBindVariableCount.format, passed, expected));
+    return SetIntError(state, kSqliteSource, __LINE__, errors::kBindVariableCount, passed, expected);
   }
   return 0;
 }
@@ -248,12 +239,13 @@ struct Delivery {
 };
 
 // Drops what an earlier statement of the same text delivered under the stem
-// and the later one did not set again, so the stem holds the later rows only.
-void DropEarlierRows(PackageState* state, const Delivery& earlier, const std::vector<std::string>& later,
-                     unsigned long laterRows) {
+// and the later one (whose rows came under the names later) did not set
+// again, so the stem holds the later rows only.
+void DropEarlierRows(PackageState* state, const Delivery& earlier, const RowNames& later, unsigned long laterRows) {
   std::string name;
   for (const std::string& prefix : earlier.prefixes) {
-    const bool setAgain = std::find(later.begin(), later.end(), prefix) != later.end();
+    bool setAgain = false;
+    for (std::size_t i = 0; i < later.size() && !setAgain; ++i) setAgain = later.Prefix(i) == prefix;
     for (unsigned long row = setAgain ? laterRows + 1 : 1; row <= earlier.rows; ++row) {
       name.assign(prefix).append(RowNumber(row).text());
       DropRexxVariable(state, name.data(), name.size());
@@ -291,9 +283,7 @@ APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     std::string stem;
     if (int status = call.CommandStart(current, stem)) return call.Number(status);
     LiteStatement& statement = DefaultStatement(state, *current);
-    std::string_view text = call.CommandText();
-    SaveSqlStatement(state, statement.sql, text.data(), text.size());
-    statement.binds.count = 0;  // a new text starts without bind values
+    SaveText(state, statement, call.CommandText());
     statement.part = {};
     // The DEFAULT statement holds a prepared statement only while this call runs.
     struct Finish {
@@ -334,12 +324,17 @@ APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
         continue;
       }
       statement.rowsFetched = 0;
-      long rows = FetchRowsAndCount(state, statement, stem, static_cast<std::uint64_t>(call.data().rowLimit));
-      if (rows < 0) return call.Number(rows);
-      std::vector<std::string> prefixes;
-      for (std::size_t i = 0; i < statement.names.size(); ++i) prefixes.emplace_back(statement.names.Prefix(i));
-      if (!earlier.prefixes.empty()) DropEarlierRows(state, earlier, prefixes, static_cast<unsigned long>(rows));
-      earlier.prefixes = std::move(prefixes);
+      PrepareRowNames(statement, stem);  // a run without rows composes none
+      const long long rows =
+          DeliverRowsAndCount(state, &statement, statement.names, static_cast<std::uint64_t>(call.data().rowLimit),
+                              [&](std::uint64_t n) { return FetchRow(state, statement, stem, n); });
+      if (rows < 0) return call.Number(static_cast<long>(rows));
+      if (!earlier.prefixes.empty()) DropEarlierRows(state, earlier, statement.names, static_cast<unsigned long>(rows));
+      // Only a later statement of the text reads what this one delivered.
+      earlier.prefixes.clear();
+      if (next < end && *next != '\0')
+        for (std::size_t i = 0; i < statement.names.size(); ++i)
+          earlier.prefixes.emplace_back(statement.names.Prefix(i));
       earlier.rows = static_cast<unsigned long>(rows);
       delivered = true;
       rowCount = static_cast<std::uint64_t>(rows);
@@ -363,12 +358,10 @@ APIRET APIENTRY LitePrepare(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     statement->describesTable = argument.find(' ') == std::string_view::npos;
     std::string text = statement->describesTable ? std::string("PRAGMA table_info(").append(argument).append(");")
                                                  : std::string(argument);
-    SaveSqlStatement(state, statement->sql, text.data(), text.size());
-    statement->binds.count = 0;  // a new text starts without bind values
+    SaveText(state, *statement, text);
     statement->rowsFetched = 0;
     if (PrepareSaved(state, *statement) != 0) return call.Number(-1);
     if (statement->prepared) statement->cursor = Cursor::kReady;
-    statement->query = statement->columnCount > 0 && !statement->describesTable;
     return call.Number(0);
   });
 }
@@ -382,9 +375,7 @@ int Ready(PackageState* state, LiteStatement& statement) {
     Rewind(statement);
     return 0;
   }
-  if (PrepareSaved(state, statement) != 0) return -1;
-  statement.query = statement.columnCount > 0 && !statement.describesTable;
-  return 0;
+  return PrepareSaved(state, statement);
 }
 
 }  // namespace
@@ -414,45 +405,28 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
   return call.Number(0);
 }
 
-namespace {
-
-// LITEFETCH of a statement that is stopped (-26; also when it has no prepared
-// statement) or has ended (nothing is delivered; a batch counts 0 rows).
-APIRET FetchNotReady(const SqlCall& call, LiteStatement& statement) {
-  if (statement.cursor == Cursor::kStopped) return call.Error(errors::kNotExecuted, statement.name.c_str());
-  if (call.Present(1)) {
-    uint32_t limit = 0;
-    if (RxArgToUInt(call.state, call.Arg(1), &limit) != 0) return call.Error(errors::kBadRowCount);
-    PrepareRowNames(statement, statement.name);
-    if (SetRowCountVar(call.state, &statement, statement.names, 0) != 0) return call.Number(-16);
-  }
-  SetRowCount(call.state, 0);
-  return call.Number(0);
-}
-
-}  // namespace
-
 // LITEFETCH(name [, rows]): one row into NAME.column, or up to rows rows (0:
 // all) into NAME.column.n. After the end, nothing until it is opened again.
+// A stopped statement (also one without a prepared statement) gives -26.
 APIRET APIENTRY LiteFetch(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
     LiteStatement* statement = nullptr;
     if (int status = call.Statement(0, statement)) return call.Number(status);
-    if (statement->cursor != Cursor::kReady) return FetchNotReady(call, *statement);
-    if (!call.Present(1)) {
-      int rc = FetchRow(state, *statement, statement->name, 0);
-      if (rc < 0) return call.Number(rc);
-      long fetched = rc == 0 ? 1 : 0;
-      SetRowCount(state, static_cast<std::uint64_t>(fetched));
-      return call.Number(fetched);
-    }
+    if (statement->cursor == Cursor::kStopped) return call.Error(errors::kNotExecuted, statement->name.c_str());
+    const bool batch = call.Present(1);
     uint32_t limit = 0;
-    if (RxArgToUInt(state, call.Arg(1), &limit) != 0) return call.Error(errors::kBadRowCount);
-    long rows = FetchRowsAndCount(state, *statement, statement->name, limit);
-    if (rows < 0) return call.Number(rows);
-    SetRowCount(state, static_cast<std::uint64_t>(rows));
-    return call.Number(rows);
+    if (batch && RxArgToUInt(state, call.Arg(1), &limit) != 0) return call.Error(errors::kBadRowCount);
+    if (batch) PrepareRowNames(*statement, statement->name);  // for the count of a batch without rows
+    if (statement->cursor == Cursor::kEnded) {                // nothing is delivered; a batch counts 0 rows
+      if (batch && SetRowCountVar(state, statement, statement->names, 0) != 0) return call.Number(-16);
+      SetRowCount(state, 0);
+      return call.Number(0);
+    }
+    return call.Number(
+        static_cast<long>(FetchForScript(state, statement, statement->names, batch, limit, [&](std::uint64_t n) {
+          return FetchRow(state, *statement, statement->name, n);
+        })));
   });
 }
 
@@ -491,7 +465,7 @@ int DescribeTable(PackageState* state, LiteStatement& statement, const char* db,
   int rc = sqlite3_prepare_v2(Handle(statement), text.c_str(), -1, &raw, nullptr);
   PreparedStatement pragma(raw);
   if (rc != SQLITE_OK) {
-    SetDbError(state, &statement, sqlite3_errmsg(Handle(statement)), sqlite3_extended_errcode(Handle(statement)));
+    SetStatementError(state, statement);
     return -1;
   }
   auto cell = [&](int i) {
@@ -501,7 +475,7 @@ int DescribeTable(PackageState* state, LiteStatement& statement, const char* db,
   while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
     out.push_back({cell(1), cell(3), cell(4), cell(5), sqlite3_column_type(raw, 4) != SQLITE_NULL});
   if (rc != SQLITE_DONE) {
-    SetDbError(state, &statement, sqlite3_errmsg(Handle(statement)), sqlite3_extended_errcode(Handle(statement)));
+    SetStatementError(state, statement);
     return -1;
   }
   return 0;
@@ -600,10 +574,8 @@ APIRET APIENTRY LiteDescribe(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTR
     LiteStatement* statement = nullptr;
     std::string stem;
     if (int status = call.DescribeStart(statement, stem)) return call.Number(status);
-    if (!statement->prepared) {  // its preparation failed: try its text again
-      if (PrepareSaved(state, *statement) != 0) return call.Number(-1);
-      statement->query = statement->columnCount > 0 && !statement->describesTable;
-    }
+    // Its preparation failed: try its text again.
+    if (!statement->prepared && PrepareSaved(state, *statement) != 0) return call.Number(-1);
 
     RowNames names;
     ComposeDescribeNames(names, stem, kBuild.backend.describeAttributes);
