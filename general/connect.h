@@ -7,6 +7,7 @@
 #include "frame.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,20 @@ struct ConnectArguments {
 // copies of the arguments (when copies is given), in the step whose message
 // for memory running out is "out of memory.".
 DbEnvironment& StartConnect(const SqlCall& call, ConnectArguments* copies = nullptr);
+
+// A connection record's first step: the trace lines "OpenConnection" (what
+// the connect was given: where, which database, which user; "" for none) and
+// "AllocConnection", then a record of the back-end's type, named. Throws
+// std::bad_alloc.
+template <class Connection>
+std::unique_ptr<Connection> NewConnectionRecord(PackageState* state, const std::string& name, const char* where,
+                                                const char* database, const char* user) {
+  TraceInternal(state, "OpenConnection", "%s,%s,%s,%s", name.c_str(), where, database, user);
+  TraceInternal(state, "AllocConnection", "%s", name.c_str());
+  auto connection = std::make_unique<Connection>();
+  connection->name = name;
+  return connection;
+}
 
 // A host argument's host and port: "host", "host:port", "[ipv6-address]:port",
 // "[ipv6-address]", or a bare IPv6 address, whose colons carry no port.

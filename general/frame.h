@@ -107,12 +107,24 @@ struct SqlCall {
   // SQLDESCRIBE's start: the current connection (-25 when there is none),
   // the statement named by argument 0, and the stem, argument 1 normalised or
   // the statement's name.
-  template <class Record>
-  int DescribeStart(Record*& statement, std::string& stem) const {
-    DbConnection* current = nullptr;
+  // The current connection in current (the overload without it drops it).
+  template <class Record, class Connection>
+  int DescribeStart(Record*& statement, std::string& stem, Connection*& current) const {
     if (int status = Current(current)) return status;
     if (int status = Statement(0, statement)) return status;
     return NameOr(1, stem, statement->name);
+  }
+  template <class Record>
+  int DescribeStart(Record*& statement, std::string& stem) const {
+    DbConnection* current = nullptr;
+    return DescribeStart(statement, stem, current);
+  }
+  // SQLOPEN's and SQLEXECUTE's start: the statement named by argument 0, then
+  // the current connection (-25, raised in source's name, when none is current).
+  template <class Record, class Connection>
+  int RunStart(Record*& statement, Connection*& current, const char* source = kCoreSource) const {
+    if (int status = Statement(0, statement)) return status;
+    return Current(current, source);
   }
   // A catalog function's start once its own checks have passed: the clearing
   // step, the stem, argument 0 normalised or the default stem, and the

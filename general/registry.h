@@ -124,15 +124,22 @@ std::unique_ptr<Statement> MakeStatement(DbConnection& connection, std::string n
   statement->name = std::move(name);
   return statement;
 }
-// The connection's DEFAULT statement, made when it has none.
-template <class Statement>
-Statement& DefaultStatementOf(DbConnection& connection) {
-  if (!connection.defaultStatement) connection.defaultStatement = MakeStatement<Statement>(connection, "DEFAULT");
-  return static_cast<Statement&>(*connection.defaultStatement);
-}
 // The trace lines of a statement record being made for the connection, as
 // the SQLite and PostgreSQL back-ends write them.
 void TraceStatementMade(PackageState* state, const std::string& name, const DbConnection& connection) noexcept;
+// The connection's DEFAULT statement, made when it has none, after made has
+// written the trace lines of its making. Throws std::bad_alloc.
+template <class Statement>
+Statement& DefaultStatementOf(PackageState* state, DbConnection& connection,
+                              void (*made)(PackageState*, const std::string&,
+                                           const DbConnection&) noexcept = TraceStatementMade) {
+  if (!connection.defaultStatement) {
+    std::string name = "DEFAULT";
+    made(state, name, connection);
+    connection.defaultStatement = MakeStatement<Statement>(connection, std::move(name));
+  }
+  return static_cast<Statement&>(*connection.defaultStatement);
+}
 
 // The statement registered under name, to be prepared again on the current
 // connection: the record there is, or nullptr when there is none or when it

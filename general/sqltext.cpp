@@ -36,3 +36,8 @@ int SelectStatement(PackageState* state, const char* text, std::size_t length) n
   }
   return 1;
 }
+
+std::size_t EndOfLine(std::string_view text, std::size_t i) noexcept {
+  const std::size_t end = text.find('\n', i);
+  return end == std::string_view::npos ? text.size() : end + 1;
+}

@@ -4,6 +4,7 @@
 
 #include "common/rxpack/state.h"
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -23,5 +24,8 @@ struct SavedText {
 // SQLTEXT. Throws std::bad_alloc; the record then holds no text and SQLTEXT
 // keeps its value.
 void SaveSqlStatement(PackageState* state, SavedText& saved, const char* text, std::size_t length);
+// Where the line that holds offset i of the text ends: past its newline, or
+// the end of the text.
+std::size_t EndOfLine(std::string_view text, std::size_t i) noexcept;
 // 1 when the text, after leading white space, begins with SELECT in any case.
 int SelectStatement(PackageState* state, const char* text, std::size_t length) noexcept;

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr const char* kDescribeAttributeNames[] = {"NAME",  "TYPE",     "SIZE",       "PRECISION",
-                                                   "SCALE", "NULLABLE", "PRIMARYKEY", "BLOB"};
-
 // Type names by the client library's field type codes; the first row with a
 // code names it. TEXT, last, is a datatype for bind values and the name of
 // text columns, which come with a blob type code. The class says how a bind
@@ -54,7 +51,6 @@ constexpr FunctionRow kFunctions[] = {
     // The insert-id function has one name in both MySQL builds.
     {"MYGETINSERTID", MyGetInsertIdFunction, "TamvorGetInsertId", 1, NameForm::kFixed},
 };
-static_assert(std::size(kDescribeAttributeNames) == 8);
 
 // DBMSVERSION: the version text of the server the connection reached.
 const char* ServerVersion(const DbConnection* connection) noexcept {
@@ -62,10 +58,7 @@ const char* ServerVersion(const DbConnection* connection) noexcept {
   return version ? version : "";
 }
 
-// CONNECTTIMEOUT is read by each new connection: a change needs no action.
-constexpr SettingRow kSettings[] = {
-    {"CONNECTTIMEOUT", kConnectTimeout, kSettingInteger, true, "SetConnectTimeout", BackendInt{0}},
-};
+constexpr SettingRow kSettings[] = {kConnectTimeoutRow};
 
 int SupportsThreads() noexcept { return mysql_thread_safe() ? 1 : 0; }
 
@@ -88,7 +81,7 @@ extern const Backend kMySqlBackend{
     .parseOption = RxGetopt,
     .supportsThreads = SupportsThreads,
     .dbmsVersion = ServerVersion,
-    .describeAttributes = kDescribeAttributeNames,
+    .describeAttributes = kServerDescribeAttributes,
     .datatypes = kDatatypeTable,
     .functions = kFunctions,
     .settings = kSettings,

@@ -11,9 +11,6 @@
 #include "general/package.h"
 #include "general/sqltext.h"
 
-#include <charconv>
-#include <cstring>
-
 namespace {
 
 // A composed text kept for the next execution up to this size; a larger one
@@ -46,11 +43,6 @@ std::size_t EndOfQuoted(std::string_view text, std::size_t i, bool backslashEsca
     }
   }
   return text.size();
-}
-
-std::size_t EndOfLine(std::string_view text, std::size_t i) {
-  std::size_t end = text.find('\n', i);
-  return end == std::string_view::npos ? text.size() : end + 1;
 }
 
 // Appends the entry's value as an SQL literal for the handle. A number goes as

@@ -3,11 +3,8 @@
 #include "my.h"
 
 #include "common/rxpack/trace.h"
-#include "common/rxpack/variables.h"
-#include "general/build.h"
 #include "general/catalog.h"
 
-#include <charconv>
 #include <span>
 
 namespace {
@@ -67,12 +64,9 @@ int FetchInfoRow(PackageState* state, const MyConnection& connection, MyStatemen
   if (&kind == &kTables) {
     ok = set(1, connection.database) && set(2, "") && set(3, "TABLE") && set(4, "");
   } else if (&kind == &kColumns) {
-    char digits[16];
-    auto end =
-        std::to_chars(digits, digits + sizeof digits, LeadingNumber(type.precision) + LeadingNumber(type.scale)).ptr;
+    const RowNumber size(static_cast<std::uint64_t>(LeadingNumber(type.precision) + LeadingNumber(type.scale)));
     ok = set(kColumnTableCatalog, connection.database) && set(kColumnTableOwner, "") && set(kColumnTableName, table) &&
-         set(kColumnSize, std::string_view(digits, static_cast<std::size_t>(end - digits))) &&
-         set(kColumnPrecision, type.precision) && set(kColumnScale, type.scale);
+         set(kColumnSize, size.text()) && set(kColumnPrecision, type.precision) && set(kColumnScale, type.scale);
   } else {
     ok = set(1, "");
   }
@@ -96,7 +90,7 @@ APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, MakeText ma
   if (int status = ExecuteStatement(state, handle, *statement)) return call.Number(status);
   if (int status = ReadColumns(state, *statement)) return call.Number(status);
 
-  statement->names.Compose(stem, kind.names.size(), [&kind](std::size_t i) { return std::string_view(kind.names[i]); });
+  ComposeNames(statement->names, stem, kind.names);
   const long long rows = DeliverRowsAndCount(state, statement, statement->names, 0, [&](std::uint64_t n) {
     return FetchInfoRow(state, *connection, *statement, n, kind, table);
   });
@@ -222,7 +216,6 @@ APIRET APIENTRY MyGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCS
   return RunSqlFunction(name, argc, argv, result, {.minimum = 0, .maximum = 0}, [](const SqlCall& call) -> APIRET {
     MyConnection* connection = nullptr;
     if (int status = call.Current(connection)) return call.Number(status);
-    const auto id = static_cast<long long>(mysql_insert_id(connection->handle.get()));
-    return static_cast<APIRET>(RxReturnLongLong(call.state, call.result, id));
+    return call.LongNumber(static_cast<long long>(mysql_insert_id(connection->handle.get())));
   });
 }

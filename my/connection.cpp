@@ -4,12 +4,9 @@
 #include "my.h"
 
 #include "common/rxpack/trace.h"
-#include "general/build.h"
 #include "general/connect.h"
 #include "general/settings.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -54,11 +51,8 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   const std::optional<std::string>& password = arguments.password;
   const std::optional<std::string>& database = arguments.database;
   const std::optional<std::string>& host = server.socket ? server.socket : server.host;
-  TraceInternal(state, "OpenConnection", "%s,%s,%s,%s", name.c_str(), host ? host->c_str() : "",
-                database ? database->c_str() : "", user ? user->c_str() : "");
-  TraceInternal(state, "AllocConnection", "%s", name.c_str());
-  auto connection = std::make_unique<MyConnection>();
-  connection->name = name;
+  auto connection = NewConnectionRecord<MyConnection>(state, name, host ? host->c_str() : "",
+                                                      database ? database->c_str() : "", user ? user->c_str() : "");
   connection->handle.reset(mysql_init(nullptr));
   if (!connection->handle) return SetIntError(state, kMySource, __LINE__, errors::kOutOfMemory);
   MYSQL* handle = connection->handle.get();

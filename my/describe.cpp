@@ -2,10 +2,7 @@
 #include "my.h"
 
 #include "common/rxpack/trace.h"
-#include "common/rxpack/variables.h"
 #include "general/build.h"
-
-#include <charconv>
 
 namespace {
 
@@ -29,30 +26,23 @@ std::string_view TypeName(const MYSQL_FIELD& field) {
 }
 
 // Sets "STEM.COLUMN.attribute.index+1" for every describe attribute of column
-// index. 0 set, 1 index out of range, -16 a variable could not be set.
+// index, which the column table holds. 0 set, -16 a variable could not be set.
 int SetColumnDescription(PackageState* state, MyStatement& statement, std::size_t index) {
   TraceInternal(state, "GetColumn", "%p,%d,%s", static_cast<void*>(&statement), static_cast<int>(index),
                 statement.names.stem().c_str());
-  if (index >= statement.columns.size()) return 1;
   const MYSQL_FIELD* field = statement.columns[index];
-  char numbers[3][24];
-  auto decimal = [&numbers](int slot, unsigned long value) {
-    auto end = std::to_chars(numbers[slot], numbers[slot] + sizeof numbers[slot], value).ptr;
-    return std::string_view(numbers[slot], static_cast<std::size_t>(end - numbers[slot]));
-  };
-  const std::string_view width = decimal(0, field->length);
-  const std::string_view scale = decimal(1, field->decimals);
+  const RowNumber width(field->length), scale(field->decimals);
   const std::string_view values[] = {
       {field->name, field->name_length},
       TypeName(*field),
-      width,
-      width,
-      scale,
+      width.text(),
+      width.text(),
+      scale.text(),
       (field->flags & NOT_NULL_FLAG) ? "0" : "1",
       (field->flags & PRI_KEY_FLAG) ? "1" : "0",
       (field->flags & BLOB_FLAG) ? "1" : "0",
   };
-  static_assert(std::size(values) == 8, "one value per describe attribute");
+  static_assert(std::size(values) == std::size(kServerDescribeAttributes), "one value per describe attribute");
   return SetRowValues(state, statement.names, RowNumber(index + 1), values) == 0 ? 0 : -16;
 }
 
@@ -64,8 +54,8 @@ APIRET APIENTRY MyDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
     PackageState* state = call.state;
     MyStatement* statement = nullptr;
     std::string stem;
-    if (int status = call.DescribeStart(statement, stem)) return call.Number(status);
-    MyConnection* connection = My(CurrentConnection(state));
+    MyConnection* connection = nullptr;
+    if (int status = call.DescribeStart(statement, stem, connection)) return call.Number(status);
     // A statement that holds rows is described as it stands: its text is not
     // sent again, so the rows stay where fetching left them.
     if (!statement->result) {
@@ -85,7 +75,7 @@ APIRET APIENTRY MyDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
 
     ComposeDescribeNames(statement->names, stem, kBuild.backend.describeAttributes);
     for (std::size_t i = 0; i < count; ++i)
-      if (int status = SetColumnDescription(state, *statement, i); status < 0) return call.Number(status);
+      if (int status = SetColumnDescription(state, *statement, i)) return call.Number(status);
     if (SetRowCounts(state, statement->names, count) != 0) return call.Number(-16);
     return call.Number(static_cast<long>(count));
   });

@@ -7,6 +7,7 @@
 #include "general/handle.h"
 #include "general/registry.h"
 #include "general/rows.h"
+#include "general/server.h"
 
 #include <mysql.h>
 
@@ -18,10 +19,6 @@
 
 // Source name of this back-end in detailed internal error messages.
 inline constexpr const char* kMySource = "my/my";
-
-// The back-end's own setting: seconds a new connection waits for the server.
-inline constexpr int kConnectTimeout = kFirstBackendSetting + 1;
-static_assert(kConnectTimeout < kFirstBackendSetting + kBackendSettingSlots);
 
 // A client connection; mysql_close releases it, also when connecting failed.
 using ClientHandle = Owned<MYSQL, mysql_close>;
@@ -40,10 +37,8 @@ struct MyStatement : DbStatement {
   StoredResult result;                // the rows of the last execution, or none
   std::vector<MYSQL_FIELD*> columns;  // the result's field descriptions; valid while it is held
   RowNames names;                     // the variable names rows are delivered under
-
-  MyConnection* Connection() const noexcept { return static_cast<MyConnection*>(connection); }
-  std::uint64_t resultNumber = 0;  // counts the results held, so each has its own number
-  std::uint64_t changedRows = 0;   // rows the last execution changed, when it had no result columns
+  std::uint64_t resultNumber = 0;     // counts the results held, so each has its own number
+  std::uint64_t changedRows = 0;      // rows the last execution changed, when it had no result columns
 
   // Bind values: the converted entries, the placemarkers of the saved text
   // (found once for each SQL mode that decides how it reads) and the text the

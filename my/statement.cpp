@@ -4,11 +4,6 @@
 #include "my.h"
 
 #include "common/rxpack/trace.h"
-#include "common/rxpack/variables.h"
-#include "general/build.h"
-
-#include <charconv>
-#include <new>
 
 namespace {
 
@@ -25,9 +20,8 @@ void CommitIfAutomatic(PackageState* state, MYSQL* handle, const MyStatement& st
 APIRET RunNamedStatement(const SqlCall& call, bool open) {
   PackageState* state = call.state;
   MyStatement* statement = nullptr;
-  if (int status = call.Statement(0, statement)) return call.Number(status);
   MyConnection* connection = nullptr;  // the statement runs on the current connection
-  if (int status = call.Current(connection)) return call.Number(status);
+  if (int status = call.RunStart(statement, connection)) return call.Number(status);
   MYSQL* handle = connection->handle.get();
   if (int status = BindStatement(state, handle, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
   bool laterFailed = false;
@@ -43,13 +37,27 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
   return call.Number(0);
 }
 
+namespace {
+
+// The trace lines of a statement record made: "OpenStatement" shows one value
+// more than the other back-ends show, the address of what will hold the record.
+void TraceMade(PackageState* state, const std::string& name, const DbConnection& connection,
+               const void* holder) noexcept {
+  TraceInternal(state, "OpenStatement", "%s,%p,%p", name.c_str(), static_cast<const void*>(&connection), holder);
+  TraceInternal(state, "AllocateStatement", "%s,%p", name.c_str(), static_cast<const void*>(&connection));
+}
+// Of a named statement, which shows the address of its name.
+void TraceNamedMade(PackageState* state, const std::string& name, const DbConnection& connection) noexcept {
+  TraceMade(state, name, connection, &name);
+}
+void TraceDefaultMade(PackageState* state, const std::string& name, const DbConnection& connection) noexcept {
+  TraceMade(state, name, connection, &connection.defaultStatement);
+}
+
+}  // namespace
+
 MyStatement& DefaultStatement(PackageState* state, MyConnection& connection) {
-  if (!connection.defaultStatement) {
-    TraceInternal(state, "OpenStatement", "%s,%p,%p", "DEFAULT", static_cast<void*>(&connection),
-                  static_cast<void*>(&connection.defaultStatement));
-    TraceInternal(state, "AllocateStatement", "%s,%p", "DEFAULT", static_cast<void*>(&connection));
-  }
-  return DefaultStatementOf<MyStatement>(connection);
+  return DefaultStatementOf<MyStatement>(state, connection, TraceDefaultMade);
 }
 
 int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, std::string_view text) {
@@ -160,29 +168,16 @@ APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
   });
 }
 
-namespace {
-
-// The trace lines of a named statement made: "OpenStatement" shows one value
-// more than the other back-ends show.
-void TraceMade(PackageState* state, const std::string& name, const DbConnection& connection) noexcept {
-  TraceInternal(state, "OpenStatement", "%s,%p,%p", name.c_str(), static_cast<const void*>(&connection),
-                static_cast<const void*>(&name));
-  TraceInternal(state, "AllocateStatement", "%s,%p", name.c_str(), static_cast<const void*>(&connection));
-}
-
-}  // namespace
-
 // SQLPREPARE(name, text)
 APIRET APIENTRY MyPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 2, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     MyStatement* statement = nullptr;
     bool reused = false;
-    if (int status = call.StatementToPrepare(statement, reused, TraceMade)) return call.Number(status);
+    if (int status = call.StatementToPrepare(statement, reused, TraceNamedMade)) return call.Number(status);
     // Prepared again: the rows of the old text go, so that what the name
     // holds always belongs to its text.
     if (reused) statement->DropResult();
     SaveText(call.state, *statement, call.Text(1));
-    statement->ForgetColumns();
     return call.Number(0);
   });
 }

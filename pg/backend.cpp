@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr const char* kDescribeAttributeNames[] = {"NAME",  "TYPE",     "SIZE",       "PRECISION",
-                                                   "SCALE", "NULLABLE", "PRIMARYKEY", "BLOB"};
-
 // The datatypes of bind values: each row's code is the server type its values
 // are sent as (0: untyped, the server infers it from where it stands).
 constexpr DatatypeClass kInt = DatatypeClass::kInteger, kFloat = DatatypeClass::kFloat,
@@ -53,7 +50,6 @@ constexpr FunctionRow kFunctions[] = {
     {"LOADFUNCS", SqlLoadFuncsFunction, "LoadFuncs", 0, NameForm::kLoadFuncs},
     {"GETINSERTID", PgGetInsertIdFunction, "GetInsertId", 1},
 };
-static_assert(std::size(kDescribeAttributeNames) == 8);
 
 // DBMSVERSION: the version of the server the connection reached.
 const char* ServerVersion(const DbConnection* connection) noexcept {
@@ -61,10 +57,7 @@ const char* ServerVersion(const DbConnection* connection) noexcept {
   return version ? version : "";
 }
 
-// CONNECTTIMEOUT is read by each new connection: a change needs no action.
-constexpr SettingRow kSettings[] = {
-    {"CONNECTTIMEOUT", kConnectTimeout, kSettingInteger, true, "SetConnectTimeout", BackendInt{0}},
-};
+constexpr SettingRow kSettings[] = {kConnectTimeoutRow};
 
 int SupportsThreads() noexcept { return PQisthreadsafe() ? 1 : 0; }
 
@@ -83,7 +76,7 @@ extern const Backend kPostgresBackend{
     .parseOption = RxGetopt,
     .supportsThreads = SupportsThreads,
     .dbmsVersion = ServerVersion,
-    .describeAttributes = kDescribeAttributeNames,
+    .describeAttributes = kServerDescribeAttributes,
     .datatypes = kDatatypeTable,
     .functions = kFunctions,
     .settings = kSettings,

@@ -35,11 +35,6 @@ bool IsNameByte(unsigned char c) {
 }
 bool IsTagStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
 
-std::size_t EndOfLine(std::string_view text, std::size_t i) {
-  std::size_t end = text.find('\n', i);
-  return end == std::string_view::npos ? text.size() : end + 1;
-}
-
 // Makes the parameter of entry i from the entry's value.
 void MakeParameter(PgStatement& statement, std::size_t i, const BindEntry* entry, Oid declared) {
   statement.values[i] = nullptr;

@@ -4,8 +4,6 @@
 #include "pg.h"
 
 #include "common/rxpack/trace.h"
-#include "common/rxpack/variables.h"
-#include "general/build.h"
 #include "general/catalog.h"
 
 #include <charconv>
@@ -77,18 +75,16 @@ int DeliverCatalogRow(PackageState* state, RowNames& names, const PGresult* resu
   if (&kind == &kColumns) {
     const ColumnSizes sizes = SizesOf(static_cast<Oid>(Number(result, r, 7)), static_cast<int>(Number(result, r, 8)),
                                       static_cast<int>(Number(result, r, 9)));
-    char numbers[3][24];
-    auto decimal = [&numbers](int slot, long value) {
-      auto end = std::to_chars(numbers[slot], numbers[slot] + sizeof numbers[slot], value).ptr;
-      return std::string_view(numbers[slot], static_cast<std::size_t>(end - numbers[slot]));
-    };
+    // The sizes are never negative.
+    const RowNumber size(static_cast<std::uint64_t>(sizes.size)),
+        precision(static_cast<std::uint64_t>(sizes.precision)), scale(static_cast<std::uint64_t>(sizes.scale));
     for (int i = kColumnName; i <= kColumnTableName && ok; ++i) {
       std::string_view value = cell(i);
       if (i == kColumnNullable) value = value == "t" ? "1" : "0";
       ok = set(static_cast<std::size_t>(i), value);
     }
-    ok = ok && set(kColumnSize, decimal(0, sizes.size)) && set(kColumnPrecision, decimal(1, sizes.precision)) &&
-         set(kColumnScale, decimal(2, sizes.scale));
+    ok = ok && set(kColumnSize, size.text()) && set(kColumnPrecision, precision.text()) &&
+         set(kColumnScale, scale.text());
   } else {
     for (std::size_t i = 0; i < kind.names.size() && ok; ++i) ok = set(i, cell(static_cast<int>(i)));
   }
@@ -104,7 +100,7 @@ APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind,
   std::string stem;
   PgConnection* connection = nullptr;
   if (int status = call.CatalogStart(stem, connection)) return call.Number(status);
-  PgStatement* statement = &DefaultStatement(state, *connection);
+  PgStatement* statement = &DefaultStatementOf<PgStatement>(state, *connection);
   SaveText(state, *statement, kind.query);
   if (CheckConnection(state, *connection, statement) != 0) return call.Number(-1);
   std::vector<const char*> values;
@@ -115,7 +111,7 @@ APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind,
   if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK)
     return call.Number(SetDbError(state, handle, rows.get(), statement));
   RowNames& names = statement->names;
-  names.Compose(stem, kind.names.size(), [&kind](std::size_t i) { return std::string_view(kind.names[i]); });
+  ComposeNames(names, stem, kind.names);
   const int count = PQntuples(rows.get());
   for (int r = 0; r < count; ++r)
     if (int status = DeliverCatalogRow(state, names, rows.get(), r, kind)) return call.Number(status);
@@ -186,6 +182,6 @@ APIRET APIENTRY PgGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCS
       if (!ok) ResultHandle undone = Exec(handle, "ROLLBACK TO SAVEPOINT pelmar_insert_id");
       ResultHandle released = Exec(handle, "RELEASE SAVEPOINT pelmar_insert_id");
     }
-    return static_cast<APIRET>(RxReturnLongLong(state, call.result, id));
+    return call.LongNumber(id);
   });
 }

@@ -9,9 +9,6 @@
 #include "general/settings.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
-#include <new>
 #include <optional>
 
 namespace {
@@ -76,11 +73,8 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   const std::optional<std::string>& password = arguments.password;
   const std::optional<std::string>& database = arguments.database;
   const std::string shownHost = server.conninfo ? MaskPasswords(*server.conninfo) : server.host.value_or("");
-  TraceInternal(state, "OpenConnection", "%s,%s,%s,%s", name.c_str(), shownHost.c_str(),
-                database ? database->c_str() : "", user ? user->c_str() : "");
-  TraceInternal(state, "AllocConnection", "%s", name.c_str());
-  auto connection = std::make_unique<PgConnection>();
-  connection->name = name;
+  auto connection = NewConnectionRecord<PgConnection>(state, name, shownHost.c_str(), database ? database->c_str() : "",
+                                                      user ? user->c_str() : "");
 
   // Later entries win: the connection string may change the defaults before
   // it, the arguments the string.

@@ -3,7 +3,6 @@
 #include "pg.h"
 
 #include "common/rxpack/trace.h"
-#include "common/rxpack/variables.h"
 #include "general/build.h"
 
 #include <charconv>
@@ -69,11 +68,6 @@ int ReadTableColumns(PackageState* state, PgConnection& connection, const PgStat
   return 0;
 }
 
-std::string_view Decimal(char (&buffer)[24], long value) {
-  auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  return {buffer, static_cast<std::size_t>(end - buffer)};
-}
-
 }  // namespace
 
 ColumnSizes SizesOf(Oid type, int modifier, int storageSize) noexcept {
@@ -116,8 +110,7 @@ APIRET APIENTRY PgDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
       const std::string_view text = statement->sql.view();
       if (text.find('\0') != std::string_view::npos) return call.Number(RefuseNulByte(state, statement));
       const int n = statement->bound ? statement->binds.count : 0;
-      ResultHandle prepared(PQprepare(handle, "", statement->sql.text ? statement->sql.text.get() : "", n,
-                                      n ? statement->types.data() : nullptr));
+      ResultHandle prepared(PQprepare(handle, "", statement->sql.c_str(), n, n ? statement->types.data() : nullptr));
       if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
         return call.Number(SetDbError(state, handle, prepared.get(), statement));
       described.reset(PQdescribePrepared(handle, ""));
@@ -144,19 +137,21 @@ APIRET APIENTRY PgDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
         column = found->second;
         fromTable = true;
       }
-      char numbers[3][24];
+      // The sizes are never negative.
+      const RowNumber size(static_cast<std::uint64_t>(sizes.size)),
+          precision(static_cast<std::uint64_t>(sizes.precision)), scale(static_cast<std::uint64_t>(sizes.scale));
       const char* fieldName = PQfname(description, i);
       const std::string_view values[] = {
           fieldName ? fieldName : "",
           typeName != connection.typeNames.end() ? std::string_view(typeName->second) : std::string_view("UNKNOWN"),
-          Decimal(numbers[0], sizes.size),
-          Decimal(numbers[1], sizes.precision),
-          Decimal(numbers[2], sizes.scale),
+          size.text(),
+          precision.text(),
+          scale.text(),
           fromTable && column.notNull ? "0" : "1",
           column.primaryKey ? "1" : "0",
           type == types::kBytea ? "1" : "0",
       };
-      static_assert(std::size(values) == 8, "one value per describe attribute");
+      static_assert(std::size(values) == std::size(kServerDescribeAttributes), "one value per describe attribute");
       if (SetRowValues(state, names, RowNumber(static_cast<std::uint64_t>(i) + 1), values) != 0)
         return call.Number(-16);
     }

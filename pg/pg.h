@@ -13,6 +13,7 @@
 #include "general/handle.h"
 #include "general/registry.h"
 #include "general/rows.h"
+#include "general/server.h"
 #include "general/settings.h"
 
 #include <libpq-fe.h>
@@ -26,10 +27,6 @@
 
 // Source name of this back-end in detailed internal error messages.
 inline constexpr const char* kPgSource = "pg/pg";
-
-// The back-end's own setting: seconds a new connection waits for the server.
-inline constexpr int kConnectTimeout = kFirstBackendSetting + 1;
-static_assert(kConnectTimeout < kFirstBackendSetting + kBackendSettingSlots);
 
 // The server's type numbers (pg_type.oid) the back-end knows by name.
 namespace types {
@@ -126,9 +123,6 @@ int BeginIfNeeded(PackageState* state, PgConnection& connection, const PgStateme
 void CommitIfAutomatic(PackageState* state, PgConnection& connection, const PgStatement* statement);
 // Sends a statement without parameters; its result, or nullptr (out of memory).
 ResultHandle Exec(PGconn* handle, const char* text);
-
-// The connection's DEFAULT statement, created when absent.
-PgStatement& DefaultStatement(PackageState* state, PgConnection& connection);
 
 // Saves a new text into the statement (SQLCA.SQLTEXT too), which starts
 // without bind values.

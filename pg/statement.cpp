@@ -9,15 +9,12 @@
 #include "pg.h"
 
 #include "common/rxpack/trace.h"
-#include "common/rxpack/variables.h"
-#include "general/build.h"
 #include "general/sqltext.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -28,8 +25,7 @@ bool DeclaresCursor(std::string_view text) {
   for (;;) {
     while (i < text.size() && (std::strchr(" \t\n\r\f\v(", text[i]) != nullptr && text[i] != '\0')) ++i;
     if (text.substr(i).starts_with("--")) {
-      std::size_t end = text.find('\n', i);
-      i = end == std::string_view::npos ? text.size() : end + 1;
+      i = EndOfLine(text, i);
     } else if (text.substr(i).starts_with("/*")) {
       std::size_t end = text.find("*/", i + 2);
       i = end == std::string_view::npos ? text.size() : end + 2;
@@ -201,11 +197,6 @@ void KeepCommittedCursors(PgConnection& connection) noexcept {
   for (PgStatement* statement : connection.cursors) statement->cursorInTransaction = false;
 }
 
-PgStatement& DefaultStatement(PackageState* state, PgConnection& connection) {
-  if (!connection.defaultStatement) TraceStatementMade(state, "DEFAULT", connection);
-  return DefaultStatementOf<PgStatement>(connection);
-}
-
 void CloseStatement(PackageState* state, DbStatement& statement) noexcept { CloseCursor(state, *Pg(&statement)); }
 
 int RunStatement(PackageState* state, PgStatement& statement, std::string_view prefix) {
@@ -217,7 +208,7 @@ int RunStatement(PackageState* state, PgStatement& statement, std::string_view p
   // libpq takes texts up to a NUL byte: a text with one would run cut short.
   if (text.find('\0') != std::string_view::npos) return RefuseNulByte(state, &statement);
   std::string composed;
-  const char* sent = statement.sql.text ? statement.sql.text.get() : "";
+  const char* sent = statement.sql.c_str();
   if (!prefix.empty()) {
     composed.reserve(prefix.size() + text.size());
     composed.append(prefix).append(text);
@@ -290,25 +281,14 @@ int FetchRow(PackageState* state, PgStatement& statement, std::uint64_t n) {
   return 0;
 }
 
-namespace {
-
-// A named statement ready to run: its connection still open and a current
-// connection there. 0, or the function's result.
-int Usable(const SqlCall& call, PgStatement*& out) {
-  if (int status = call.Statement(0, out)) return status;
-  DbConnection* current = nullptr;          // a statement found means connections are open
-  return call.Current(current, kPgSource);  // error 25 in the back-end's name, unlike the other functions
-}
-
-}  // namespace
-
 // PGOPEN and PGEXECUTE. A query that PGOPEN opens gets a server cursor; any
 // other statement runs with its rows held on the client, and PGOPEN refuses
 // one without result columns (after it ran, as the other builds do).
 APIRET RunNamedStatement(const SqlCall& call, bool open) {
   PackageState* state = call.state;
   PgStatement* statement = nullptr;
-  if (int status = Usable(call, statement)) return call.Number(status);
+  DbConnection* current = nullptr;  // error 25 in the back-end's name, unlike the other functions
+  if (int status = call.RunStart(statement, current, kPgSource)) return call.Number(status);
   PgConnection& connection = *statement->Connection();
   // Values that cannot be bound leave what the statement holds as it was.
   if (int status = BindStatement(state, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
@@ -337,7 +317,7 @@ APIRET APIENTRY PgCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     PgConnection* connection = nullptr;
     std::string stem;
     if (int status = call.CommandStart(connection, stem)) return call.Number(status);
-    PgStatement* statement = &DefaultStatement(state, *connection);
+    PgStatement* statement = &DefaultStatementOf<PgStatement>(state, *connection);
     std::string_view text = call.CommandText();
     SaveText(state, *statement, text);
     if (call.argc > 2)
@@ -383,8 +363,7 @@ APIRET APIENTRY PgPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     // holds always belongs to its text.
     if (reused) CloseCursor(call.state, *statement);
     SaveText(call.state, *statement, call.Text(1));
-    statement->columns.clear();
-    ++statement->resultNumber;
+    DropResult(*statement);  // a new layout without columns
     return call.Number(0);
   });
 }

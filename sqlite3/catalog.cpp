@@ -1,8 +1,6 @@
 // Catalog functions and the last insert id on SQLite.
 #include "lite.h"
 
-#include "common/rxpack/variables.h"
-#include "general/build.h"
 #include "general/catalog.h"
 #include "general/sqltext.h"
 
@@ -85,7 +83,7 @@ APIRET APIENTRY LiteColumns(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     LiteConnection* current = nullptr;
     if (int status = call.CatalogStart(stem, current)) return call.Number(status);
     std::string table(call.Text(3));
-    LiteStatement& statement = DefaultStatement(state, *current);
+    LiteStatement& statement = DefaultStatementOf<LiteStatement>(state, *current);
     // The table name is written as a quoted identifier, so it can only name a table.
     std::string text = "PRAGMA table_info(" + QuoteIdentifier(table) + ");";
     SaveSqlStatement(state, statement.sql, text.data(), text.size());

@@ -3,7 +3,6 @@
 #include "lite.h"
 
 #include "common/rxpack/trace.h"
-#include "general/build.h"
 #include "general/connect.h"
 #include "general/settings.h"
 
@@ -19,10 +18,7 @@ constexpr const char* kSetupStatement = "PRAGMA empty_result_callbacks = ON";
 // std::bad_alloc. Nothing is left open when it fails.
 int OpenConnection(PackageState* state, const std::string& name, const std::string& database,
                    std::unique_ptr<LiteConnection>& out) {
-  TraceInternal(state, "OpenConnection", "%s,%s,%s,%s", name.c_str(), "", database.c_str(), "");
-  TraceInternal(state, "AllocConnection", "%s", name.c_str());
-  auto connection = std::make_unique<LiteConnection>();
-  connection->name = name;
+  auto connection = NewConnectionRecord<LiteConnection>(state, name, "", database.c_str(), "");
 
   // A handle serves only the thread that opened it (each thread has its own
   // package state and connections), so the engine need not lock it on every
@@ -89,11 +85,6 @@ int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> record) n
 int ReleaseConnection(PackageState* state, DbConnection& connection) noexcept {
   TraceInternal(state, "ReleaseConnection", "%s", connection.name.c_str());
   return ReleaseRegisteredConnection(state, connection);  // closes the engine handle
-}
-
-LiteStatement& DefaultStatement(PackageState* state, DbConnection& connection) {
-  if (!connection.defaultStatement) TraceStatementMade(state, "DEFAULT", connection);
-  return DefaultStatementOf<LiteStatement>(connection);
 }
 
 // LITECONNECT([name], [user], [password], [database], [host])

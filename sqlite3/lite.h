@@ -82,9 +82,6 @@ int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> statement
 // Removes the connection from the registry and releases it with its statements. 0.
 int ReleaseConnection(PackageState* state, DbConnection& connection) noexcept;
 
-// The connection's DEFAULT statement, made when first needed.
-LiteStatement& DefaultStatement(PackageState* state, DbConnection& connection);
-
 // Prepares the first statement of text on the statement's connection in place
 // of what it held before; *tail (when given) receives where the next statement
 // begins. 0, also when the text holds no statement (prepared is then empty), or

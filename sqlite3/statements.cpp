@@ -282,7 +282,7 @@ APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     DbConnection* current = nullptr;
     std::string stem;
     if (int status = call.CommandStart(current, stem)) return call.Number(status);
-    LiteStatement& statement = DefaultStatement(state, *current);
+    LiteStatement& statement = DefaultStatementOf<LiteStatement>(state, *current);
     SaveText(state, statement, call.CommandText());
     statement.part = {};
     // The DEFAULT statement holds a prepared statement only while this call runs.
@@ -385,9 +385,8 @@ int Ready(PackageState* state, LiteStatement& statement) {
 APIRET RunNamedStatement(const SqlCall& call, bool open) {
   PackageState* state = call.state;
   LiteStatement* statement = nullptr;
-  if (int status = call.Statement(0, statement)) return call.Number(status);
   DbConnection* current = nullptr;
-  if (int status = call.Current(current)) return call.Number(status);
+  if (int status = call.RunStart(statement, current)) return call.Number(status);
   if (Ready(state, *statement) != 0) return call.Number(-1);
   statement->cursor = Cursor::kStopped;  // until it has its values
   if (open && !statement->query) return call.Error(errors::kNotQuery, statement->name.c_str());
