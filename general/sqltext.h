@@ -15,9 +15,9 @@ struct SavedText {
   int length = 0;
   int capacity = 0;
 
-  std::string_view view() const noexcept { return {c_str(), static_cast<std::size_t>(length)}; }
+  std::string_view view() const noexcept { return {CString(), static_cast<std::size_t>(length)}; }
   // The text, or "" before the first save.
-  const char* c_str() const noexcept { return text ? text.get() : ""; }
+  const char* CString() const noexcept { return text ? text.get() : ""; }
 };
 
 // Saves the text into the record and publishes it as the status stem's

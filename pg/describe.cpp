@@ -110,7 +110,7 @@ APIRET APIENTRY PgDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
       const std::string_view text = statement->sql.view();
       if (text.find('\0') != std::string_view::npos) return call.Number(RefuseNulByte(state, statement));
       const int n = statement->bound ? statement->binds.count : 0;
-      ResultHandle prepared(PQprepare(handle, "", statement->sql.c_str(), n, n ? statement->types.data() : nullptr));
+      ResultHandle prepared(PQprepare(handle, "", statement->sql.CString(), n, n ? statement->types.data() : nullptr));
       if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
         return call.Number(SetDbError(state, handle, prepared.get(), statement));
       described.reset(PQdescribePrepared(handle, ""));

@@ -208,7 +208,7 @@ int RunStatement(PackageState* state, PgStatement& statement, std::string_view p
   // libpq takes texts up to a NUL byte: a text with one would run cut short.
   if (text.find('\0') != std::string_view::npos) return RefuseNulByte(state, &statement);
   std::string composed;
-  const char* sent = statement.sql.c_str();
+  const char* sent = statement.sql.CString();
   if (!prefix.empty()) {
     composed.reserve(prefix.size() + text.size());
     composed.append(prefix).append(text);

@@ -91,7 +91,7 @@ APIRET APIENTRY LiteColumns(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     char** cells = nullptr;
     char* message = nullptr;
     int rows = 0, columns = 0;
-    int rc = sqlite3_get_table(current->db.get(), statement.sql.c_str(), &cells, &rows, &columns, &message);
+    int rc = sqlite3_get_table(current->db.get(), statement.sql.CString(), &cells, &rows, &columns, &message);
     EngineTable owned(cells);
     EngineMessage ownedMessage(message);
     statement.rowTotal = rows;

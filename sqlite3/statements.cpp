@@ -122,7 +122,7 @@ int PrepareText(PackageState* state, LiteStatement& statement, const char* text,
 }
 
 int PrepareSaved(PackageState* state, LiteStatement& statement) {
-  if (int status = PrepareText(state, statement, statement.sql.c_str(), nullptr)) return status;
+  if (int status = PrepareText(state, statement, statement.sql.CString(), nullptr)) return status;
   statement.query = statement.columnCount > 0 && !statement.describesTable;
   return 0;
 }
