@@ -104,10 +104,9 @@ struct SqlCall {
   }
   // SQLCOMMAND's text: its only argument, or the one after the stem.
   std::string_view CommandText() const { return Text(argc == 1 ? 0 : 1); }
-  // SQLDESCRIBE's start: the current connection (-25 when there is none),
-  // the statement named by argument 0, and the stem, argument 1 normalised or
-  // the statement's name.
-  // The current connection in current (the overload without it drops it).
+  // SQLDESCRIBE's start: the current connection (-25 when there is none) in
+  // current, the statement named by argument 0, and the stem, argument 1
+  // normalised or the statement's name. The overload without current drops it.
   template <class Record, class Connection>
   int DescribeStart(Record*& statement, std::string& stem, Connection*& current) const {
     if (int status = Current(current)) return status;
