@@ -199,6 +199,25 @@ void KeepCommittedCursors(PgConnection& connection) noexcept {
 
 void CloseStatement(PackageState* state, DbStatement& statement) noexcept { CloseCursor(state, *Pg(&statement)); }
 
+namespace {
+
+// Ends a COPY with the client's side, which is not among what a script can
+// do, so that the connection takes the next statement; -1 with the reason.
+int RefuseCopy(PackageState* state, PGconn* handle, const PGresult* result, PgStatement* statement) {
+  if (PQresultStatus(result) == PGRES_COPY_OUT) {
+    char* buffer = nullptr;
+    while (PQgetCopyData(handle, &buffer, 0) > 0) PQfreemem(buffer);
+  } else {
+    PQputCopyEnd(handle, "COPY from the client is not supported");
+  }
+  ResultHandle last;
+  while (PGresult* next = PQgetResult(handle)) last.reset(next);
+  return SetDbErrorText(state, "0A000", "COPY to or from the client is not supported; use a file on the server",
+                        statement);
+}
+
+}  // namespace
+
 int RunStatement(PackageState* state, PgStatement& statement, std::string_view prefix) {
   PgConnection& connection = *statement.Connection();
   PGconn* handle = connection.handle.get();
@@ -224,20 +243,7 @@ int RunStatement(PackageState* state, PgStatement& statement, std::string_view p
     case PGRES_EMPTY_QUERY: HoldResult(statement, std::move(result)); return 0;
     case PGRES_COPY_IN:
     case PGRES_COPY_OUT:
-    case PGRES_COPY_BOTH: {
-      // COPY with the client's side is not among what a script can do: the
-      // copy is ended so that the connection takes the next statement.
-      if (PQresultStatus(result.get()) == PGRES_COPY_OUT) {
-        char* buffer = nullptr;
-        while (PQgetCopyData(handle, &buffer, 0) > 0) PQfreemem(buffer);
-      } else {
-        PQputCopyEnd(handle, "COPY from the client is not supported");
-      }
-      ResultHandle last;
-      while (PGresult* next = PQgetResult(handle)) last.reset(next);
-      return SetDbErrorText(state, "0A000", "COPY to or from the client is not supported; use a file on the server",
-                            &statement);
-    }
+    case PGRES_COPY_BOTH: return RefuseCopy(state, handle, result.get(), &statement);
     default: return SetDbError(state, handle, result.get(), &statement);
   }
 }
@@ -332,6 +338,8 @@ APIRET APIENTRY PgCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
       PGconn* handle = connection->handle.get();
       ResultHandle rows = Exec(handle, statement->sql.text.get());
       const ExecStatusType kind = PQresultStatus(rows.get());
+      if (kind == PGRES_COPY_IN || kind == PGRES_COPY_OUT || kind == PGRES_COPY_BOTH)
+        return call.Number(RefuseCopy(state, handle, rows.get(), statement));
       if (kind != PGRES_TUPLES_OK && kind != PGRES_COMMAND_OK && kind != PGRES_EMPTY_QUERY)
         return call.Number(SetDbError(state, handle, rows.get(), statement));
       HoldResult(*statement, std::move(rows));

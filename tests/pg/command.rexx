@@ -68,6 +68,19 @@ call check 'message of a key', PGCOMMAND("insert into k values (1, 'c')") PGCA.S
 call check 'rollback', PGROLLBACK(), 0
 call check 'NUL byte in a text', PGCOMMAND('select 1'||'00'x||'; drop table k') PGCA.SQLSTATE, '-1 22021'
 call check 'table kept', PGCOMMAND('select count(*) as n from k') PG..N.1, '0 1'
+
+/* COPY with the client's side is refused with its reason, and the connection
+   takes the next statement: one statement or several, prepared or not. */
+copies = 'copy k to stdout|copy k from stdin|select 1; copy k to stdout'
+do while copies \= ''
+  parse var copies text '|' copies
+  call check text, PGCOMMAND(text) PGCA.SQLSTATE PGCA.SQLERRM,,
+    '-1 0A000 COPY to or from the client is not supported; use a file on the server'
+  call check text 'then', PGROLLBACK() PGCOMMAND('select count(*) as n from k') PG..N.1, '0 0 1'
+end
+call check 'prepared copy', PGPREPARE('cp', 'copy k to stdout') PGEXECUTE('cp') PGCA.SQLSTATE PGROLLBACK(),,
+  '0 -1 0A000 0'
+call check 'after the copies', PGCOMMAND('select 2 as two') PG..TWO.1, '0 2'
 call check 'empty text', PGCOMMAND(' ') PGCA.ROWCOUNT, '0 0'
 
 /* Names up to the server's 63 characters: a stem of 63 with a column alias of
