@@ -19,11 +19,17 @@
 #                    locations and source lines are replaced by N, PTR and N, and
 #                    the program's path by its name; SCRIPT.PROGRAM.out/.err,
 #                    when present, hold what one program of several is to write
-#   SCRIPT.server    present: the script gets a private MariaDB server of its own,
-#                    which it may kill and restart (DABREL_TEST_SERVER_CONTROL
+#   SCRIPT.server    present and empty: the script gets a private MariaDB server of
+#                    its own, which it may kill and restart (DABREL_TEST_SERVER_CONTROL
 #                    kill|restart DABREL_TEST_SERVER_DIR); with REXX_TEST_POSTGRES
 #                    a private PostgreSQL server (PELMAR_TEST_SERVER_CONTROL
-#                    kill|restart PELMAR_TEST_SERVER_DIR)
+#                    kill|restart PELMAR_TEST_SERVER_DIR). Words in it name other
+#                    servers the script gets for itself, each started before it runs
+#                    and stopped after it, whatever happened (see each tool's opening
+#                    comment for what it exports):
+#                      galera   a three-node Galera cluster (tools/galera-cluster.sh)
+#                    Where a word's server programs are missing, the test ends as
+#                    skipped (77) with the tool's loud message.
 # With VALGRIND set, the program runs under memcheck, which fails the test on an
 # invalid access or a definite leak.
 # With REXX_TEST_MARIADB set, the script needs the private MariaDB server of
@@ -57,6 +63,7 @@ cleanup() {
   if [ -n "$pgdatabase" ]; then
     $PELMAR_TEST_ADMIN -c "DROP DATABASE IF EXISTS \"$pgdatabase\" WITH (FORCE)" >/dev/null 2>&1
   fi
+  declare -F stop_galera_cluster >/dev/null && stop_galera_cluster
   declare -F stop_private_mariadb >/dev/null && stop_private_mariadb
   declare -F stop_private_postgres >/dev/null && stop_private_postgres
   # a fault test may leave a file it made immutable behind when it fails
@@ -75,8 +82,28 @@ rewrite() {
 }
 { rewrite "$script"; cat "$lib"; } > "$work/$name"
 
+# The servers the words of SCRIPT.server name.
+server_words=
+[ -f "$script.server" ] && server_words=$(cat "$script.server")
+skip_for() {  # skip_for WHAT: the tool's message and the skip
+  cat "$work/server.log"
+  echo "SKIPPED: $1"
+  exit 77
+}
+for word in $server_words; do
+  case "$word" in
+    galera)
+      # shellcheck source=/dev/null
+      source "$here/../tools/galera-cluster.sh"
+      start_galera_cluster "$work/galera" 2>>"$work/server.log" || { cat "$work/server.log"; exit 1; }
+      [ -n "${DABREL_GALERA_NO_SERVER:-}" ] && skip_for "no Galera cluster can run here"
+      ;;
+    *) echo "$(basename "$script").server: unknown server '$word'"; exit 1 ;;
+  esac
+done
+
 if [ -n "${REXX_TEST_MARIADB:-}" ]; then
-  if [ -f "$script.server" ]; then
+  if [ -f "$script.server" ] && [ -z "$server_words" ]; then
     # shellcheck source=/dev/null
     source "$server_tool"
     start_private_mariadb "$work/server" 2> "$work/server.log" || { cat "$work/server.log"; exit 1; }
@@ -96,7 +123,7 @@ if [ -n "${REXX_TEST_MARIADB:-}" ]; then
 fi
 
 if [ -n "${REXX_TEST_POSTGRES:-}" ]; then
-  if [ -f "$script.server" ]; then
+  if [ -f "$script.server" ] && [ -z "$server_words" ]; then
     # shellcheck source=/dev/null
     source "$postgres_tool"
     start_private_postgres "$work/pgserver" 2> "$work/server.log" || { cat "$work/server.log"; exit 1; }

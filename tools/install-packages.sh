@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config
   regina-rexx libregina3-dev
   libsqlite3-dev sqlite3
-  libmariadb-dev mariadb-server mariadb-client
+  libmariadb-dev mariadb-server mariadb-client galera-4 rsync openssl
   libpq-dev postgresql-15 postgresql-client-15 python3-psycopg2
   libgtest-dev valgrind
   clang libclang-rt-14-dev clang-format clang-tidy

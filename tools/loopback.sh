@@ -1,5 +1,5 @@
 # Sourced by the private servers' scripts (tools/mariadb-server.sh,
-# tools/postgres-server.sh).
+# tools/postgres-server.sh, tools/galera-cluster.sh).
 
 # A loopback port nobody listens on.
 free_loopback_port() {
@@ -12,4 +12,11 @@ free_loopback_port() {
     fi
   done
   return 1
+}
+
+# Kills the process PID at once (SIGKILL) and returns when it is gone; 1 when
+# there was no such process.
+kill_at_once() {
+  kill -9 "$1" 2>/dev/null || return 1
+  while kill -0 "$1" 2>/dev/null; do sleep 0.05; done
 }

@@ -31,28 +31,40 @@ _mariadb_program() {
 source "$(dirname "${BASH_SOURCE[0]}")/loopback.sh"
 
 # Starts mariadbd on the data folder of DIR with the settings in DIR/server.env
-# and waits until it answers; 0 when it does.
+# (SERVER_USER, the system user it runs as when started by root, and
+# SERVER_OPTIONS, an array of further server options, may be left out) and
+# any further options given here, and waits until it answers; 0 when it does.
 _mariadb_launch() {
   local dir=$1
+  shift
+  local SERVER_USER=root SERVER_OPTIONS=()
   # shellcheck source=/dev/null
   source "$dir/server.env"
   local user_option=()
-  [ "$(id -u)" -eq 0 ] && user_option=(--user=root)
+  [ "$(id -u)" -eq 0 ] && user_option=(--user="$SERVER_USER")
   "$SERVER_PROGRAM" --no-defaults "${user_option[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" \
     --socket="$SERVER_SOCKET" --port="$SERVER_PORT" --bind-address="$SERVER_BIND" --pid-file="$dir/mariadbd.pid" \
-    --log-error="$dir/error.log" --innodb-buffer-pool-size=32M --skip-name-resolve \
+    --log-error="$dir/error.log" --innodb-buffer-pool-size=32M --skip-name-resolve "${SERVER_OPTIONS[@]}" "$@" \
     </dev/null >>"$dir/server.out" 2>&1 &
   echo $! >"$dir/server.pid"
   disown $! 2>/dev/null  # killing it on purpose is no news for the shell
-  local i
-  for i in $(seq 1 150); do
-    if "$SERVER_ADMIN" --no-defaults -S "$SERVER_SOCKET" -uroot --connect-timeout=1 ping >/dev/null 2>&1; then
-      return 0
-    fi
+  _mariadb_await "$dir" "did not start" \
+    "$SERVER_ADMIN" --no-defaults -S "$SERVER_SOCKET" -uroot --connect-timeout=1 ping
+}
+
+# Runs COMMAND every 0.2 s, for 60 s at most, until it succeeds while the
+# server of DIR runs; 0 when it does, else says that the server WHAT, with the
+# end of its log.
+_mariadb_await() {
+  local dir=$1 what=$2
+  shift 2
+  local _
+  for _ in $(seq 1 300); do
+    "$@" >/dev/null 2>&1 && return 0
     kill -0 "$(cat "$dir/server.pid")" 2>/dev/null || break
     sleep 0.2
   done
-  echo "mariadb-server.sh: the server in $dir did not start; see $dir/error.log" >&2
+  echo "mariadb-server.sh: the server in $dir $what; see $dir/error.log" >&2
   tail -n 20 "$dir/error.log" >&2 2>/dev/null
   return 1
 }
@@ -148,7 +160,9 @@ EOF
   return 0
 }
 
-# Stops the server of DIR: politely first, then by force.
+# Stops the server of DIR: politely first, then by force (the client waits
+# for the server to end, which a Galera node that serves a state transfer may
+# never do).
 _mariadb_stop_dir() {
   local dir=$1
   [ -f "$dir/server.env" ] || return 0
@@ -156,7 +170,7 @@ _mariadb_stop_dir() {
   source "$dir/server.env"
   local pid
   pid=$(cat "$dir/server.pid" 2>/dev/null) || pid=
-  "$SERVER_ADMIN" --no-defaults -S "$SERVER_SOCKET" -uroot --connect-timeout=2 shutdown >/dev/null 2>&1
+  timeout -k 1 10 "$SERVER_ADMIN" --no-defaults -S "$SERVER_SOCKET" -uroot --connect-timeout=2 shutdown >/dev/null 2>&1
   if [ -n "$pid" ]; then
     local i
     for i in $(seq 1 100); do
@@ -182,8 +196,7 @@ stop_private_mariadb() {
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   case "${1:-}" in
     kill)
-      pid=$(cat "$2/server.pid") && kill -9 "$pid" || exit 1
-      while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+      pid=$(cat "$2/server.pid") && kill_at_once "$pid" || exit 1
       ;;
     restart) _mariadb_launch "$2" || exit 1 ;;
     *) echo "usage: $0 kill|restart DIR" >&2; exit 2 ;;

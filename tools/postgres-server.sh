@@ -180,8 +180,7 @@ stop_private_postgres() {
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   case "${1:-}" in
     kill)
-      pid=$(head -n 1 "$2/data/postmaster.pid") && kill -9 "$pid" || exit 1
-      while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+      pid=$(head -n 1 "$2/data/postmaster.pid") && kill_at_once "$pid" || exit 1
       ;;
     restart)
       # a killed server leaves its pid file; pg_ctl starts over it once no

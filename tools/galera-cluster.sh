@@ -1,0 +1,374 @@
+#!/usr/bin/env bash
+# A private three-node MariaDB Galera cluster on loopback ports, for the tests
+# of host lists and failover: each node has its own data folder, socket, SQL
+# port and Galera ports (group communication, incremental and full state
+# transfer); node 1 bootstraps the cluster, nodes 2 and 3 join it by an rsync
+# state transfer. As root the servers run as the system user "mysql", which
+# then owns the cluster's folder; where that user cannot reach DIR, the
+# cluster lives in a folder in /tmp and DIR is a link to it.
+#
+# Sourced (by tests/run-rexx-test.sh for a script whose .server file says
+# "galera"):
+#   start_galera_cluster DIR    creates DIR, starts the three nodes, waits until
+#                               all three are Synced and exports
+#     DABREL_GALERA_HOSTS       127.0.0.1:PORT1,127.0.0.1:PORT2,127.0.0.1:PORT3
+#     DABREL_GALERA_HOST        127.0.0.1
+#     DABREL_GALERA_PORT1..3    each node's SQL port
+#     DABREL_GALERA_SOCKET1..3  each node's socket
+#     DABREL_GALERA_USER, DABREL_GALERA_PASSWORD
+#                               a user with all rights on dabrel_% databases
+#                               (the password holds quotes, as the other
+#                               private servers' do)
+#     DABREL_GALERA_DATABASE    dabrel_test, made empty
+#     DABREL_GALERA_CLIENT_CNF  a client option file ([client]: that user and
+#                               password, no host) for mariadb --defaults-file
+#     DABREL_GALERA_DIR         DIR
+#     DABREL_GALERA_CONTROL     this script, to run as a command (below)
+#                               Without the server programs or the Galera
+#                               provider it says so loudly, exports
+#                               DABREL_GALERA_NO_SERVER=1 and returns 0, so that
+#                               the tests report themselves skipped. Should the
+#                               shell that started it die without stopping it,
+#                               a watchdog stops the cluster within a second.
+#   stop_galera_cluster         stops the cluster started by this shell and
+#                               every process of it.
+# Run as a command (N is a node: 1, 2 or 3):
+#   galera-cluster.sh start DIR         as start_galera_cluster, without the
+#                                       watchdog; prints the export lines
+#   galera-cluster.sh stop DIR          kills every node (its data is gone
+#                                       when the cluster lives in /tmp)
+#   galera-cluster.sh kill DIR N        kills node N at once (SIGKILL)
+#   galera-cluster.sh shutdown DIR N    shuts node N down cleanly
+#   galera-cluster.sh restart DIR N     starts node N again (it joins the
+#                                       others by a state transfer) and waits
+#                                       until it is Synced
+#   galera-cluster.sh freeze DIR N      stops node N's process (SIGSTOP): it
+#                                       keeps its sockets but answers nothing
+#   galera-cluster.sh thaw DIR N        lets it run again (SIGCONT)
+#   galera-cluster.sh wait-synced DIR   waits (60 s at most) until every node
+#                                       that runs and is not frozen is Synced
+#                                       in one cluster of that many nodes
+#   galera-cluster.sh sql DIR N STMT    runs STMT on node N as root (batch
+#                                       output), for a test's own checks
+# A frozen node drops out of the cluster after about 6 s (evs timeouts made
+# shorter than Galera's defaults); until then the others hold their commits.
+
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/mariadb-server.sh"
+
+_galera_provider=/usr/lib/galera/libgalera_smm.so
+_galera_nodes=(1 2 3)
+
+# Runs a command as the owner of the cluster's files.
+_galera_as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u mysql -- "$@"
+  else
+    "$@"
+  fi
+}
+
+# A statement on node N of DIR as root through its socket; prints the result
+# in batch form without column names.
+_galera_sql() {
+  local dir=$1 node=$2
+  shift 2
+  local SERVER_SOCKET
+  # shellcheck source=/dev/null
+  source "$dir/node$node/server.env"
+  mariadb --no-defaults -S "$SERVER_SOCKET" -uroot --connect-timeout=2 -N -B -e "$*"
+}
+
+# 0 when node N of DIR answers, is Synced and in a cluster of SIZE nodes (any
+# size for "any").
+_galera_synced() {
+  local state
+  state=$(_galera_sql "$1" "$2" "select group_concat(variable_value order by variable_name)
+                                  from information_schema.global_status
+                                  where variable_name in ('wsrep_local_state_comment', 'wsrep_cluster_size')" 2>/dev/null)
+  [ "${state#*,}" = Synced ] && { [ "$3" = any ] || [ "${state%%,*}" = "$3" ]; }
+}
+
+# The pid of node N's server, when it runs.
+_galera_pid() {
+  local pid
+  pid=$(cat "$1/node$2/server.pid" 2>/dev/null) || return 1
+  kill -0 "$pid" 2>/dev/null && echo "$pid"
+}
+
+# 0 when the process is stopped by a signal (frozen).
+_galera_frozen() {
+  [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = T ]
+}
+
+# Waits until every node of DIR that runs and is not frozen is Synced in a
+# cluster of that many nodes.
+_galera_wait_synced() {
+  local dir=$1 node pid _ live
+  for _ in $(seq 1 300); do
+    live=()
+    for node in "${_galera_nodes[@]}"; do
+      pid=$(_galera_pid "$dir" "$node") && ! _galera_frozen "$pid" && live+=("$node")
+    done
+    local all=1
+    for node in "${live[@]}"; do
+      _galera_synced "$dir" "$node" "${#live[@]}" || { all=0; break; }
+    done
+    [ $all -eq 1 ] && [ ${#live[@]} -gt 0 ] && return 0
+    sleep 0.2
+  done
+  echo "galera-cluster.sh: the nodes of $dir did not come together; see $dir/node*/error.log" >&2
+  return 1
+}
+
+# Starts node N of DIR (further arguments go to the server) and waits until it
+# answers and is Synced.
+_galera_launch_node() {
+  local dir=$1 node=$2
+  shift 2
+  _mariadb_launch "$dir/node$node" "$@" &&
+    _mariadb_await "$dir/node$node" "did not reach Synced" _galera_synced "$dir" "$node" any
+}
+
+# N distinct loopback ports nobody listens on.
+_galera_ports() {
+  local count=$1 port ports=()
+  while [ ${#ports[@]} -lt "$count" ]; do
+    port=$(free_loopback_port) || return 1
+    [[ " ${ports[*]} " == *" $port "* ]] || ports+=("$port")
+  done
+  echo "${ports[@]}"
+}
+
+# Sets up DIR and starts the cluster; writes DIR/cluster.env with the export
+# lines. Prints nothing on success but the folder it made.
+_galera_start() {
+  local dir=$1
+  local server install admin
+  server=$(_mariadb_program mariadbd) || server=
+  install=$(_mariadb_program mariadb-install-db) || install=
+  admin=$(_mariadb_program mariadb-admin) || admin=
+  local missing=()
+  [ -n "$server" ] || missing+=(mariadbd)
+  [ -n "$install" ] || missing+=(mariadb-install-db)
+  [ -n "$admin" ] || missing+=(mariadb-admin)
+  command -v mariadb >/dev/null || missing+=(mariadb)
+  [ -f "$_galera_provider" ] || missing+=("$_galera_provider (galera-4)")
+  command -v rsync >/dev/null || missing+=(rsync)
+  if [ "$(id -u)" -eq 0 ] && ! id mysql >/dev/null 2>&1; then missing+=("the user mysql"); fi
+  if [ ${#missing[@]} -gt 0 ]; then
+    {
+      echo "******************************************************************"
+      echo "*** Galera cluster: missing ${missing[*]}:"
+      echo "*** the tests on a Galera cluster will be SKIPPED."
+      echo "*** Install them with tools/install-packages.sh."
+      echo "******************************************************************"
+    } >&2
+    return 2
+  fi
+
+  _galera_stop "$dir"
+  rm -rf "$dir"
+  mkdir -p "$dir" || return 1
+  dir=$(cd "$dir" && pwd)
+  local home=$dir
+  # The servers' user must reach the folder, and each socket path must stay
+  # below the kernel's 108 bytes.
+  if { [ "$(id -u)" -eq 0 ] && ! runuser -u mysql -- test -x "$dir"; } || [ ${#dir} -gt 70 ]; then
+    home=$(mktemp -d /tmp/dabrel-galera.XXXXXX) || return 1
+    chmod 711 "$home"
+    rmdir "$dir" && ln -s "$home" "$dir" || return 1
+    dir=$home
+  fi
+
+  local ports
+  read -r -a ports <<<"$(_galera_ports 12)" || { echo "galera-cluster.sh: no free ports" >&2; return 1; }
+  local members=() node
+  for node in "${_galera_nodes[@]}"; do
+    members+=("127.0.0.1:${ports[node * 4 - 3]}")
+  done
+  local gcomm
+  gcomm=$(IFS=,; echo "${members[*]}")
+  local server_user=root
+  [ "$(id -u)" -eq 0 ] && server_user=mysql
+  for node in "${_galera_nodes[@]}"; do
+    local nd=$home/node$node sql_port=${ports[node * 4 - 4]} group_port=${ports[node * 4 - 3]}
+    local ist_port=${ports[node * 4 - 2]} sst_port=${ports[node * 4 - 1]}
+    mkdir -p "$nd/data" "$nd/tmp" || return 1
+    local provider_options="gmcast.listen_addr=tcp://127.0.0.1:$group_port;ist.recv_addr=127.0.0.1:$ist_port"
+    provider_options+=";gcache.size=32M;evs.keepalive_period=PT0.5S;evs.inactive_check_period=PT0.5S"
+    provider_options+=";evs.suspect_timeout=PT3S;evs.inactive_timeout=PT6S;evs.install_timeout=PT6S"
+    local options=(--binlog-format=ROW --innodb-autoinc-lock-mode=2 --innodb-log-file-size=16M
+                   --innodb-flush-log-at-trx-commit=2 --wsrep-on=ON --wsrep-provider="$_galera_provider"
+                   --wsrep-cluster-name=dabrel-test --wsrep-cluster-address="gcomm://$gcomm"
+                   --wsrep-node-name="node$node" --wsrep-node-address=127.0.0.1
+                   --wsrep-provider-options="$provider_options" --wsrep-sst-method=rsync
+                   --wsrep-sst-receive-address="127.0.0.1:$sst_port")
+    {
+      echo "SERVER_PROGRAM='$server'"
+      echo "SERVER_ADMIN='$admin'"
+      echo "SERVER_SOCKET='$nd/mariadbd.sock'"
+      echo "SERVER_PORT='$sql_port'"
+      echo "SERVER_BIND='127.0.0.1'"
+      echo "SERVER_USER='$server_user'"
+      echo "SERVER_OPTIONS=($(printf '%q ' "${options[@]}"))"
+    } >"$nd/server.env"
+  done
+  [ "$(id -u)" -eq 0 ] && chown -R mysql: "$home"
+
+  if ! TMPDIR="$home/node1/tmp" _galera_as_owner "$install" --no-defaults --user="$server_user" \
+       --datadir="$home/node1/data" --auth-root-authentication-method=normal --skip-test-db \
+       >"$home/install.log" 2>&1; then
+    echo "galera-cluster.sh: mariadb-install-db failed; see $home/install.log" >&2
+    head -n 12 "$home/install.log" >&2
+    return 1
+  fi
+  _galera_launch_node "$dir" 1 --wsrep-new-cluster || return 1
+
+  local password sql_password
+  password="pw-$RANDOM$RANDOM'q\"x"
+  sql_password=${password//\\/\\\\}
+  sql_password=${sql_password//\'/\\\'}
+  if ! _galera_sql "$dir" 1 "
+      DELETE FROM mysql.global_priv WHERE User = '';
+      FLUSH PRIVILEGES;
+      CREATE DATABASE dabrel_test;
+      CREATE USER 'dabrel'@'localhost' IDENTIFIED BY '$sql_password';
+      CREATE USER 'dabrel'@'127.0.0.1' IDENTIFIED BY '$sql_password';
+      GRANT ALL ON \`dabrel\\_%\`.* TO 'dabrel'@'localhost';
+      GRANT ALL ON \`dabrel\\_%\`.* TO 'dabrel'@'127.0.0.1';"; then
+    echo "galera-cluster.sh: set-up failed" >&2
+    return 1
+  fi
+  # The joiners receive node 1's data folder whole; both at once.
+  local joiners=()
+  for node in "${_galera_nodes[@]:1}"; do
+    _galera_launch_node "$dir" "$node" &
+    joiners+=($!)
+  done
+  local failed=0 pid
+  for pid in "${joiners[@]}"; do
+    wait "$pid" || failed=1
+  done
+  [ $failed -eq 0 ] && _galera_wait_synced "$dir" || return 1
+
+  cat >"$dir/client.cnf" <<EOF
+[client]
+user=dabrel
+password="${password//\"/\\\"}"
+EOF
+  chmod 600 "$dir/client.cnf"
+  local hosts=()
+  for node in "${_galera_nodes[@]}"; do
+    hosts+=("127.0.0.1:${ports[node * 4 - 4]}")
+  done
+  {
+    printf 'export DABREL_GALERA_HOSTS=%q\n' "$(IFS=,; echo "${hosts[*]}")"
+    printf 'export DABREL_GALERA_HOST=127.0.0.1\n'
+    for node in "${_galera_nodes[@]}"; do
+      printf 'export DABREL_GALERA_PORT%s=%q\n' "$node" "${ports[node * 4 - 4]}"
+      printf 'export DABREL_GALERA_SOCKET%s=%q\n' "$node" "$home/node$node/mariadbd.sock"
+    done
+    printf 'export DABREL_GALERA_USER=dabrel\n'
+    printf 'export DABREL_GALERA_PASSWORD=%q\n' "$password"
+    printf 'export DABREL_GALERA_DATABASE=dabrel_test\n'
+    printf 'export DABREL_GALERA_CLIENT_CNF=%q\n' "$dir/client.cnf"
+    printf 'export DABREL_GALERA_DIR=%q\n' "$dir"
+    printf 'export DABREL_GALERA_CONTROL=%q\n' "$(realpath "${BASH_SOURCE[0]}")"
+  } >"$dir/cluster.env"
+  return 0
+}
+
+# Stops every node of DIR at once (SIGKILL: a fresh start makes the data anew,
+# and a node that is a donor of a state transfer can hang in a polite
+# shutdown), and the rsync daemon of a state transfer it left behind.
+_galera_stop() {
+  local link=$1 node dir pid
+  dir=$(realpath -e "$link" 2>/dev/null) || return 0
+  pid=$(cat "$dir/watchdog.pid" 2>/dev/null) && [ "$pid" != $$ ] && kill "$pid" 2>/dev/null
+  for node in "${_galera_nodes[@]}"; do
+    pid=$(_galera_pid "$dir" "$node") && kill_at_once "$pid"
+  done
+  local file
+  for file in "$dir"/node*/data/rsync_sst.pid; do
+    [ -f "$file" ] && kill -9 "$(cat "$file")" 2>/dev/null
+  done
+  case "$dir" in
+    /tmp/dabrel-galera.*) rm -rf "$dir"; [ -L "$link" ] && rm -f "$link" ;;
+  esac
+  return 0
+}
+
+start_galera_cluster() {
+  local dir=$1 status
+  _galera_start "$dir"
+  status=$?
+  if [ $status -eq 2 ]; then
+    export DABREL_GALERA_NO_SERVER=1
+    return 0
+  fi
+  [ $status -eq 0 ] || { _galera_stop "$dir"; return 1; }
+  # shellcheck source=/dev/null
+  source "$dir/cluster.env"
+  unset DABREL_GALERA_NO_SERVER
+  _DABREL_GALERA_DIR=$DABREL_GALERA_DIR
+  # Stops the cluster should this shell die without doing it; in a session of
+  # its own, so that whatever kills this shell's process group spares it.
+  setsid "$DABREL_GALERA_CONTROL" watchdog "$DABREL_GALERA_DIR" $$ </dev/null >/dev/null 2>&1 &
+  echo $! >"$DABREL_GALERA_DIR/watchdog.pid"
+  disown $! 2>/dev/null
+  echo "Private Galera cluster: $DABREL_GALERA_HOSTS, data in $(realpath "$DABREL_GALERA_DIR")" >&2
+  return 0
+}
+
+stop_galera_cluster() {
+  [ -n "${_DABREL_GALERA_DIR:-}" ] || return 0
+  _galera_stop "$_DABREL_GALERA_DIR"
+  _DABREL_GALERA_DIR=
+  return 0
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  command=${1:-} dir=${2:-} node=${3:-}
+  [ "$command" != start ] && [ -n "$dir" ] && dir=$(realpath -e "$dir")
+  case "$command" in
+    start|stop|wait-synced) [ -n "$dir" ] ;;
+    watchdog) [ -n "$dir" ] && [[ "$node" =~ ^[0-9]+$ ]] ;;
+    kill|shutdown|restart|freeze|thaw|sql) [ -n "$dir" ] && [[ "$node" =~ ^[123]$ ]] ;;
+    *) false ;;
+  esac || {
+    echo "usage: $0 start|stop|wait-synced DIR, or kill|shutdown|restart|freeze|thaw DIR N, or sql DIR N STATEMENT" >&2
+    exit 2
+  }
+  case "$command" in
+    start)
+      _galera_start "$dir"
+      status=$?
+      [ $status -eq 0 ] && cat "$dir/cluster.env"
+      [ $status -eq 1 ] && _galera_stop "$dir"
+      exit $status
+      ;;
+    stop) _galera_stop "$dir" ;;
+    kill)
+      pid=$(_galera_pid "$dir" "$node") && kill_at_once "$pid" || exit 1
+      ;;
+    shutdown)
+      pid=$(_galera_pid "$dir" "$node") || exit 1
+      _mariadb_stop_dir "$dir/node$node"
+      ;;
+    restart)
+      _galera_pid "$dir" "$node" >/dev/null && { echo "galera-cluster.sh: node $node runs" >&2; exit 1; }
+      _galera_launch_node "$dir" "$node" || exit 1
+      ;;
+    freeze) pid=$(_galera_pid "$dir" "$node") && kill -STOP "$pid" ;;
+    thaw) pid=$(_galera_pid "$dir" "$node") && kill -CONT "$pid" ;;
+    wait-synced) _galera_wait_synced "$dir" ;;
+    sql) _galera_sql "$dir" "$node" "${@:4}" ;;
+    watchdog)
+      # (internal) stops the cluster of DIR once the process PID has ended
+      echo $$ >"$dir/watchdog.pid"
+      while kill -0 "$node" 2>/dev/null; do sleep 1; done
+      _galera_stop "$dir"
+      ;;
+  esac
+fi
