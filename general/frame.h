@@ -220,18 +220,25 @@ APIRET RunSqlFunction(PCSZ name, ULONG argc, PRXSTRING argv, PRXSTRING result, c
   PackageState* state = GetThreadPackageState();
   if (!state) return 1;
   const SqlCall call{state, name, argc, argv, result};
+  APIRET status = 1;
   try {
     if (rules.maskedArg && rules.maskedArg <= argc && TracingCalls(state))
       EnterMasked(state, name, argc, argv, rules);
     else
       EnterRxFunction(state, name, argc, argv, rules.hiddenArg);
     if (rules.clear == ClearOrder::kBeforeCheck) ClearErrors(state);
-    if (CheckArgCount(state, name, argc, rules.minimum, rules.maximum)) return 1;
-    return work(call);
+    if (CheckArgCount(state, name, argc, rules.minimum, rules.maximum) == 0) status = work(call);
   } catch (const std::bad_alloc&) {
     const ErrorText& error = call.outOfMemory ? *call.outOfMemory : errors::kOutOfMemory;
-    return static_cast<APIRET>(ReturnIntError(state, result, error));
+    try {
+      status = static_cast<APIRET>(ReturnIntError(state, result, error));
+    } catch (...) {  // not even the report found memory
+      status = static_cast<APIRET>(RxReturnNumber(state, result, -error.number));
+    }
   } catch (...) {
-    return 1;
+    status = 1;
   }
+  // The status stem is written in the caller's scope as the call ends.
+  EndStatus(state);
+  return status;
 }

@@ -22,7 +22,7 @@ namespace {
 
 void ConstructPackageData(void* block) noexcept {
   auto* data = new (block) PackageData;  // NOLINT(cppcoreguidelines-owning-memory): the runtime owns the block
-  data->statusPrefix = std::string(kBuild.prefix) + "CA.";
+  StartStatus(data->status);             // made again, and checked, as the package starts
 }
 
 void DestroyPackageData(PackageState* state, void* block) noexcept {
@@ -75,10 +75,7 @@ const PackageFunction* BuildFunctionTable() noexcept {
 }
 
 int InitPackage(PackageState* state) noexcept {
-  PackageData& data = Data(state);
-  data.lastSqlCode = -1;
-  data.lastRowCount = ~std::uint64_t{0};
-  data.internalError = -1;
+  if (!StartStatus(Data(state).status)) return -errors::kOutOfMemory.number;
   // The settings get their initial values from GetSqlVariableValue as they are
   // installed: the package's below, a connection's when it opens.
   TraceInternal(state, "InitDabrel", nullptr);

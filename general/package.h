@@ -5,6 +5,7 @@
 #include "common/rxpack/registration.h"
 #include "registry.h"
 #include "settings.h"
+#include "status_record.h"
 
 #include <array>
 #include <cstdint>
@@ -15,11 +16,7 @@ struct PackageData {
   std::unique_ptr<DbEnvironment> environment;  // none until the first connect
   SettingList settings;                        // the package-scoped settings
 
-  // What was last written to the status stem.
-  int lastSqlCode = 0;
-  std::uint64_t lastRowCount = 0;
-  int internalError = 0;
-  std::string sqlState;
+  StatusRecord status;  // what the status stem shows
 
   // Setting values.
   int rowLimit = 0;
@@ -41,9 +38,8 @@ struct PackageData {
   std::string dbmsName;
   std::string dbmsVersion;
 
-  std::string statusPrefix;  // "SQLCA." with the build's prefix
-  std::string nameBuffer;    // scratch for composing variable names
-  std::string lookupName;    // scratch for names looked up in the registry
+  std::string nameBuffer;  // scratch for composing variable names
+  std::string lookupName;  // scratch for names looked up in the registry
 
   // The package setting SQLVARIABLE found last and the argument text that
   // named it: a script reads the same setting again and again. Forgotten

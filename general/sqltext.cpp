@@ -17,7 +17,7 @@ void SaveSqlStatement(PackageState* state, SavedText& saved, const char* text, s
   saved.length = static_cast<int>(length);
   if (length) std::memcpy(saved.text.get(), text, length);
   saved.text[length] = '\0';
-  SetStatusVariable(state, "SQLTEXT", saved.view());
+  SetStatusText(state, StatusVariable::kSqlText, saved.view());
   TraceInternal(state, "SaveSqlStatement", "Out: Saved: \"%s\" %d Buffer Size: %d", saved.text.get(), saved.length,
                 saved.capacity);
 }

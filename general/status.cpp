@@ -1,9 +1,11 @@
 #include "status.h"
 
+#include "build.h"
 #include "common/rxpack/results.h"
 #include "common/rxpack/trace.h"
 #include "common/rxpack/variables.h"
 #include "package.h"
+#include "rows.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -42,22 +44,36 @@ std::string FormatText(const char* format, ...) {
   return text;
 }
 
-int SetStatusVariable(PackageState* state, const char* name, std::string_view value) {
-  PackageData& data = Data(state);
-  std::string& full = data.nameBuffer;
-  full.assign(data.statusPrefix).append(name);
-  return SetRexxVariable(state, full.data(), full.size(), value.data(), value.size());
+bool StartStatus(StatusRecord& status) noexcept {
+  try {
+    status = StatusRecord{};
+    for (std::size_t i = 0; i < kStatusVariableCount; ++i) {
+      status.names[i].assign(kBuild.prefix).append("CA.").append(kStatusVariables[i].name);
+      status.values[i].assign(kStatusVariables[i].cleared);
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void SetStatusText(PackageState* state, StatusVariable variable, std::string_view value) {
+  StatusRecord& status = Data(state).status;
+  status.values[static_cast<std::size_t>(variable)].assign(value);
+  status.changed |= StatusBit(variable);
 }
 
 int SetIntErrorText(PackageState* state, const char* source, int line, int number, std::string_view message) {
   std::string text(message);
   TraceInternal(state, "SetIntError", "%s,%d,%d,%s", source, line, number, text.c_str());
-  Data(state).internalError = -number;
+  StatusRecord& status = Data(state).status;
+  status.internalError = -number;
+  status.failed = true;
   std::string formatted = state->runFlags == kDetailedMessageFlags
                               ? FormatText("DABREL-%02d: %s [%s:%d]", number, text.c_str(), source, line)
                               : FormatText("DABREL-%02d: %s", number, text.c_str());
-  SetStatusVariable(state, "INTERRM", formatted);
-  SetStatusVariable(state, "INTCODE", Decimal(-number));
+  SetStatusText(state, StatusVariable::kIntErrm, formatted);
+  SetStatusText(state, StatusVariable::kIntCode, Decimal(-number));
   return -number;
 }
 
@@ -82,45 +98,69 @@ void SetSQLCA(PackageState* state, int sqlcode, std::string_view sqlstate, std::
               std::string_view sqltext, long nativeCode) {
   TraceInternal(state, "SetSQLCA", "%d,%.*s,%.*s,%.*s", sqlcode, static_cast<int>(sqlstate.size()), sqlstate.data(),
                 static_cast<int>(sqlerrm.size()), sqlerrm.data(), static_cast<int>(sqltext.size()), sqltext.data());
-  PackageData& data = Data(state);
-  data.lastSqlCode = sqlcode;
-  data.sqlState.assign(sqlstate.substr(0, 5));
-  SetStatusVariable(state, "SQLCODE", Decimal(sqlcode));
-  SetStatusVariable(state, "SQLERRM", sqlerrm);
-  SetStatusVariable(state, "SQLTEXT", sqltext);
-  SetStatusVariable(state, "SQLSTATE", sqlstate);
-  SetStatusVariable(state, "NATIVECODE", Decimal(nativeCode));
+  StatusRecord& status = Data(state).status;
+  status.sqlCode = sqlcode;
+  status.changed |= StatusBit(StatusVariable::kSqlCode);
+  SetStatusText(state, StatusVariable::kSqlErrm, sqlerrm);
+  SetStatusText(state, StatusVariable::kSqlText, sqltext);
+  SetStatusText(state, StatusVariable::kSqlState, sqlstate);
+  SetStatusText(state, StatusVariable::kNativeCode, Decimal(nativeCode));
   if (sqlcode != 0 || !sqlstate.empty() || !sqlerrm.empty()) {
-    SetStatusVariable(state, "INTCODE", "-1");
-    SetStatusVariable(state, "INTERRM", kDatabaseErrorText);
+    status.failed = true;
+    SetStatusText(state, StatusVariable::kIntCode, "-1");
+    SetStatusText(state, StatusVariable::kIntErrm, kDatabaseErrorText);
   }
 }
 
-void WriteRowCount(PackageState* state, std::uint64_t count) {
+void TraceRowCount(PackageState* state, std::uint64_t count) noexcept {
   TraceInternal(state, "SetRowCount", "%llu", static_cast<unsigned long long>(count));
-  PackageData& data = Data(state);
-  if (count == data.lastRowCount) return;
-  data.lastRowCount = count;
-  char text[24];
-  int length = std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(count));
-  SetStatusVariable(state, "ROWCOUNT", std::string_view(text, static_cast<std::size_t>(length)));
 }
 
 void ClearDBError(PackageState* state) {
   TraceInternal(state, "ClearDBError", nullptr);
   SetRowCount(state, 0);
-  SetSQLCA(state, 0, "", "", "");
+  StatusRecord& status = Data(state).status;
+  status.sqlCode = 0;
+  for (std::size_t i = 0; i < kStatusVariableCount; ++i)
+    if (kStatusVariables[i].database) {
+      status.values[i].assign(kStatusVariables[i].cleared);
+      status.changed |= 1u << i;
+    }
 }
 
 void ClearIntError(PackageState* state) {
   TraceInternal(state, "ClearIntError", nullptr);
-  Data(state).internalError = 0;
-  SetStatusVariable(state, "INTERRM", "");
-  SetStatusVariable(state, "INTCODE", "0");
+  Data(state).status.internalError = 0;
+  SetStatusText(state, StatusVariable::kIntErrm, "");
+  SetStatusText(state, StatusVariable::kIntCode, "0");
 }
 
 void ClearRecordedErrors(PackageState* state) {
-  PackageData& data = Data(state);
-  if (data.lastSqlCode != 0) ClearDBError(state);
-  if (data.internalError != 0) ClearIntError(state);
+  const StatusRecord& status = Data(state).status;
+  if (status.sqlCode != 0) ClearDBError(state);
+  if (status.internalError != 0) ClearIntError(state);
+}
+
+void WriteStatus(PackageState* state) noexcept {
+  StatusRecord& status = Data(state).status;
+  char code[16];
+  const std::string_view codeText(code,
+                                  static_cast<std::size_t>(std::snprintf(code, sizeof code, "%d", status.sqlCode)));
+  const RowNumber rows(status.rowCount);
+  VariableToSet sets[kStatusVariableCount];
+  std::size_t count = 0;
+  const unsigned always = StatusBit(StatusVariable::kSqlCode) | StatusBit(StatusVariable::kRowCount);
+  const unsigned sent = status.failed ? ~0u : status.changed | always;
+  for (std::size_t i = 0; i < kStatusVariableCount; ++i) {
+    if (!(sent & (1u << i))) continue;
+    const auto variable = static_cast<StatusVariable>(i);
+    const std::string_view value = variable == StatusVariable::kSqlCode    ? codeText
+                                   : variable == StatusVariable::kRowCount ? rows.text()
+                                                                           : std::string_view(status.values[i]);
+    sets[count++] = {status.names[i], value};
+  }
+  status.open = false;
+  status.failed = false;
+  status.changed = 0;
+  SetUppercaseVariables(state, std::span<const VariableToSet>(sets, count));
 }

@@ -1,5 +1,6 @@
 // The status stem (prefix + "CA"): database errors, internal errors, row
-// counts, and the clearing step every SQL function begins with.
+// counts, the clearing step every SQL function begins with, and the write
+// that ends every call.
 #pragma once
 
 #include "common/rxpack/state.h"
@@ -73,30 +74,54 @@ int SetIntErrorText(PackageState* state, const char* source, int line, int numbe
 // SetIntError from the core, then -n as the function's result. Routine status 0.
 int ReturnIntError(PackageState* state, PRXSTRING result, ErrorText error, ...);
 
-// Writes SQLCODE, SQLERRM, SQLTEXT, SQLSTATE and NATIVECODE (the engine's own
-// error number, 0 when there is none); any sign of an error also shows as
-// INTCODE -1 with "DABREL-1: Database Error".
+// The status stem is kept in the package's record (StatusRecord) while a
+// call runs and written into the caller's variables once, as the call ends
+// (EndStatus, from the handler frame): SQLCODE and ROWCOUNT after every call,
+// in one request of the variable pool with whatever else the call changed,
+// and every variable after a failure. Nothing is skipped because it was
+// written before: the script may read the stem in another scope (a procedure
+// that does not expose it, the caller after one) or may have dropped it.
+
+// The record as a package starts: every variable cleared, all of them to be
+// sent by the first write. false when memory runs out.
+bool StartStatus(StatusRecord& status) noexcept;
+
+// Sets one variable's value in the record; a failure's variables go through
+// SetSQLCA and SetIntError, which also mark the call failed.
+void SetStatusText(PackageState* state, StatusVariable variable, std::string_view value);
+
+// Records a database error (or warning): SQLCODE, SQLERRM, SQLTEXT, SQLSTATE
+// and NATIVECODE (the engine's own error number, 0 when there is none); any
+// sign of an error also shows as INTCODE -1 with "DABREL-1: Database Error".
 void SetSQLCA(PackageState* state, int sqlcode, std::string_view sqlstate, std::string_view sqlerrm,
               std::string_view sqltext, long nativeCode = 0);
-// Writes ROWCOUNT when the count differs from the one written last (and the
-// routine's trace line). Inline, as the clearing step below: every call of a
-// fetch makes both.
-void WriteRowCount(PackageState* state, std::uint64_t count);
+// Records the call's ROWCOUNT (and the routine's trace line). Inline, as the
+// clearing step below: every call of a fetch makes both.
+void TraceRowCount(PackageState* state, std::uint64_t count) noexcept;
 inline void SetRowCount(PackageState* state, std::uint64_t count) {
-  if (count != Data(state).lastRowCount || TracingInternal(state)) WriteRowCount(state, count);
+  if (TracingInternal(state)) [[unlikely]]
+    TraceRowCount(state, count);
+  Data(state).status.rowCount = count;
 }
 void ClearDBError(PackageState* state);
 void ClearIntError(PackageState* state);
-// The clearing step: clears a database error and an internal error left by the
-// previous call.
+// The clearing step every SQL function begins with: the call is open, its
+// ROWCOUNT 0 until it counts rows, and a database error and an internal error
+// left by the previous call are cleared.
 void ClearRecordedErrors(PackageState* state);
 inline void ClearErrors(PackageState* state) {
-  const PackageData& data = Data(state);
-  if (data.lastSqlCode != 0 || data.internalError != 0) ClearRecordedErrors(state);
+  StatusRecord& status = Data(state).status;
+  status.open = true;
+  status.rowCount = 0;
+  if (status.sqlCode != 0 || status.internalError != 0) ClearRecordedErrors(state);
 }
 
-// Sets the status stem's variable name (such as "SQLTEXT"); the result of SetRexxVariable.
-int SetStatusVariable(PackageState* state, const char* name, std::string_view value);
+// Writes the open call's status into the caller's variables, as said above;
+// the call is closed after. Allocates nothing.
+void WriteStatus(PackageState* state) noexcept;
+inline void EndStatus(PackageState* state) noexcept {
+  if (Data(state).status.open) WriteStatus(state);
+}
 
 // printf into a string.
 [[gnu::format(printf, 1, 2)]] std::string FormatText(const char* format, ...);

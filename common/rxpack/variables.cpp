@@ -3,6 +3,7 @@
 #include "results.h"
 #include "trace.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -114,6 +115,37 @@ int SetTracedVariable(PackageState* state, const char* name, std::size_t nameLen
   unsigned code = PutVariable(name, nameLength, value, valueLength, expectNew);
   if (debug) TraceSetResult(state, name, nameLength, value, valueLength, code);
   return code == RXSHV_OK || code == RXSHV_NEWV ? 0 : 1;
+}
+
+int SetUppercaseVariables(PackageState* state, std::span<const VariableToSet> variables) noexcept {
+  constexpr std::size_t kChainLimit = 16;  // blocks sent in one request
+  const bool traced = state && (state->runFlags & (kRunTraceInternal | kRunTraceVariables));
+  const bool debug = TracingVariables(state) && state->traceStream;
+  int failed = 0;
+  for (std::size_t from = 0; from < variables.size(); from += kChainLimit) {
+    const std::span<const VariableToSet> part = variables.subspan(from, std::min(kChainLimit, variables.size() - from));
+    SHVBLOCK blocks[kChainLimit];
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      const VariableToSet& v = part[i];
+      const char* value = v.value.data() ? v.value.data() : "";
+      MakePoolBlock(blocks[i], RXSHV_SET, v.name.data(), v.name.size(), const_cast<char*>(value), v.value.size(),
+                    i + 1 < part.size() ? &blocks[i + 1] : nullptr);
+      if (!traced) continue;
+      TraceInternal(state, "SetRexxVariable", "\"%.*s\",%d,\"%.*s\",%d", static_cast<int>(v.name.size()), v.name.data(),
+                    static_cast<int>(v.name.size()), static_cast<int>(v.value.size()), value,
+                    static_cast<int>(v.value.size()));
+      if (debug) TraceSet(state, v.name.data(), v.name.size(), value, v.value.size());
+    }
+    const APIRET rc = RexxVariablePool(blocks);
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      const unsigned code = PoolCode(rc, blocks[i]);
+      if (code != RXSHV_OK && code != RXSHV_NEWV) failed = 1;
+      if (debug)
+        TraceSetResult(state, part[i].name.data(), part[i].name.size(), blocks[i].shvvalue.strptr, part[i].value.size(),
+                       code);
+    }
+  }
+  return failed;
 }
 
 int SetRexxVariable(PackageState* state, char* name, std::size_t nameLength, const char* value,

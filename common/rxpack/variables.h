@@ -4,6 +4,8 @@
 #include "state.h"
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 // Sets a variable. The name is upper-cased in place (the caller's buffer
 // changes). 0 set, 1 the pool refused.
@@ -69,6 +71,15 @@ inline int SetUppercaseVariable(PackageState* state, const char* name, std::size
   const unsigned code = PutVariable(name, nameLength, value, valueLength, expectNew);
   return code == RXSHV_OK || code == RXSHV_NEWV ? 0 : 1;
 }
+// One variable of a chained set: its name, in upper case already, and its value.
+struct VariableToSet {
+  std::string_view name;
+  std::string_view value;
+};
+// Sets every variable in one request of the variable pool (a chain of set
+// blocks), with the trace lines each set writes on its own. 0, or 1 when the
+// pool refused any of them.
+int SetUppercaseVariables(PackageState* state, std::span<const VariableToSet> variables) noexcept;
 // Fetches name (or name followed by index when index is not -1) into *out: a
 // NUL-terminated copy from the state's allocate hook, released with its release
 // hook. nullptr when the variable cannot be fetched; out->strptr is nullptr when

@@ -19,7 +19,7 @@ call check 'size is precision', d.column.size.2 = d.column.precision.2, 1
 counts = ''
 do i = 1 to 8; a = word('NAME TYPE SIZE PRECISION SCALE NULLABLE PRIMARYKEY BLOB', i); counts = counts d.column.a.0; end
 call check 'every count', counts, ' 2 2 2 2 2 2 2 2'
-call check 'rowcount untouched', SQLCA.ROWCOUNT, 3
+call check 'a describe counts no rows', SQLCA.ROWCOUNT, 0
 call check 'rows kept for fetch', SQLFETCH('d') d.id d.name, '1 1 one'
 
 /* A statement that holds rows is described as it stands: fetching goes on

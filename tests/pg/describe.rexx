@@ -20,7 +20,7 @@ call check 'name', d.column.type.2 d.column.nullable.2 d.column.primarykey.2 d.c
 counts = ''
 do i = 1 to 8; a = word('NAME TYPE SIZE PRECISION SCALE NULLABLE PRIMARYKEY BLOB', i); counts = counts d.column.a.0; end
 call check 'every count', counts, ' 2 2 2 2 2 2 2 2'
-call check 'not run', PGCA.ROWCOUNT PGFETCH('d') PGCA.INTCODE, '3 -26 -26'
+call check 'not run, no rows counted', PGCA.ROWCOUNT PGFETCH('d') PGCA.INTCODE, '0 -26 -26'
 
 /* A statement that holds rows is described as it stands: fetching goes on
    where it was, and the connection still takes statements. */

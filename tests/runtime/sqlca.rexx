@@ -28,11 +28,11 @@ do while errors \= ''
 end
 call check 'no stem set', symbol('D.0'), 'LIT'
 
-/* The next success clears the internal error; what the record says is
-   cleared already is not written again. */
+/* The next success clears the internal error and writes its own SQLCODE;
+   what it leaves as it was is not written again. */
 LITECA.SQLCODE = 'untouched'
 call check 'success', LITEVARIABLE('ROWLIMIT'), 0
-call check 'cleared', LITECA.INTCODE'|'LITECA.INTERRM'|'LITECA.SQLCODE, '0||untouched'
+call check 'cleared', LITECA.INTCODE'|'LITECA.INTERRM'|'LITECA.SQLCODE, '0||0'
 LITECA.INTCODE = 'untouched'
 call check 'second success', LITEVARIABLE('ROWLIMIT'), 0
 call check 'nothing to clear', LITECA.INTCODE, 'untouched'

@@ -94,7 +94,7 @@ call check 'step error', LITEPREPARE('ov', 'select abs(-9223372036854775807 - 1)
 call check 'step error message', LITECA.SQLERRM LITECA.SQLTEXT, 'integer overflow select abs(-9223372036854775807 - 1) as v'
 call check 'gone after step error', LITEFETCH('ov'), -26
 call check 'rowcount of a fetch', LITEPREPARE('s4', 'select a from t') LITEFETCH('s4') LITECA.ROWCOUNT, '0 1 1'
-call check 'kept by a failing fetch', LITEPREPARE('ov', 'select abs(-9223372036854775807 - 1) as v') LITEFETCH('ov') LITECA.ROWCOUNT, '0 -1 1'
+call check 'none counted by a failing fetch', LITEPREPARE('ov', 'select abs(-9223372036854775807 - 1) as v') LITEFETCH('ov') LITECA.ROWCOUNT, '0 -1 0'
 call check 'a schema change re-prepares', LITEPREPARE('s5', 'select a from t order by a') LITECOMMAND('create table later(z)'), '0 0'
 call check 'read after the change', LITEFETCH('s5') s5.a, '1 1'
 call check 'batch step error', LITEPREPARE('ov', 'select abs(-9223372036854775807 - 1) as v') LITEFETCH('ov', 2), '0 -1'

@@ -243,7 +243,7 @@ TEST_F(BindConversion, LimitsOfTheTarget) {
     return ConvertBindValues(state, set, target, static_cast<ULONG>(args.size()), args.data());
   };
   EXPECT_EQ(convert({"TEXT", "a", "TEXT", "b", "TEXT", "c"}, 2, 10), -61);
-  EXPECT_EQ(Data(state).internalError, -61);
+  EXPECT_EQ(Data(state).status.internalError, -61);
   set.count = 0;
   EXPECT_EQ(convert({"TEXT", "a", "TEXT", "b"}, 2, 10), 0);
   EXPECT_EQ(convert({"TEXT", "0123456789", "TEXT", "b"}, 2, 10), 0);

@@ -7,12 +7,14 @@
 
 #include <cstring>
 #include <regex>
+#include <utility>
 
 #include <unistd.h>
 
 namespace {
 
 const std::function<void()>* gBody = nullptr;
+std::vector<std::string>* gRequests = nullptr;  // while a PoolRequests lives
 
 APIRET APIENTRY UnitBody(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
   if (gBody) (*gBody)();
@@ -22,6 +24,27 @@ APIRET APIENTRY UnitBody(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
 }
 
 }  // namespace
+
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the names the linker's --wrap gives
+extern "C" APIRET APIENTRY __real_RexxVariablePool(PSHVBLOCK request);
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" APIRET APIENTRY __wrap_RexxVariablePool(PSHVBLOCK request) {
+  if (gRequests) {
+    std::string text;
+    for (PSHVBLOCK block = request; block; block = block->shvnext) {
+      static const char* const kCodes[] = {"SET", "FETCH", "DROPV"};
+      if (!text.empty()) text += '+';
+      text += block->shvcode < 3 ? kCodes[block->shvcode] : "?";
+      text += ' ' + std::string(block->shvname.strptr, block->shvname.strlength);
+    }
+    gRequests->push_back(text);
+  }
+  return __real_RexxVariablePool(request);
+}
+
+PoolRequests::PoolRequests() { gRequests = &requests_; }
+PoolRequests::~PoolRequests() { gRequests = nullptr; }
+std::vector<std::string> PoolRequests::Take() { return std::exchange(requests_, {}); }
 
 PackageState* FreshState() {
   if (PackageState* old = GetThreadPackageState()) old->runFlags = 0;

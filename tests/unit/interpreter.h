@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Tears down the calling thread's state and creates a new one, set up as the
 // front-end does (trace to standard error, constant prefix "!").
@@ -22,6 +23,23 @@ long RunScript(const std::string& source, const std::function<void()>& body, sho
 std::string ScriptVariable(const std::string& name);
 // Sets a variable of the running script straight through the variable pool.
 void SetScriptVariable(const std::string& name, const std::string& value);
+
+// Records every RexxVariablePool call of the process while it lives (the unit
+// tests are linked with the pool's entry wrapped): one entry per call, its
+// blocks joined by "+", each as "CODE NAME" ("SET R.ID.1+FETCH R.ID.1").
+class PoolRequests {
+ public:
+  PoolRequests();
+  ~PoolRequests();
+  PoolRequests(const PoolRequests&) = delete;
+  PoolRequests& operator=(const PoolRequests&) = delete;
+
+  // The calls recorded so far; emptied after.
+  std::vector<std::string> Take();
+
+ private:
+  std::vector<std::string> requests_;
+};
 
 // Points the state's trace stream at a temporary file for its lifetime.
 class TraceCapture {

@@ -3,6 +3,7 @@
 
 #include "interpreter.h"
 #include "package.h"
+#include "status.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,7 @@ TEST(NormaliseIdentifier, RefusesAnEmptyName) {
   RunScript("call UNITBODY", [&] {
     std::string out;
     EXPECT_EQ(NormaliseIdentifier(state, 0, "x", 256, out), -51);
+    WriteStatus(state);
     EXPECT_EQ(ScriptVariable("LITECA.INTERRM"), "DABREL-51: zero length identifier");
     EXPECT_EQ(ScriptVariable("LITECA.INTCODE"), "-51");
     EXPECT_EQ(NormaliseIdentifier(state, RXSTRING{5, nullptr}, 256, out), -51);

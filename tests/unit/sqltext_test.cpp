@@ -3,6 +3,7 @@
 
 #include "interpreter.h"
 #include "rxpack/trace.h"
+#include "status.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,14 @@ TEST(SaveSqlStatement, BufferGrowsOnlyWhenNeeded) {
     SaveSqlStatement(state, saved, "0123456789", 10);
     const char* buffer = saved.text.get();
     EXPECT_EQ(saved.capacity, 11);
+    WriteStatus(state);  // as the call ends
     EXPECT_EQ(ScriptVariable("LITECA.SQLTEXT"), "0123456789");
     SaveSqlStatement(state, saved, "abc", 3);
     EXPECT_EQ(saved.text.get(), buffer);
     EXPECT_EQ(saved.length, 3);
     EXPECT_EQ(saved.capacity, 11);
     EXPECT_STREQ(saved.text.get(), "abc");
+    WriteStatus(state);
     EXPECT_EQ(ScriptVariable("LITECA.SQLTEXT"), "abc");
     SaveSqlStatement(state, saved, "9876543210", 10);
     EXPECT_EQ(saved.text.get(), buffer);
@@ -34,6 +37,7 @@ TEST(SaveSqlStatement, BufferGrowsOnlyWhenNeeded) {
     EXPECT_EQ(saved.length, 0);
     EXPECT_EQ(saved.capacity, 12);
     EXPECT_STREQ(saved.text.get(), "");
+    WriteStatus(state);
     EXPECT_EQ(ScriptVariable("LITECA.SQLTEXT"), "");
 
     SavedText fresh;
@@ -53,7 +57,6 @@ TEST(SaveSqlStatement, TraceLines) {
     SaveSqlStatement(state, saved, "drop", 4);
     EXPECT_EQ(trace.Take(),
               ">>>> Call SaveSqlStatement(In: Saved: Length 8 Buffer Size: 9 New: \"drop\" 4) from thread N\n"
-              ">>>> Call SetRexxVariable(\"LITECA.SQLTEXT\",14,\"drop\",4) from thread N\n"
               ">>>> Call SaveSqlStatement(Out: Saved: \"drop\" 4 Buffer Size: 9) from thread N\n");
   });
 }

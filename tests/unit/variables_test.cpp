@@ -10,29 +10,6 @@
 #include <string>
 #include <vector>
 
-// The unit tests are linked with every RexxVariablePool call going through
-// here first, so that a test can see the requests a routine makes.
-namespace {
-std::vector<std::string>* gRequests = nullptr;  // one entry per call while recording
-}
-
-// NOLINTNEXTLINE(bugprone-reserved-identifier): the names the linker's --wrap gives
-extern "C" APIRET APIENTRY __real_RexxVariablePool(PSHVBLOCK request);
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
-extern "C" APIRET APIENTRY __wrap_RexxVariablePool(PSHVBLOCK request) {
-  if (gRequests) {
-    std::string text;
-    for (PSHVBLOCK block = request; block; block = block->shvnext) {
-      static const char* const kCodes[] = {"SET", "FETCH", "DROPV"};
-      if (!text.empty()) text += '+';
-      text += block->shvcode < 3 ? kCodes[block->shvcode] : "?";
-      text += ' ' + std::string(block->shvname.strptr, block->shvname.strlength);
-    }
-    gRequests->push_back(text);
-  }
-  return __real_RexxVariablePool(request);
-}
-
 namespace {
 
 // Runs body inside a script that has set a few variables first.
@@ -90,12 +67,10 @@ TEST(RexxVariables, SetFetchesWhatItCreates) {
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      std::vector<std::string> requests;
       std::string name = c.name;
-      gRequests = &requests;
+      PoolRequests requests;
       int rc = SetRexxVariable(state, name.data(), name.size(), "v", 1);
-      gRequests = nullptr;
-      EXPECT_EQ(requests, c.requests);
+      EXPECT_EQ(requests.Take(), c.requests);
       if (c.name != "a b") {
         EXPECT_EQ(rc, 0);
         EXPECT_EQ(ScriptVariable(name), "v");
@@ -124,12 +99,10 @@ TEST(RexxVariables, SetUppercaseFetchesWhatItCreates) {
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      std::vector<std::string> requests;
       const std::string name = c.name;
-      gRequests = &requests;
+      PoolRequests requests;
       int rc = SetUppercaseVariable(state, name.data(), name.size(), "v", 1, c.expectNew);
-      gRequests = nullptr;
-      EXPECT_EQ(requests, c.requests);
+      EXPECT_EQ(requests.Take(), c.requests);
       EXPECT_EQ(name, c.name);
       EXPECT_EQ(rc, c.name == "A B" ? 1 : 0);
       if (rc == 0) {
@@ -138,6 +111,41 @@ TEST(RexxVariables, SetUppercaseFetchesWhatItCreates) {
     }
     EXPECT_EQ(SetUppercaseVariable(state, "NOVALUE", 7, nullptr, 0, false), 0);
     EXPECT_EQ(ScriptVariable("NOVALUE"), "");
+  });
+}
+
+// Several variables in one request of the pool: each set as if alone, a
+// refused one failing the whole, and the trace lines of every set.
+TEST(RexxVariables, SetSeveralInOneRequest) {
+  InScript([](PackageState* state) {
+    const VariableToSet sets[] = {{"S.A", "1"}, {"S.B", ""}, {"ROW.3", std::string_view()}};
+    PoolRequests requests;
+    EXPECT_EQ(SetUppercaseVariables(state, sets), 0);
+    EXPECT_EQ(requests.Take(), std::vector<std::string>{"SET S.A+SET S.B+SET ROW.3"});
+    EXPECT_EQ(ScriptVariable("S.A") + "|" + ScriptVariable("S.B") + "|" + ScriptVariable("ROW.3"), "1||");
+    const VariableToSet refused[] = {{"S.A", "2"}, {"A B", "x"}, {"S.C", "3"}};
+    EXPECT_EQ(SetUppercaseVariables(state, refused), 1);
+    EXPECT_EQ(ScriptVariable("S.A") + "|" + ScriptVariable("S.C"), "2|3");
+    std::vector<VariableToSet> many;
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) names.push_back("M." + std::to_string(i));
+    for (const std::string& name : names) many.push_back({name, "m"});
+    requests.Take();
+    EXPECT_EQ(SetUppercaseVariables(state, many), 0);
+    EXPECT_EQ(requests.Take().size(), 2u);  // chains of 16 blocks at most
+    EXPECT_EQ(ScriptVariable("M.19"), "m");
+
+    TraceCapture trace(state);
+    state->runFlags = kRunTraceVariables | kRunTraceInternal;
+    const VariableToSet traced[] = {{"S.A", "4"}, {"A B", "y"}};
+    SetUppercaseVariables(state, traced);
+    EXPECT_EQ(trace.Take(),
+              ">>>> Call SetRexxVariable(\"S.A\",3,\"4\",1) from thread N\n"
+              "*DEBUG* Setting variable \"S.A\" to \"4\".\n"
+              ">>>> Call SetRexxVariable(\"A B\",3,\"y\",1) from thread N\n"
+              "*DEBUG* Setting variable \"A B\" to \"y\".\n"
+              "*DEBUG* NOError Setting variable \"S.A\" to \"4\". OK.\n"
+              "*DEBUG* Error Setting variable \"A B\" to \"y\". Invalid variable name.\n");
   });
 }
 
