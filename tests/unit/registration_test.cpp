@@ -66,8 +66,7 @@ TEST(Registration, InitExit) {
 
 TEST(SubcommandEnvironment, ExitCodeBecomesRc) {
   PackageState* state = FreshState();
-  state->release(state, state->packageData);  // leave the allocation list empty
-  state->packageData = nullptr;
+  ReleasePackageData(state);  // leave the allocation list empty
   struct Case {
     std::string command;
     std::string rc;
