@@ -18,6 +18,20 @@ DbEnvironment& StartConnect(const SqlCall& call, ConnectArguments* copies) {
   return env;
 }
 
+int RefuseNulBytes(PackageState* state, const ConnectArguments& arguments) {
+  const struct {
+    const char* label;
+    const std::optional<std::string>& text;
+  } checked[] = {{"user", arguments.user},
+                 {"password", arguments.password},
+                 {"database", arguments.database},
+                 {"host", arguments.host}};
+  for (const auto& argument : checked)
+    if (argument.text && argument.text->find('\0') != std::string::npos)
+      return SetIntError(state, kBuild.backend.sourceName, __LINE__, errors::kNulInArgument, argument.label);
+  return 0;
+}
+
 int SplitHostAndPort(PackageState* state, const std::string& text, HostAndPort& out) {
   std::string_view host = text, port;
   bool hasPort = false;

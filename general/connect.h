@@ -37,6 +37,10 @@ struct ConnectArguments {
 // for memory running out is "out of memory.".
 DbEnvironment& StartConnect(const SqlCall& call, ConnectArguments* copies = nullptr);
 
+// A NUL byte in an argument, which the client libraries would cut the text
+// at: -67 after internal error 67 naming the first argument that holds one.
+int RefuseNulBytes(PackageState* state, const ConnectArguments& arguments);
+
 // A connection record's first step: the trace lines "OpenConnection" (what
 // the connect was given: where, which database, which user; "" for none) and
 // "AllocConnection", then a record of the back-end's type, named. Throws

@@ -131,6 +131,7 @@ APIRET APIENTRY MyConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     PackageState* state = call.state;
     ConnectArguments arguments;
     DbEnvironment& env = StartConnect(call, &arguments);
+    if (int status = RefuseNulBytes(state, arguments)) return call.Number(status);
     ServerAddress server;
     if (int status = ParseHost(state, arguments.host, server)) return call.Number(status);
     std::string connectionName;

@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kConnectionLostState = "08006";
 constexpr const char* kFailedTransactionState = "25P02";
-constexpr std::string_view kMask = "********";
 
 // The first line of a libpq message, without its "ERROR:  " or "FATAL:  ".
 std::string_view FirstLine(const char* message) {
@@ -23,6 +22,16 @@ std::string_view FirstLine(const char* message) {
   for (std::string_view label : {"ERROR:  ", "FATAL:  "})
     if (text.starts_with(label)) text.remove_prefix(label.size());
   return text.substr(0, text.find('\n'));
+}
+
+// A libpq message without its first "ERROR:  " or "FATAL:  " and the line
+// end after its last line.
+std::string_view WholeMessage(const char* message) {
+  std::string_view text = message ? message : "";
+  for (std::string_view label : {"ERROR:  ", "FATAL:  "})
+    if (text.starts_with(label)) text.remove_prefix(label.size());
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
 }
 
 // Where the server is, from the host argument.
@@ -72,7 +81,8 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   const std::optional<std::string>& user = arguments.user;
   const std::optional<std::string>& password = arguments.password;
   const std::optional<std::string>& database = arguments.database;
-  const std::string shownHost = server.conninfo ? MaskPasswords(*server.conninfo) : server.host.value_or("");
+  // The host argument as traces show it, whatever form it has.
+  const std::string shownHost = arguments.host ? MaskPasswords(*arguments.host) : std::string();
   auto connection = NewConnectionRecord<PgConnection>(state, name, shownHost.c_str(), database ? database->c_str() : "",
                                                       user ? user->c_str() : "");
 
@@ -103,7 +113,13 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   PGconn* handle = connection->handle.get();
   if (!handle) return SetIntError(state, kPgSource, __LINE__, errors::kOutOfMemory);
   if (PQstatus(handle) != CONNECTION_OK) {
-    std::string_view message = FirstLine(PQerrorMessage(handle));
+    // Every line libpq wrote (one or more for each host it tried), with no
+    // password it may repeat from the connection string.
+    std::vector<std::string> secrets;
+    if (arguments.host) CollectPasswords(*arguments.host, secrets);
+    if (password) secrets.push_back(*password);
+    std::string message = MaskMessage(WholeMessage(PQerrorMessage(handle)), secrets);
+    for (std::string& secret : secrets) std::fill(secret.begin(), secret.end(), '\0');
     SetSQLCA(state, -1, kConnectionLostState, message, "", 0);
     return -1;
   }
@@ -119,69 +135,6 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
 }
 
 }  // namespace
-
-std::string MaskPasswords(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  // A URI: the password after "user:" in its authority, and any
-  // "password=" among its parameters.
-  if (text.starts_with("postgresql://") || text.starts_with("postgres://")) {
-    const std::size_t authority = text.find("//") + 2;
-    const std::size_t end = std::min(text.find_first_of("/?", authority), text.size());
-    const std::size_t at = text.rfind('@', end);
-    std::size_t i = 0;
-    if (at != std::string_view::npos && at >= authority) {
-      const std::size_t colon = text.find(':', authority);
-      if (colon != std::string_view::npos && colon < at) {
-        out.append(text.substr(0, colon + 1)).append(kMask);
-        i = at;
-      }
-    }
-    const std::size_t query = text.find('?', i);
-    out.append(text.substr(i, query == std::string_view::npos ? text.size() - i : query - i));
-    if (query == std::string_view::npos) return out;
-    i = query;
-    while (i < text.size()) {
-      const std::size_t next = std::min(text.find('&', i + 1), text.size());
-      std::string_view part = text.substr(i, next - i);  // "?key=value" or "&key=value"
-      if (part.substr(1).starts_with("password="))
-        out.append(part.substr(0, 10)).append(kMask);
-      else
-        out.append(part);
-      i = next;
-    }
-    return out;
-  }
-  // keyword = value pairs; a value may be quoted with '...', with \' and \\ inside.
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t start = i;
-    while (i < text.size() && blank(text[i])) ++i;
-    const std::size_t keyStart = i;
-    while (i < text.size() && text[i] != '=' && !blank(text[i])) ++i;
-    const std::string_view keyword = text.substr(keyStart, i - keyStart);
-    while (i < text.size() && blank(text[i])) ++i;
-    if (i < text.size() && text[i] == '=') ++i;
-    while (i < text.size() && blank(text[i])) ++i;
-    out.append(text.substr(start, i - start));
-    const std::size_t valueStart = i;
-    if (i < text.size() && text[i] == '\'') {
-      for (++i; i < text.size() && text[i] != '\''; ++i)
-        if (text[i] == '\\') ++i;
-      if (i < text.size()) ++i;
-    } else {
-      for (; i < text.size() && !blank(text[i]); ++i)
-        if (text[i] == '\\') ++i;
-    }
-    i = std::min(i, text.size());
-    if (keyword == "password" && i > valueStart)
-      out.append(kMask);
-    else
-      out.append(text.substr(valueStart, i - valueStart));
-  }
-  return out;
-}
 
 int SetDbError(PackageState* state, PGconn* handle, const PGresult* result, const PgStatement* statement, int line) {
   TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kPgSource, line, static_cast<const void*>(statement),
@@ -292,6 +245,7 @@ APIRET APIENTRY PgConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     WipeOnExit wipeConninfo{server.conninfo};  // a connection string may hold a password too
     ConnectArguments arguments;
     DbEnvironment& env = StartConnect(call, &arguments);
+    if (int status = RefuseNulBytes(state, arguments)) return call.Number(status);
     if (int status = ParseHost(state, arguments.host, server)) return call.Number(status);
     std::string connectionName;
     if (int status = call.NewConnectionName(connectionName)) return call.Number(status);

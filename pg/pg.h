@@ -183,6 +183,12 @@ ColumnSizes SizesOf(Oid type, int modifier, int storageSize) noexcept;
 RexxFunctionHandler PgConnectFunction, PgCommandFunction, PgPrepareFunction, PgFetchFunction, PgDescribeFunction,
     PgDataSourcesFunction, PgTablesFunction, PgColumnsFunction, PgGetInsertIdFunction;
 
-// A connection string with the values of its passwords replaced by
-// "********", for traces.
+// A connection string or URI with its passwords replaced by "********", for
+// traces.
 std::string MaskPasswords(std::string_view conninfo);
+// Appends to out each password of a connection string or URI, as written and
+// as libpq reads it.
+void CollectPasswords(std::string_view conninfo, std::vector<std::string>& out);
+// A message of libpq with the secrets, and any password of a connection string
+// or URI it repeats, shown as "********".
+std::string MaskMessage(std::string_view message, const std::vector<std::string>& secrets);

@@ -128,4 +128,15 @@ call check 'absent password shown empty', pos('++   3: ""' || '0a'x, charin('tra
 call check 'password absent', pos(password, trace), 0
 call check 'commit ignores its argument', SQLCOMMIT('anything'), 0
 call check 'rollback', SQLROLLBACK(), 0
+
+/* A NUL byte in any argument is refused before the client library could cut
+   the text at it (a host "127.0.0.1" NUL "x" reached 127.0.0.1). */
+arguments = 'user password database host'
+do i = 1 to words(arguments)
+  a.1 = user; a.2 = password; a.3 = db; a.4 = host
+  a.i = a.i || '00'x || 'tail'
+  call check 'NUL in the' word(arguments, i), SQLCONNECT('z', a.1, a.2, a.3, a.4) SQLCA.INTERRM,,
+    '-67 DABREL-67: the' word(arguments, i) 'argument holds a NUL byte'
+  call check 'not connected' i, SQLDEFAULT('z'), -21
+end
 exit 0

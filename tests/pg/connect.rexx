@@ -76,6 +76,56 @@ trace = charin('trace.log', 1, chars('trace.log'))
 call check 'traced', pos('PGCONNECT', trace) > 0 & pos('********', trace) > 0, 1
 call check 'no password in it', pos(password, trace), 0
 call check 'connected all the same', PGDISCONNECT('t1') PGDISCONNECT('t2') PGDISCONNECT('t3'), '0 0 0'
+
+/* Every form a password may take, also those libpq refuses, and libpq's
+   messages that repeat part of the text: no trace (calls, variables,
+   internal routines) and no status variable shows the secret. Each case:
+   the host argument, the secret, the result. */
+cases = 'host='host 'port='port 'PASSWORD=Sekr1tA dbname='db'~Sekr1tA~-1',
+  '|host='host 'port='port 'user='user 'password='Quoted(password) 'Password=Sekr1tB dbname='db'~Sekr1tB~-1',
+  '|host='host 'port='port 'user='user 'password='Quoted(password) 'sslpassword=pw2secret dbname='db'~pw2secret~0',
+  '|host='host 'port='port 'password Sekr1tC~Sekr1tC~-1',
+  "|host="host "port="port "password='never closed Sekr1tD~Sekr1tD~-1",
+  '|postgresql://'user':pw6/secret@'host':'port'/'db'~pw6/secret~-1',
+  '|postgresql://'user':pw4%zzsecret@'host':'port'/'db'~pw4%zzsecret~-1',
+  '|POSTGRESQL://'user':Sekr1tE@'host'~Sekr1tE~-1',
+  '|postgresql://'host':'port'/'db'?user='user'&PassWord=Sekr1tF%2x~Sekr1tF~-1'
+call PGVARIABLE 'DEBUGFILE', 'secrets.log'
+call PGVARIABLE 'DEBUG', 7
+shown = ''
+n = 0
+do while cases \= ''
+  parse var cases where '~' secret.n '~' expected '|' cases
+  got = PGCONNECT('s', , , , where)
+  call check 'form' n 'result', got, strip(expected)
+  shown = shown PGCA.SQLERRM PGCA.SQLTEXT PGCA.INTERRM
+  if got = 0 then call PGDISCONNECT 's'
+  n = n + 1
+end
+call PGVARIABLE 'DEBUG', 0
+call PGVARIABLE 'DEBUGFILE', 'stderr'
+trace = charin('secrets.log', 1, chars('secrets.log'))
+call check 'the forms were traced', pos('PGCONNECT', trace) > 0 & pos('SetSQLCA', trace) > 0, 1
+do i = 0 to n - 1
+  call check 'form' i 'not in the trace', pos(secret.i, trace), 0
+  call check 'form' i 'not in the status', pos(secret.i, shown), 0
+end
+call check 'libpq said why', pos('invalid percent-encoded token: "********"', trace) > 0, 1
+
+/* A failed connect keeps every line libpq wrote: one for each host tried. */
+call check 'two hosts', PGCONNECT('w', user, password, db, 'host='host','host 'port=1,2'), -1
+call check 'both tried', pos('port 1 failed', PGCA.SQLERRM) > 0 & pos('port 2 failed', PGCA.SQLERRM) > 0, 1
+call check 'on lines of their own', pos('0a'x, PGCA.SQLERRM) > 0 & right(PGCA.SQLERRM, 1) \= '0a'x, 1
+
+/* A NUL byte in any argument is refused before libpq could cut the text at it. */
+arguments = 'user password database host'
+do i = 1 to words(arguments)
+  a.1 = user; a.2 = password; a.3 = db; a.4 = host
+  a.i = a.i || '00'x || 'tail'
+  call check 'NUL in the' word(arguments, i), PGCONNECT('z', a.1, a.2, a.3, a.4) PGCA.INTERRM,,
+    '-67 DABREL-67: the' word(arguments, i) 'argument holds a NUL byte'
+  call check 'not connected' i, PGDEFAULT('z'), -21
+end
 call check 'done', PGDISCONNECT('one') PGDISCONNECT('two') PGDEFAULT(), '0 0 '
 exit 0
 

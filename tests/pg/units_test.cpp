@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,8 +50,46 @@ TEST(MaskPasswords, EveryPasswordOfAConnectionString) {
       {"postgresql://u:secret@h:5/db", "postgresql://u:********@h:5/db"},
       {"postgres://u@h/db?password=s&sslmode=x", "postgres://u@h/db?password=********&sslmode=x"},
       {"postgresql://h/db", "postgresql://h/db"},
+      // keywords in any case, sslpassword, and forms libpq refuses
+      {"host=h PASSWORD=Sekr1t", "host=h PASSWORD=********"},
+      {"Password='a b' SSLPassword=pw2secret", "Password=******** SSLPassword=********"},
+      {"host=h password 'Sekr1t' port=5", "host=h password ******** port=5"},
+      {"host=h password='never closed port=5", "host=h password=********"},
+      {"password=a\\ b port=5", "password=******** port=5"},
+      // a URI in any case, a password with any characters
+      {"postgresql://u:pw6/secret@h/db", "postgresql://u:********@h/db"},
+      {"postgresql://u:a?b@c:d@h:5/db", "postgresql://u:********@h:5/db"},
+      {"POSTGRES://u:pw@h", "POSTGRES://u:********@h"},
+      {"postgresql://u:pw4%zzsecret@h", "postgresql://u:********@h"},
+      {"postgresql://h/db?SSLPASSWORD=x%26y&Password=z", "postgresql://h/db?SSLPASSWORD=********&Password=********"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskPasswords(c.text), c.masked) << c.text;
+}
+
+// libpq repeats pieces of what it was given in its messages, in double quotes.
+TEST(MaskPasswords, WhatLibpqRepeatsInItsMessages) {
+  const struct {
+    std::string conninfo;
+    std::string message;
+    std::string masked;
+  } cases[] = {
+      {"postgresql://u:pw4%zzsecret@h", "invalid percent-encoded token: \"pw4%zzsecret\"",
+       "invalid percent-encoded token: \"********\""},
+      // libpq reads the URI's password as a port, up to the '/'
+      {"postgresql://u:pw6/secret@h", "invalid integer value \"pw6\" for connection option \"port\"",
+       "invalid integer value \"********\" for connection option \"port\""},
+      {"postgresql://u:p%40ss@[::1", "end of string reached in URI: \"postgresql://u:p%40ss@[::1\"",
+       "end of string reached in URI: \"postgresql://u:********@[::1\""},
+      {"host=h password='a b\\'c'", "server said a b'c.", "server said ********."},
+      // a short password is looked for within quotes only
+      {"password=or", "connection to \"h\" failed: error or timeout \"or\"",
+       "connection to \"h\" failed: error or timeout \"********\""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> secrets;
+    CollectPasswords(c.conninfo, secrets);
+    EXPECT_EQ(MaskMessage(c.message, secrets), c.masked) << c.conninfo;
+  }
 }
 
 }  // namespace
