@@ -219,11 +219,10 @@ L  | CONNECT     | 'c', '', '', 'x.db', ''       | 0
 L  | DISCONNECT  | 'c'                           | 0
 MP | CONNECT     | 'c', mb, password, db         | -1
 M  | CONNECT     | 'c', user, mb, db             | -1  | ^'Access denied for user'
-M  | CONNECT     | 'c', user, nul, db            | -1  | ^'Access denied for user'
+MP | CONNECT     | 'c', user, nul, db            | -67 | 'the password argument holds a NUL byte'
 -- libpq's SCRAM hashes a password 4096 times with it as the key: one of 1 MB
 -- takes seconds (minutes under memcheck), so pelmar's row has one of 300 bytes
 P  | CONNECT     | 'c', user, long, db           | -1  | ^'connection to server'
-P  | CONNECT     | 'c', user, nul, db            | -1  | ^'connection to server'
 MP | CONNECT     | 'c', user, password, mb       | -1
 MP | CONNECT     | 'c', user, password, long     | -1
 M  | CONNECT     | 'c', user, password, db, long | -1  | ^'Unknown server host'
