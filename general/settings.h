@@ -59,7 +59,7 @@ enum SettingNumber : int {
 // A back-end numbers its own settings from kFirstBackendSetting on; their
 // integer values live in PackageData::backendSettings, one slot per number.
 inline constexpr int kFirstBackendSetting = 21;
-inline constexpr int kBackendSettingSlots = 4;
+inline constexpr int kBackendSettingSlots = 12;
 
 struct DatatypeEntry {
   std::string name;

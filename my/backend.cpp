@@ -58,7 +58,11 @@ const char* ServerVersion(const DbConnection* connection) noexcept {
   return version ? version : "";
 }
 
-constexpr SettingRow kSettings[] = {kConnectTimeoutRow};
+constexpr SettingRow kSettings[] = {
+    kConnectTimeoutRow,
+    // Read by each statement that loads a local file.
+    {"LOCALINFILE", kLocalInfile, kSettingBoolean, true, "SetLocalInfile", BackendInt{0}},
+};
 
 int SupportsThreads() noexcept { return mysql_thread_safe() ? 1 : 0; }
 

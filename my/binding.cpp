@@ -86,8 +86,6 @@ int AppendLiteral(PackageState* state, MYSQL* handle, std::string& out, const Bi
   return 0;
 }
 
-bool BackslashEscapes(MYSQL* handle) { return (handle->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0; }
-
 // The placemarkers of the statement's text, as the handle's SQL mode reads it.
 void UpdatePlacemarkers(MyStatement& statement, MYSQL* handle) {
   const int mode = BackslashEscapes(handle) ? 1 : 0;

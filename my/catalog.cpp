@@ -87,7 +87,7 @@ APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, MakeText ma
   MYSQL* handle = connection->handle.get();
   const std::string text = makeText(handle);
   SaveText(state, *statement, text);
-  if (int status = ExecuteStatement(state, handle, *statement)) return call.Number(status);
+  if (int status = ExecuteStatement(state, *connection, *statement)) return call.Number(status);
   if (int status = ReadColumns(state, *statement)) return call.Number(status);
 
   ComposeNames(statement->names, stem, kind.names);

@@ -41,6 +41,17 @@ int ParseHost(PackageState* state, const std::optional<std::string>& argument, S
   return 0;
 }
 
+// What every new handle is given before it connects, whatever the server: the
+// capability of sending local files, which the package needs for data it
+// sends itself, with a handler that refuses every request of the server that
+// the package has not granted for the statement it is sending.
+void PrepareHandle(PackageState* state, MyConnection& connection) {
+  MYSQL* handle = connection.handle.get();
+  my_bool localFiles = 1;
+  mysql_options(handle, MYSQL_OPT_LOCAL_INFILE, &localFiles);
+  InstallLocalInfileHandler(handle, connection.infile, &BackendSetting(state, kLocalInfile));
+}
+
 // Opens a server connection named name and installs its settings. 0 with *out
 // set, -10 when the client library cannot make a handle, -1 when the server
 // cannot be reached. Throws std::bad_alloc. When it fails the connection is
@@ -56,6 +67,7 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   connection->handle.reset(mysql_init(nullptr));
   if (!connection->handle) return SetIntError(state, kMySource, __LINE__, errors::kOutOfMemory);
   MYSQL* handle = connection->handle.get();
+  PrepareHandle(state, *connection);
   // 0 leaves the client library's own default
   if (unsigned seconds = static_cast<unsigned>(BackendSetting(state, kConnectTimeout)))
     mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);

@@ -64,7 +64,7 @@ APIRET APIENTRY MyDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
       // given values must have no placemarkers.
       if (!statement->substitute)
         if (int status = BindStatement(state, handle, *statement, 0, nullptr)) return call.Number(status);
-      if (int status = ExecuteStatement(state, handle, *statement)) return call.Number(status);
+      if (int status = ExecuteStatement(state, *connection, *statement)) return call.Number(status);
       if (!statement->result) return call.Error(errors::kNotQuery, statement->name.c_str());
     }
     MYSQL_RES* rows = statement->result.get();

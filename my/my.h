@@ -12,13 +12,56 @@
 #include <mysql.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Source name of this back-end in detailed internal error messages.
 inline constexpr const char* kMySource = "my/my";
+
+// LOCALINFILE 1: a script's own LOAD DATA LOCAL INFILE statement sends the
+// file it names to the server.
+inline constexpr int kLocalInfile = kFirstBackendSetting + 8;
+static_assert(kLocalInfile < kFirstBackendSetting + kBackendSettingSlots);
+
+// What a connection may send when the server asks for a local file: nothing
+// (every request is refused), or, for the one statement a LocalInfileGrant
+// covers, the one file of that name, or the data a reader makes. One request
+// is served per grant.
+struct LocalInfile {
+  // Writes the next bytes into buffer: their count, 0 at the end, or -1 after
+  // putting the reason into error.
+  using Reader = std::function<int(char* buffer, unsigned size, std::string& error)>;
+  std::string name;  // the file a request may name; empty: none may be served
+  Reader data;       // the package's own data for it; empty: the file itself
+  bool served = false;
+  const int* enabled = nullptr;  // the LOCALINFILE setting, for the refusal's message
+  int fd = -1;                   // the file being sent
+  std::string error;             // why the last request was refused or failed
+};
+
+// Grants the request for one file (name) during the statement sent while the
+// grant lives: the file itself, or what data gives when it is set.
+class LocalInfileGrant {
+ public:
+  LocalInfileGrant(LocalInfile& infile, std::string name, LocalInfile::Reader data = {});
+  LocalInfileGrant(const LocalInfileGrant&) = delete;
+  LocalInfileGrant& operator=(const LocalInfileGrant&) = delete;
+  ~LocalInfileGrant();
+
+ private:
+  LocalInfile& infile_;
+};
+
+// Makes infile answer the handle's requests for local files; enabled is the
+// LOCALINFILE setting.
+void InstallLocalInfileHandler(MYSQL* handle, LocalInfile& infile, const int* enabled) noexcept;
+// The file a LOAD DATA LOCAL INFILE or LOAD XML LOCAL INFILE statement names,
+// its literal read as the server reads it; none for any other text.
+std::optional<std::string> LocalInfileName(std::string_view text, bool backslashEscapes);
 
 // A client connection; mysql_close releases it, also when connecting failed.
 using ClientHandle = Owned<MYSQL, mysql_close>;
@@ -29,6 +72,7 @@ struct MyStatement;
 
 struct MyConnection : DbConnection {
   ClientHandle handle;
+  LocalInfile infile;  // answers the server's requests for local files
 
   MyStatement* Default() const noexcept;
 };
@@ -107,6 +151,11 @@ int BindStatement(PackageState* state, MYSQL* handle, MyStatement& statement, UL
 // character set and SQL mode. *out stays good until the statement changes.
 // 0, or a negative status after an internal error.
 int ComposeText(PackageState* state, MYSQL* handle, MyStatement& statement, std::string_view* out);
+// False when the handle's SQL mode (as the server last reported it) has
+// NO_BACKSLASH_ESCAPES.
+inline bool BackslashEscapes(MYSQL* handle) {
+  return (handle->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
+}
 // Gives back the room of a very large composed text.
 void ReleaseComposed(MyStatement& statement) noexcept;
 // Offsets of the ? placemarkers in an SQL text: not inside a quoted string, a
@@ -124,7 +173,8 @@ int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, s
 // place). A failure in a later result is recorded with SetDbError and, with
 // laterFailed given, sets *laterFailed and gives 0; without, it gives -1. The
 // first result is held either way.
-int ExecuteStatement(PackageState* state, MYSQL* handle, MyStatement& statement, bool* laterFailed = nullptr);
+int ExecuteStatement(PackageState* state, MyConnection& connection, MyStatement& statement,
+                     bool* laterFailed = nullptr);
 // Fills the statement's column table from its result, upper-casing the column
 // names in place. 0, or -26 when it holds no result. A result's columns are
 // read once: a later call (without its trace line) finds them in the table.

@@ -25,7 +25,7 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
   MYSQL* handle = connection->handle.get();
   if (int status = BindStatement(state, handle, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
   bool laterFailed = false;
-  if (int status = ExecuteStatement(state, handle, *statement, &laterFailed)) return call.Number(status);
+  if (int status = ExecuteStatement(state, *connection, *statement, &laterFailed)) return call.Number(status);
   if (statement->result) {
     SetRowCount(state, mysql_num_rows(statement->result.get()));
     return call.Number(laterFailed ? -1 : 0);
@@ -67,6 +67,17 @@ int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, s
 
 namespace {
 
+// True when a result that mysql_store_result did not give was lost: one was
+// due, or the library met an error (a connection lost while the rows
+// arrived leaves no columns to count).
+bool ResultLost(MYSQL* handle) { return mysql_field_count(handle) != 0 || mysql_errno(handle) != 0; }
+
+// The rows the last statement changed; the library's "none" (-1) reads 0.
+std::uint64_t ChangedRows(MYSQL* handle) {
+  const my_ulonglong rows = mysql_affected_rows(handle);
+  return rows == static_cast<my_ulonglong>(-1) ? 0 : rows;
+}
+
 // Reads off and drops the results after the first. 0, or -1 after SetDbError
 // for the first that failed (the server sends nothing after it).
 int ReadOtherResults(PackageState* state, MYSQL* handle, const MyStatement& statement) {
@@ -75,22 +86,31 @@ int ReadOtherResults(PackageState* state, MYSQL* handle, const MyStatement& stat
     if (rc < 0) break;
     if (rc > 0) return SetDbError(state, handle, &statement);
     StoredResult dropped(mysql_store_result(handle));
-    if (!dropped && mysql_field_count(handle) != 0) return SetDbError(state, handle, &statement);
+    if (!dropped && ResultLost(handle)) return SetDbError(state, handle, &statement);
   }
   return 0;
 }
 
 }  // namespace
 
-int ExecuteStatement(PackageState* state, MYSQL* handle, MyStatement& statement, bool* laterFailed) {
+int ExecuteStatement(PackageState* state, MyConnection& connection, MyStatement& statement, bool* laterFailed) {
+  MYSQL* handle = connection.handle.get();
   std::string_view text;
   if (int status = ComposeText(state, handle, statement, &text)) return status;
-  int sent = SendText(state, handle, &statement, text);
+  int sent = 0;
+  {
+    // The one file the script's own LOAD DATA LOCAL names may go to the server.
+    std::optional<LocalInfileGrant> grant;
+    if (BackendSetting(state, kLocalInfile))
+      if (std::optional<std::string> file = LocalInfileName(text, BackslashEscapes(handle)))
+        grant.emplace(connection.infile, std::move(*file));
+    sent = SendText(state, handle, &statement, text);
+  }
   ReleaseComposed(statement);
   if (sent != 0) return sent;
   statement.HoldResult(mysql_store_result(handle));
-  if (!statement.result && mysql_field_count(handle) != 0) return SetDbError(state, handle, &statement);
-  statement.changedRows = statement.result ? 0 : mysql_affected_rows(handle);
+  if (!statement.result && ResultLost(handle)) return SetDbError(state, handle, &statement);
+  statement.changedRows = statement.result ? 0 : ChangedRows(handle);
   if (ReadOtherResults(state, handle, statement) != 0) {
     if (!laterFailed) return -1;
     *laterFailed = true;
@@ -147,7 +167,7 @@ APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
       if (int status = BindStatement(state, handle, *statement, call.argc - 2, call.argv + 2))
         return call.Number(status);
     bool laterFailed = false;  // rows of the first result are delivered all the same
-    if (int status = ExecuteStatement(state, handle, *statement, &laterFailed)) return call.Number(status);
+    if (int status = ExecuteStatement(state, *connection, *statement, &laterFailed)) return call.Number(status);
 
     if (!statement->result) {
       // ROWCOUNT before the automatic COMMIT here, after it in SQLEXECUTE.

@@ -19,6 +19,10 @@
 #                    locations and source lines are replaced by N, PTR and N, and
 #                    the program's path by its name; SCRIPT.PROGRAM.out/.err,
 #                    when present, hold what one program of several is to write
+#   SCRIPT.fake      present: the script gets a fake MySQL server of its own
+#                    (tests/faults/fake-mysql-server.py, which says how it
+#                    misbehaves) on the loopback port in DABREL_TEST_FAKE_PORT;
+#                    it logs what it received into DABREL_TEST_FAKE_LOG
 #   SCRIPT.server    present and empty: the script gets a private MariaDB server of
 #                    its own, which it may kill and restart (DABREL_TEST_SERVER_CONTROL
 #                    kill|restart DABREL_TEST_SERVER_DIR); with REXX_TEST_POSTGRES
@@ -56,6 +60,7 @@ name=$(basename "$script")
 work=$(mktemp -d "${TMPDIR:-/tmp}/rexxtest.XXXXXX")
 database=
 pgdatabase=
+fake_pid=
 cleanup() {
   if [ -n "$database" ]; then
     mariadb --defaults-file="$DABREL_TEST_CLIENT_CNF" -e "DROP DATABASE IF EXISTS \`$database\`" >/dev/null 2>&1
@@ -63,6 +68,7 @@ cleanup() {
   if [ -n "$pgdatabase" ]; then
     $PELMAR_TEST_ADMIN -c "DROP DATABASE IF EXISTS \"$pgdatabase\" WITH (FORCE)" >/dev/null 2>&1
   fi
+  [ -n "$fake_pid" ] && kill "$fake_pid" 2>/dev/null
   declare -F stop_galera_cluster >/dev/null && stop_galera_cluster
   declare -F stop_private_mariadb >/dev/null && stop_private_mariadb
   declare -F stop_private_postgres >/dev/null && stop_private_postgres
@@ -140,6 +146,17 @@ if [ -n "${REXX_TEST_POSTGRES:-}" ]; then
     exit 1
   fi
   export PELMAR_TEST_DATABASE=$pgdatabase
+fi
+
+if [ -f "$script.fake" ]; then
+  python3 "$here/faults/fake-mysql-server.py" "$work/fake.port" "$work/fake.log" 2> "$work/fake.err" &
+  fake_pid=$!
+  for _ in $(seq 1 100); do [ -s "$work/fake.port" ] && break; sleep 0.05; done
+  if [ ! -s "$work/fake.port" ]; then
+    echo "the fake server did not start:"; cat "$work/fake.err"; exit 1
+  fi
+  DABREL_TEST_FAKE_PORT=$(cat "$work/fake.port")
+  export DABREL_TEST_FAKE_PORT DABREL_TEST_FAKE_LOG=$work/fake.log
 fi
 
 args='{script}'

@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev sqlite3
   libmariadb-dev mariadb-server mariadb-client galera-4 rsync openssl
   libpq-dev postgresql-15 postgresql-client-15 python3-psycopg2
-  libgtest-dev valgrind
+  libgtest-dev valgrind python3
   clang libclang-rt-14-dev clang-format clang-tidy
   man-db groff-base
 )
