@@ -58,6 +58,9 @@ class RowNames {
 
   // Composes the names of count columns under stem; nameOf(i) gives column
   // i's name. key (not 0) stands for what the column names were read from.
+  // A column's name becomes a tail that a variable can have (AppendColumnTail):
+  // each character that cannot be part of a REXX symbol becomes "_", and a
+  // name that an earlier column of the result has already gets "_2", "_3", ...
   template <class NameOf>
   void Compose(std::string_view stem, std::size_t count, NameOf nameOf, std::uint64_t key = 0) {
     key_ = key;
@@ -67,11 +70,14 @@ class RowNames {
     stem_.assign(stem);
     for (std::size_t i = 0; i < count; ++i) {
       std::string& s = names_[i];
-      s.assign(stem).append(1, '.').append(nameOf(i)).append(1, '.');
+      s.assign(stem).append(1, '.');
+      AppendColumnTail(s, nameOf(i));
+      s.append(1, '.');
       UppercaseBytes(s.data(), s.size());
       prefixLengths_[i] = s.size();
-      s.resize(s.size() + kNumberDigits);  // room for the row number
     }
+    MakeDistinct();
+    for (std::size_t i = 0; i < count; ++i) names_[i].resize(prefixLengths_[i] + kNumberDigits);  // room for n
   }
   // True when the names were composed under stem from what key stands for.
   bool ComposedFor(std::string_view stem, std::uint64_t key) const noexcept {
@@ -92,7 +98,16 @@ class RowNames {
     return {name, prefixLengths_[i] + digits.size()};
   }
 
+  // Appends column as a tail of a variable name: letters, digits and the
+  // other characters a symbol may hold (. ! ? _ @ # $) as they are, every
+  // other character, a UTF-8 sequence counting as one, as "_".
+  static void AppendColumnTail(std::string& out, std::string_view column);
+
  private:
+  // Gives a composed name that an earlier column has already the first of
+  // "_2", "_3", ... that makes it unlike every earlier one.
+  void MakeDistinct();
+
   std::vector<std::string> names_;  // prefix, then room for a row number
   std::vector<std::size_t> prefixLengths_;
   std::size_t count_ = 0;

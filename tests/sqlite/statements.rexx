@@ -98,10 +98,11 @@ call check 'none counted by a failing fetch', LITEPREPARE('ov', 'select abs(-922
 call check 'a schema change re-prepares', LITEPREPARE('s5', 'select a from t order by a') LITECOMMAND('create table later(z)'), '0 0'
 call check 'read after the change', LITEFETCH('s5') s5.a, '1 1'
 call check 'batch step error', LITEPREPARE('ov', 'select abs(-9223372036854775807 - 1) as v') LITEFETCH('ov', 2), '0 -1'
-call check 'row variable', LITEPREPARE('bv', 'select 1 as "a b"') LITEFETCH('bv'), '0 -16'
+/* Variables named after a statement whose name has a blank cannot be set. */
+call check 'row variable', LITEPREPARE('b v', 'select 1 as a') LITEFETCH('b v'), '0 -16'
 call check 'row variable text', LITECA.INTERRM, 'DABREL-16: unable to set REXX variable'
-call check 'batch row variable', LITEPREPARE('bv', 'select 1 as "a b"') LITEFETCH('bv', 1), '0 -16'
-call check 'batch count variable', LITEPREPARE('bv', 'select 1 as "a b" where 0') LITEFETCH('bv', 1), '0 -16'
+call check 'batch row variable', LITEPREPARE('b v', 'select 1 as a') LITEFETCH('b v', 1), '0 -16'
+call check 'batch count variable', LITEPREPARE('b v', 'select 1 as a where 0') LITEFETCH('b v', 1), '0 -16'
 call check 'count variable reports nothing', LITECA.INTCODE, 0
 
 /* Dispose. */
