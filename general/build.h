@@ -56,6 +56,9 @@ struct Backend {
   std::span<const DatatypeRow> datatypes;
   std::span<const FunctionRow> functions;  // every function, in table order: the one list of them
   std::span<const SettingRow> settings;    // its own package settings, numbered from kFirstBackendSetting
+  // Its own connection information, after the core's rows, numbered from
+  // kFirstBackendConnectionSetting.
+  std::span<const SettingRow> connectionSettings = {};
 
   // What the core's functions and the package's end need of the engine.
   // Releases a registered connection with its statements

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Overwrites a copied password when the copy goes, whichever way the call ends.
 struct WipeOnExit {
@@ -64,4 +65,27 @@ struct HostAndPort {
 
 // Splits the text; 0, or -65 after internal error 65 (raised in the back-end's
 // name) naming a port that is not a number from 1 to 65535.
-int SplitHostAndPort(PackageState* state, const std::string& text, HostAndPort& out);
+int SplitHostAndPort(PackageState* state, std::string_view text, HostAndPort& out);
+// A port's text as a number: 0, or -65 as SplitHostAndPort gives it (host
+// names the host it belongs to).
+int ReadPort(PackageState* state, std::string_view port, std::string_view host, unsigned& out);
+
+// A host list's entries, "host1:port1,host2:port2,...": the text split at its
+// commas (no host form holds one). A text without a comma is one entry. 0, or
+// -68 after internal error 68 for an empty entry.
+int SplitHostList(PackageState* state, std::string_view text, std::vector<std::string_view>& out);
+
+// One word of a host argument written as key=value words.
+struct HostWord {
+  std::string key;
+  std::string value;
+};
+// Reads words as libpq reads a connection string: key = value, separated by
+// blanks, blanks around "=" allowed; a value in single quotes may hold
+// blanks, with \' and \\ inside for a quote and a backslash (a backslash
+// escapes outside quotes too). True with the words in out; false with what
+// is wrong in problem.
+bool SplitHostWords(std::string_view text, std::vector<HostWord>& out, std::string& problem);
+// Records internal error 68 (in the back-end's name) about the host argument,
+// problem saying what is wrong. Returns -68.
+int BadHostArgument(PackageState* state, std::string_view problem);

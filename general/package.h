@@ -31,6 +31,7 @@ struct PackageData {
   int supportsSqlGetData = 0;
   int supportsThreads = 0;
   std::array<int, kBackendSettingSlots> backendSettings{};  // the back-end's own settings, by number
+  std::array<std::string, kBackendSettingSlots> backendTexts;  // the same for its text settings
   std::string nullStringOut;
   std::string nullStringIn;
   std::string debugFile;
@@ -65,6 +66,13 @@ inline int& BackendSetting(PackageData& data, int number) {
   return data.backendSettings[static_cast<std::size_t>(number - kFirstBackendSetting)];
 }
 inline int& BackendSetting(PackageState* state, int number) { return BackendSetting(Data(state), number); }
+// The value of one of the back-end's own text settings.
+inline std::string& BackendTextSetting(PackageData& data, int number) {
+  return data.backendTexts[static_cast<std::size_t>(number - kFirstBackendSetting)];
+}
+inline std::string& BackendTextSetting(PackageState* state, int number) {
+  return BackendTextSetting(Data(state), number);
+}
 
 extern const PackageDataType kPackageDataType;
 

@@ -14,11 +14,13 @@ namespace {
 constexpr std::size_t kTraceFileNameLimit = 255;
 
 std::string_view Text(const SqlVariable& node) {
+  if (const std::string* own = std::get_if<std::string>(&node.value)) return *own;
   std::string* const* text = std::get_if<std::string*>(&node.value);
   return text && *text ? std::string_view(**text) : std::string_view();
 }
 
 int IntValue(const SqlVariable& node) {
+  if (const int* own = std::get_if<int>(&node.value)) return *own;
   int* const* number = std::get_if<int*>(&node.value);
   return number && *number ? **number : 0;
 }
@@ -87,9 +89,11 @@ APIRET ChangeSetting(const SqlCall& call, SqlVariable& node) {
   switch (row.type) {
     case kSettingString: {
       std::string_view text = call.Text(1);
-      std::size_t longest = IdentifierLimit() - 1;
+      const BackendText* own = std::get_if<BackendText>(&row.source);
+      std::size_t longest = own ? own->longest : IdentifierLimit() - 1;
       if (text.size() > longest) return call.Error(errors::kIdentifierTooLong, static_cast<int>(longest));
       if (std::string* setting = std::get<std::string*>(node.value)) setting->assign(text);
+      if (own && kBuild.backend.settingChanged) kBuild.backend.settingChanged(call.state, row.number);
       break;
     }
     case kSettingInteger: {

@@ -80,7 +80,8 @@ std::span<const SettingRow> ConnectionRows() {
 }
 
 const SettingRow* FindRow(int number) {
-  for (std::span<const SettingRow> rows : {PackageRows(), kBuild.backend.settings, ConnectionRows()})
+  for (std::span<const SettingRow> rows :
+       {PackageRows(), kBuild.backend.settings, ConnectionRows(), kBuild.backend.connectionSettings})
     for (const SettingRow& row : rows)
       if (row.number == number) return &row;
   return nullptr;
@@ -93,6 +94,7 @@ SettingValue InitialValue(PackageData& data, const SettingRow& row, const DbConn
           [](std::monostate) -> SettingValue { return {}; },
           [&](const IntField& f) -> SettingValue { return &(data.*f.field = f.initial); },
           [&](const BackendInt& f) -> SettingValue { return &(BackendSetting(data, row.number) = f.initial); },
+          [&](const BackendText& f) -> SettingValue { return &(BackendTextSetting(data, row.number) = f.initial); },
           [&](const TextField& f) -> SettingValue { return &(data.*f.field = f.initial); },
           [&](const ConnectionText& f) -> SettingValue { return &(data.*f.field = f.initial(connection)); },
           [](const NameListCopy& f) -> SettingValue { return StringList(f.names.begin(), f.names.end()); },
@@ -101,6 +103,10 @@ SettingValue InitialValue(PackageData& data, const SettingRow& row, const DbConn
             for (const DatatypeRow& entry : f.rows.first(std::min(f.rows.size(), kDatatypeListLimit)))
               list.push_back({entry.name, entry.code, entry.bindAs});
             return list;
+          },
+          [&](const ConnectionOwn& f) -> SettingValue {
+            if (f.number) return f.number(connection);
+            return f.text(connection);
           },
       },
       row.source);
@@ -114,6 +120,8 @@ const void* Location(const SettingValue& value) {
                         [](std::string* text) -> const void* { return text; },
                         [](const StringList& list) -> const void* { return &list; },
                         [](const DatatypeList& list) -> const void* { return &list; },
+                        [](const int& number) -> const void* { return &number; },
+                        [](const std::string& text) -> const void* { return &text; },
                     },
                     value);
 }
@@ -211,4 +219,5 @@ void ReleasePackageSettings(PackageState* state) noexcept {
 
 void InstallConnectionSettings(PackageState* state, DbConnection& connection) {
   InstallRows(state, ConnectionRows(), connection.settings, &connection);
+  InstallRows(state, kBuild.backend.connectionSettings, connection.settings, &connection);
 }

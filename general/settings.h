@@ -57,9 +57,12 @@ enum SettingNumber : int {
 };
 
 // A back-end numbers its own settings from kFirstBackendSetting on; their
-// integer values live in PackageData::backendSettings, one slot per number.
+// values live in PackageData::backendSettings (integers) and
+// PackageData::backendTexts (texts), one slot per number. Its connection
+// information rows are numbered from kFirstBackendConnectionSetting on.
 inline constexpr int kFirstBackendSetting = 21;
 inline constexpr int kBackendSettingSlots = 12;
+inline constexpr int kFirstBackendConnectionSetting = kFirstBackendSetting + kBackendSettingSlots;
 
 struct DatatypeEntry {
   std::string name;
@@ -77,6 +80,10 @@ struct IntField {  // an int of the package's record
 struct BackendInt {  // an int of the back-end's slots, PackageData::backendSettings
   int initial;
 };
+struct BackendText {  // a string of the back-end's slots, PackageData::backendTexts
+  const char* initial;
+  std::size_t longest;  // the most characters SQLVARIABLE takes for it
+};
 struct TextField {  // a string of the package's record
   std::string PackageData::*field;
   const char* initial;
@@ -91,10 +98,17 @@ struct NameListCopy {  // each node's own copy of a list of names
 struct DatatypeListCopy {  // each node's own copy of a datatype table, at most 25 entries
   std::span<const DatatypeRow> rows;
 };
+// A value of the node's own, read from the connection being opened: a number
+// (integer and boolean rows) or a text (string rows). Each connection keeps
+// its own, unlike ConnectionText.
+struct ConnectionOwn {
+  int (*number)(const DbConnection* connection) noexcept = nullptr;
+  std::string (*text)(const DbConnection* connection) = nullptr;
+};
 // std::monostate: the setting has no value of its own (DEBUG stands for the
 // runtime's run flags).
-using SettingSource =
-    std::variant<std::monostate, IntField, BackendInt, TextField, ConnectionText, NameListCopy, DatatypeListCopy>;
+using SettingSource = std::variant<std::monostate, IntField, BackendInt, BackendText, TextField, ConnectionText,
+                                   NameListCopy, DatatypeListCopy, ConnectionOwn>;
 
 // The internal trace line the lookup writes for a row, after its entry line.
 enum class StepTrace : unsigned char {
@@ -113,18 +127,19 @@ struct SettingRow {
   SettingSource source;
   StepTrace trace = StepTrace::kConnection;
 
-  // Dynamic for the lists that each node copies, static for everything else.
+  // Dynamic for the values each node has of its own, static for everything else.
   SettingStorage storage() const noexcept {
-    return std::holds_alternative<NameListCopy>(source) || std::holds_alternative<DatatypeListCopy>(source)
+    return std::holds_alternative<NameListCopy>(source) || std::holds_alternative<DatatypeListCopy>(source) ||
+                   std::holds_alternative<ConnectionOwn>(source)
                ? kStorageDynamic
                : kStorageStatic;
   }
 };
 
 // A node's value: none, the int or string in the package's record (the nodes
-// of every list that holds the setting point at the same one), or a list of
-// the node's own.
-using SettingValue = std::variant<std::monostate, int*, std::string*, StringList, DatatypeList>;
+// of every list that holds the setting point at the same one), or a list, a
+// number or a text of the node's own.
+using SettingValue = std::variant<std::monostate, int*, std::string*, StringList, DatatypeList, int, std::string>;
 
 struct SqlVariable {
   const SettingRow* row;

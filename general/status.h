@@ -54,6 +54,9 @@ inline constexpr ErrorText kNamedBindValuesNumbered{66,
                                                     "named bind values are not supported by PostgreSQL; set "
                                                     "STANDARDPLACEMARKERS to 1 and mark the values with $1, $2, ..."};
 inline constexpr ErrorText kNulInArgument{67, "the %s argument holds a NUL byte"};
+inline constexpr ErrorText kBadHostArgument{68, "host argument: %s."};
+inline constexpr ErrorText kWritableOptionFile{
+    69, "option file \"%s\" may be changed by anyone, so it is not read: make it writable by its owner only."};
 inline constexpr ErrorText kFileOpen{86, "<open> on file <%s> failed: %s."};
 inline constexpr ErrorText kFileRead{86, "<read> on file <%s> failed: %s."};
 inline constexpr ErrorText kFileClose{86, "<close> on file <%s> failed: %s."};

@@ -60,8 +60,30 @@ const char* ServerVersion(const DbConnection* connection) noexcept {
 
 constexpr SettingRow kSettings[] = {
     kConnectTimeoutRow,
+    kReadTimeoutRow,
+    kWriteTimeoutRow,
+    kInitCommandRow,
+    {"CLUSTERREADY", kClusterReady, kSettingBoolean, true, "SetClusterReady", BackendInt{0}},
     // Read by each statement that loads a local file.
     {"LOCALINFILE", kLocalInfile, kSettingBoolean, true, "SetLocalInfile", BackendInt{0}},
+};
+
+MYSQL* Handle(const DbConnection* connection) noexcept {
+  return static_cast<const MyConnection*>(connection)->handle.get();
+}
+
+// ENCRYPTED and TLSVERSION: what the connection's TLS session says.
+int Encrypted(const DbConnection* connection) noexcept { return mysql_get_ssl_cipher(Handle(connection)) ? 1 : 0; }
+std::string TlsVersion(const DbConnection* connection) {
+  const char* version = nullptr;
+  if (!Encrypted(connection) || mariadb_get_infov(Handle(connection), MARIADB_CONNECTION_TLS_VERSION, &version) != 0)
+    return {};
+  return version ? version : "";
+}
+
+constexpr SettingRow kConnectionSettings[] = {
+    {"ENCRYPTED", kEncrypted, kSettingBoolean, false, "SetEncrypted", ConnectionOwn{.number = Encrypted}},
+    {"TLSVERSION", kTlsVersion, kSettingString, false, "SetTlsVersion", ConnectionOwn{.text = TlsVersion}},
 };
 
 int SupportsThreads() noexcept { return mysql_thread_safe() ? 1 : 0; }
@@ -89,6 +111,7 @@ extern const Backend kMySqlBackend{
     .datatypes = kDatatypeTable,
     .functions = kFunctions,
     .settings = kSettings,
+    .connectionSettings = kConnectionSettings,
     .releaseConnection = ReleaseConnection,
     .releaseStatement = ReleaseStatement,
     .closeStatement = CloseStatement,

@@ -27,6 +27,11 @@ inline constexpr const char* kMySource = "my/my";
 inline constexpr int kLocalInfile = kFirstBackendSetting + 8;
 static_assert(kLocalInfile < kFirstBackendSetting + kBackendSettingSlots);
 
+// CLUSTERREADY 1: a new connection passes over a Galera node that is not
+// ready for queries, as over a server that is down.
+inline constexpr int kClusterReady = kFirstBackendSetting + 5;
+static_assert(kClusterReady < kFirstBackendSetting + kBackendSettingSlots);
+
 // What a connection may send when the server asks for a local file: nothing
 // (every request is refused), or, for the one statement a LocalInfileGrant
 // covers, the one file of that name, or the data a reader makes. One request

@@ -57,7 +57,23 @@ const char* ServerVersion(const DbConnection* connection) noexcept {
   return version ? version : "";
 }
 
-constexpr SettingRow kSettings[] = {kConnectTimeoutRow};
+constexpr SettingRow kSettings[] = {kConnectTimeoutRow, kReadTimeoutRow, kWriteTimeoutRow, kInitCommandRow};
+
+PGconn* Handle(const DbConnection* connection) noexcept {
+  return static_cast<const PgConnection*>(connection)->handle.get();
+}
+
+// ENCRYPTED and TLSVERSION: what the connection's TLS session says.
+int Encrypted(const DbConnection* connection) noexcept { return PQsslInUse(Handle(connection)) ? 1 : 0; }
+std::string TlsVersion(const DbConnection* connection) {
+  const char* version = Encrypted(connection) ? PQsslAttribute(Handle(connection), "protocol") : nullptr;
+  return version ? version : "";
+}
+
+constexpr SettingRow kConnectionSettings[] = {
+    {"ENCRYPTED", kEncrypted, kSettingBoolean, false, "SetEncrypted", ConnectionOwn{.number = Encrypted}},
+    {"TLSVERSION", kTlsVersion, kSettingString, false, "SetTlsVersion", ConnectionOwn{.text = TlsVersion}},
+};
 
 int SupportsThreads() noexcept { return PQisthreadsafe() ? 1 : 0; }
 
@@ -80,6 +96,7 @@ extern const Backend kPostgresBackend{
     .datatypes = kDatatypeTable,
     .functions = kFunctions,
     .settings = kSettings,
+    .connectionSettings = kConnectionSettings,
     .releaseConnection = ReleaseConnection,
     .releaseStatement = ReleaseStatement,
     .closeStatement = CloseStatement,

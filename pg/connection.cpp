@@ -9,6 +9,7 @@
 #include "general/settings.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -36,15 +37,18 @@ std::string_view WholeMessage(const char* message) {
 
 // Where the server is, from the host argument.
 struct ServerAddress {
-  std::optional<std::string> host;  // a name, an address, or a socket folder
-  std::optional<std::string> port;
+  std::optional<std::string> host;  // names, addresses or socket folders, joined by commas
+  std::optional<std::string> port;  // their ports, joined by commas (an empty one: the default)
   std::optional<std::string> conninfo;  // a whole connection string
 };
 
-// Splits the host argument: "host", "host:port", "[ipv6-address]:port",
-// "[ipv6-address]", a bare IPv6 address, a socket folder (begins with "/"),
-// or a connection string (holds "=", or is a postgresql:// URI). 0, or -65 after internal error 65
-// naming a port that is not a number from 1 to 65535.
+// Splits the host argument: a connection string (holds "=", or is a
+// postgresql:// URI), or a host list, "host1:port1,host2:port2,...", each
+// entry "host", "host:port", "[ipv6-address]:port", "[ipv6-address]", a bare
+// IPv6 address or a socket folder (begins with "/"); one entry is a list too.
+// The list becomes libpq's host and port lists. 0, or a negative status after
+// internal error 65 (a port that is not a number from 1 to 65535) or 68 (an
+// empty entry).
 int ParseHost(PackageState* state, const std::optional<std::string>& argument, ServerAddress& out) {
   if (!argument) return 0;
   const std::string& text = *argument;
@@ -52,14 +56,34 @@ int ParseHost(PackageState* state, const std::optional<std::string>& argument, S
     out.conninfo = text;
     return 0;
   }
-  if (text.front() == '/') {
-    out.host = text;
-    return 0;
+  std::vector<std::string_view> entries;
+  if (int status = SplitHostList(state, text, entries)) return status;
+  // An empty entry of libpq's port list is the compiled-in port, not PGPORT
+  // as for a host alone.
+  const char* environmentPort = std::getenv("PGPORT");
+  const std::string_view defaultPort = environmentPort ? environmentPort : "";
+  std::string hosts, ports;
+  bool anyPort = false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0) {
+      hosts += ',';
+      ports += ',';
+    }
+    HostAndPort split;
+    if (entries[i].front() == '/')
+      split.host = entries[i];
+    else if (int status = SplitHostAndPort(state, entries[i], split))
+      return status;
+    hosts += split.host;
+    if (split.port) {
+      ports += std::to_string(split.port);
+      anyPort = true;
+    } else {
+      ports += defaultPort;
+    }
   }
-  HostAndPort split;
-  if (int status = SplitHostAndPort(state, text, split)) return status;
-  if (split.port) out.port = std::to_string(split.port);
-  if (!split.host.empty()) out.host = std::string(split.host);
+  if (hosts.find_first_not_of(',') != std::string::npos) out.host = std::move(hosts);
+  if (anyPort) out.port = std::move(ports);
   return 0;
 }
 
@@ -96,11 +120,27 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   };
   const std::optional<std::string> encoding = std::string("UTF8");
   const std::optional<std::string> application = std::string(kBuild.programName);
-  std::optional<std::string> timeout;
+  std::optional<std::string> timeout, keepalives, idle, interval, count, userTimeout;
   if (int seconds = BackendSetting(state, kConnectTimeout); seconds > 0) timeout = std::to_string(seconds);
+  // A server that went away unseen (its machine or the network down) is
+  // found by keepalive probes: half the time idle, then three probes.
+  if (int seconds = BackendSetting(state, kReadTimeout); seconds > 0) {
+    keepalives = "1";
+    idle = std::to_string(std::max(1, seconds / 2));
+    interval = std::to_string(std::max(1, (seconds - seconds / 2) / 3));
+    count = "3";
+  }
+  // Data the server does not acknowledge in time ends the connection.
+  if (int seconds = BackendSetting(state, kWriteTimeout); seconds > 0)
+    userTimeout = std::to_string(static_cast<long long>(seconds) * 1000);
   add("client_encoding", encoding);
   add("fallback_application_name", application);
   add("connect_timeout", timeout);
+  add("keepalives", keepalives);
+  add("keepalives_idle", idle);
+  add("keepalives_interval", interval);
+  add("keepalives_count", count);
+  add("tcp_user_timeout", userTimeout);
   add("dbname", server.conninfo);  // the first dbname is read as a connection string
   add("host", server.host);
   add("port", server.port);
@@ -124,6 +164,11 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
     return -1;
   }
   PQsetNoticeProcessor(handle, TraceNotice, nullptr);
+  if (const std::string& command = BackendTextSetting(state, kInitCommand); !command.empty()) {
+    ResultHandle result = Exec(handle, command.c_str());
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) return SetDbError(state, handle, result.get(), nullptr);
+  }
   InstallConnectionSettings(state, *connection);
   if (database)
     connection->database = *database;

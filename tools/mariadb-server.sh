@@ -144,6 +144,8 @@ password="${password//\"/\\\"}"
 socket=$socket
 EOF
   chmod 600 "$dir/client.cnf"
+  # The option file the client library reads after the system's.
+  printf '[client]\nsocket=%s\n' "$socket" >"$dir/my.cnf"
 
   _DABREL_PRIVATE_MARIADB_DIR=$dir
   export MYSQL_UNIX_PORT=$socket
@@ -155,6 +157,7 @@ EOF
   export DABREL_TEST_HOST6=$host6
   export DABREL_TEST_CLIENT_CNF=$dir/client.cnf
   export DABREL_TEST_SERVER_DIR=$dir
+  export MARIADB_HOME=$dir
   unset DABREL_TEST_NO_SERVER
   echo "Private MariaDB server: socket $socket, port $port, data in $dir" >&2
   return 0

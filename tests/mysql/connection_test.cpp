@@ -147,8 +147,9 @@ TEST_F(FailingConnect, ClosesTheServerSessionAndFreesTheRecord) {
     EXPECT_EQ(env->current, nullptr) << "node " << k;
     EXPECT_EQ(SettledSessions(watcher_, before), before) << "node " << k;
   }
-  // Seven connection settings: each of their nodes failed once.
-  EXPECT_EQ(failures, 7);
+  // Nine connection settings (the core's seven, ENCRYPTED and TLSVERSION):
+  // each of their nodes failed once.
+  EXPECT_EQ(failures, 9);
 }
 
 }  // namespace
