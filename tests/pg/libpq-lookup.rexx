@@ -41,8 +41,8 @@ do while lists \= ''
 end
 call check 'none answers', PGCONNECT('l', user, , db, host':1,'host':2') PGCA.SQLSTATE, '-1 08006'
 refused = 'connection to server at "'host'", port N failed: Connection refused'
-call check 'every server named', pos(changestr('N', refused, 1), PGCA.SQLERRM) = 1,
-  pos('0a'x || changestr('N', refused, 2), PGCA.SQLERRM) > 0, '1 1'
+call check 'every server named', (pos(changestr('N', refused, 1), PGCA.SQLERRM) = 1),
+  (pos('0a'x || changestr('N', refused, 2), PGCA.SQLERRM) > 0), '1 1'
 call check 'a connection string with lists', PGCONNECT('l', user, , db, 'host='host','host 'port=1,'port,
   'target_session_attrs=read-write') PGDISCONNECT('l'), '0 0'
 call check 'an empty entry', PGCONNECT('l', user, , db, host',,'host) PGCA.INTERRM,,

@@ -4,6 +4,7 @@
 
 #include "interpreter.h"
 #include "package.h"
+#include "status.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,7 @@ TEST(HostList, EntriesInTheirFormsAndEmptyOnesRefused) {
     for (const char* text : {"a,,b", ",a", "a,"}) {
       std::vector<std::string_view> entries;
       EXPECT_EQ(SplitHostList(state, text, entries), -68) << text;
+      WriteStatus(state);
       EXPECT_EQ(ScriptVariable("LITECA.INTERRM"),
                 std::string("DABREL-68: host argument: host list \"") + text + "\" has an empty entry.");
     }
@@ -101,6 +103,7 @@ TEST(HostList, EntriesInTheirFormsAndEmptyOnesRefused) {
     ASSERT_EQ(SplitHostList(state, "a:1,b:0", entries), 0);
     HostAndPort split;
     EXPECT_EQ(SplitHostAndPort(state, entries[1], split), -65);
+    WriteStatus(state);
     EXPECT_EQ(ScriptVariable("LITECA.INTERRM"),
               "DABREL-65: port \"0\" in host \"b:0\" is not a number from 1 to 65535.");
   });
