@@ -69,8 +69,9 @@ int SplitHostList(PackageState* state, std::string_view text, std::vector<std::s
   for (std::size_t start = 0;;) {
     const std::size_t comma = text.find(',', start);
     const std::string_view entry = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
-    if (entry.empty()) return BadHostArgument(state, FormatText("host list \"%.*s\" has an empty entry",
-                                                                static_cast<int>(text.size()), text.data()));
+    if (entry.empty())
+      return BadHostArgument(
+          state, FormatText("host list \"%.*s\" has an empty entry", static_cast<int>(text.size()), text.data()));
     out.push_back(entry);
     if (comma == std::string_view::npos) return 0;
     start = comma + 1;

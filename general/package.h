@@ -30,7 +30,7 @@ struct PackageData {
   int supportsDmlRowcount = 0;
   int supportsSqlGetData = 0;
   int supportsThreads = 0;
-  std::array<int, kBackendSettingSlots> backendSettings{};  // the back-end's own settings, by number
+  std::array<int, kBackendSettingSlots> backendSettings{};     // the back-end's own settings, by number
   std::array<std::string, kBackendSettingSlots> backendTexts;  // the same for its text settings
   std::string nullStringOut;
   std::string nullStringIn;

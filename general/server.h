@@ -25,12 +25,12 @@ inline constexpr std::size_t kInitCommandLimit = 4096;
 
 inline constexpr SettingRow kConnectTimeoutRow{"CONNECTTIMEOUT",    kConnectTimeout, kSettingInteger, true,
                                                "SetConnectTimeout", BackendInt{0}};
-inline constexpr SettingRow kReadTimeoutRow{"READTIMEOUT", kReadTimeout, kSettingInteger, true, "SetReadTimeout",
-                                            BackendInt{0}};
-inline constexpr SettingRow kWriteTimeoutRow{"WRITETIMEOUT",    kWriteTimeout, kSettingInteger, true,
-                                             "SetWriteTimeout", BackendInt{0}};
-inline constexpr SettingRow kInitCommandRow{"INITCOMMAND",    kInitCommand, kSettingString, true,
-                                            "SetInitCommand", BackendText{"", kInitCommandLimit}};
+inline constexpr SettingRow kReadTimeoutRow{"READTIMEOUT", kReadTimeout,     kSettingInteger,
+                                            true,          "SetReadTimeout", BackendInt{0}};
+inline constexpr SettingRow kWriteTimeoutRow{"WRITETIMEOUT", kWriteTimeout,     kSettingInteger,
+                                             true,           "SetWriteTimeout", BackendInt{0}};
+inline constexpr SettingRow kInitCommandRow{"INITCOMMAND", kInitCommand,     kSettingString,
+                                            true,          "SetInitCommand", BackendText{"", kInitCommandLimit}};
 
 // A connection's encryption, in its information: ENCRYPTED 1 when the
 // connection is encrypted, TLSVERSION the protocol's name ("TLSv1.3"), empty

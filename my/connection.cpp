@@ -37,8 +37,8 @@ struct TlsWord {
   mysql_option option;
 };
 constexpr TlsWord kTlsWords[] = {
-    {"ssl-ca", MYSQL_OPT_SSL_CA},         {"ssl-capath", MYSQL_OPT_SSL_CAPATH},  {"ssl-cert", MYSQL_OPT_SSL_CERT},
-    {"ssl-key", MYSQL_OPT_SSL_KEY},       {"ssl-crl", MYSQL_OPT_SSL_CRL},        {"tls-version", MARIADB_OPT_TLS_VERSION},
+    {"ssl-ca", MYSQL_OPT_SSL_CA},        {"ssl-capath", MYSQL_OPT_SSL_CAPATH}, {"ssl-cert", MYSQL_OPT_SSL_CERT},
+    {"ssl-key", MYSQL_OPT_SSL_KEY},      {"ssl-crl", MYSQL_OPT_SSL_CRL},       {"tls-version", MARIADB_OPT_TLS_VERSION},
     {"ssl-fp", MARIADB_OPT_TLS_PEER_FP},
 };
 constexpr std::string_view kVerifyWord = "ssl-verify-server-cert";
@@ -142,8 +142,8 @@ int ParseHostWords(PackageState* state, const std::string& text, ServerAddress& 
 int ParseHost(PackageState* state, const std::optional<std::string>& argument, ServerAddress& out) {
   if (!argument) return 0;
   const std::string& text = *argument;
-  int status = text.find('=') != std::string::npos ? ParseHostWords(state, text, out)
-                                                     : ParseServers(state, text, out.servers);
+  int status =
+      text.find('=') != std::string::npos ? ParseHostWords(state, text, out) : ParseServers(state, text, out.servers);
   if (status) return status;
   if (out.servers.size() == 1)
     out.where = out.servers[0].socket ? *out.servers[0].socket : out.servers[0].host.value_or("");
@@ -298,8 +298,9 @@ ServerFailure ConnectFailure(MYSQL* handle) {
   if (failure.number == kAccessDenied && !mysql_get_ssl_cipher(handle) &&
       mariadb_get_infov(handle, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities) == 0 &&
       (capabilities & CLIENT_SSL))
-    failure.message += "; the connection was not encrypted, and a server that requires TLS refuses a connection "
-                       "in clear so: give the host argument's TLS words (ssl-ca=...)";
+    failure.message +=
+        "; the connection was not encrypted, and a server that requires TLS refuses a connection "
+        "in clear so: give the host argument's TLS words (ssl-ca=...)";
   return failure;
 }
 

@@ -37,8 +37,8 @@ std::string_view WholeMessage(const char* message) {
 
 // Where the server is, from the host argument.
 struct ServerAddress {
-  std::optional<std::string> host;  // names, addresses or socket folders, joined by commas
-  std::optional<std::string> port;  // their ports, joined by commas (an empty one: the default)
+  std::optional<std::string> host;      // names, addresses or socket folders, joined by commas
+  std::optional<std::string> port;      // their ports, joined by commas (an empty one: the default)
   std::optional<std::string> conninfo;  // a whole connection string
 };
 
@@ -167,7 +167,8 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   if (const std::string& command = BackendTextSetting(state, kInitCommand); !command.empty()) {
     ResultHandle result = Exec(handle, command.c_str());
     const ExecStatusType status = PQresultStatus(result.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) return SetDbError(state, handle, result.get(), nullptr);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+      return SetDbError(state, handle, result.get(), nullptr);
   }
   InstallConnectionSettings(state, *connection);
   if (database)
