@@ -35,9 +35,9 @@ int TooMany(PackageState* state, std::size_t values, std::size_t limit) {
                      static_cast<int>(std::min(limit, kCountCeiling)));
 }
 
-// The leading decimal digits of an element count (0 when there are none),
-// stopping at kCountCeiling.
-std::size_t LeadingCount(const std::string& text) {
+}  // namespace
+
+std::size_t LeadingCount(std::string_view text) noexcept {
   std::size_t n = 0;
   for (char c : text) {
     if (c < '0' || c > '9') break;
@@ -45,6 +45,8 @@ std::size_t LeadingCount(const std::string& text) {
   }
   return n;
 }
+
+namespace {
 
 // Makes room for a value of length bytes in the entry: its buffer is reused
 // while it is at least that large and not far larger.
@@ -399,8 +401,8 @@ int StemsToList(PackageState* state, const std::string& first, const std::string
   return 0;
 }
 
-int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings) {
-  const std::vector<std::string_view>& s = strings.strings;
+int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& target,
+                          std::span<const std::string_view> s) {
   if (s.size() % 2 != 0) return SetIntError(state, kCoreSource, __LINE__, errors::kBindNotPaired);
   if (s.size() / 2 > target.maxValues) return TooMany(state, s.size() / 2, target.maxValues);
   ConnectionDatatypes datatypes(target.connection);
@@ -432,10 +434,9 @@ int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& t
   return static_cast<int>(LeaveRxFunction(state, "ConvertBindByStandard", 0));
 }
 
-int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& target, const ArgumentList& strings) {
-  const std::vector<std::string_view>& s = strings.strings;
+int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& target, std::span<const std::string_view> s) {
   TraceInternal(state, "ConvertBindByName", "%p,%d,%p", target.statement, static_cast<int>(s.size()),
-                static_cast<const void*>(&strings));
+                static_cast<const void*>(s.data()));
   if (s.size() % 2 != 0) return SetIntError(state, kCoreSource, __LINE__, errors::kBindNotPaired);
   if (s.size() / 2 > target.maxValues) return TooMany(state, s.size() / 2, target.maxValues);
   // A placemarker that gets no value in this call binds NULL, never a value
@@ -491,7 +492,7 @@ int ConvertBindValues(PackageState* state, BindSet& set, const BindTarget& targe
     } else {
       status = ArgumentsToList(state, count, args, list);
     }
-    if (status == 0) status = ConvertBindByStandard(state, set, target, list);
+    if (status == 0) status = ConvertBindByStandard(state, set, target, list.strings);
   } else {
     const bool dotted = args[0].strptr && args[0].strlength == 1 && args[0].strptr[0] == '.';
     if (dotted && count == 2 && EndsWithStop(args[1])) {
@@ -505,11 +506,17 @@ int ConvertBindValues(PackageState* state, BindSet& set, const BindTarget& targe
     } else {
       status = ArgumentsToList(state, count, args, list);
     }
-    if (status == 0) status = ConvertBindByName(state, set, target, list);
+    if (status == 0) status = ConvertBindByName(state, set, target, list.strings);
   }
   if (status != 0) {
     ReleaseArgumentList(state, set.arguments);
     return status;
   }
   return static_cast<int>(LeaveRxFunction(state, "ConvertBindValues", 0));
+}
+
+int ConvertBindStrings(PackageState* state, BindSet& set, const BindTarget& target,
+                       std::span<const std::string_view> strings) {
+  return Data(state).standardPlacemarkers != 0 ? ConvertBindByStandard(state, set, target, strings)
+                                               : ConvertBindByName(state, set, target, strings);
 }

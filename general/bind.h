@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,5 +94,14 @@ struct BindTarget {
 // refuseLength's result for a value that is too long). In the named form a
 // placemarker that gets no value binds NULL; a name given twice takes the last.
 int ConvertBindValues(PackageState* state, BindSet& set, const BindTarget& target, ULONG count, const RXSTRING* args);
+// Converts strings that a call's arguments would give after their stems were
+// read: pairs of datatype and value (or, in the named form, of placemarker
+// name and value). The same conversion as ConvertBindValues's, without the
+// argument list; 0 or a negative status.
+int ConvertBindStrings(PackageState* state, BindSet& set, const BindTarget& target,
+                       std::span<const std::string_view> strings);
+// The element count a stem's element 0 holds: its leading decimal digits (0
+// when there are none), stopping at INT_MAX.
+std::size_t LeadingCount(std::string_view text) noexcept;
 // Releases the set's argument list; the caller's pointer is empty after.
 void ReleaseArgumentList(PackageState* state, std::unique_ptr<ArgumentList>& list) noexcept;

@@ -24,6 +24,7 @@ inline constexpr ErrorText kNotInteger{7, "value is not a valid integer."};
 inline constexpr ErrorText kOutOfMemory{10, "out of memory"};
 inline constexpr ErrorText kOutOfMemoryRegistry{10, "out of memory."};
 inline constexpr ErrorText kArrayCountMissing{10, "rexx variable not found"};
+inline constexpr ErrorText kStemElementMissing{10, "rexx variable \"%s\" not found"};
 inline constexpr ErrorText kUnknownVariable{11, "unknown variable \"%s\"."};
 inline constexpr ErrorText kNotSettable{12, "variable \"%s\" is not settable."};
 inline constexpr ErrorText kNotQuery{13, "statement \"%s\" is not a query."};

@@ -109,6 +109,19 @@ int ApplyBindValues(PackageState* state, LiteStatement& statement);
 // nothing and its last successful count of values stays.
 int BindArguments(PackageState* state, LiteStatement& statement, ULONG count, const RXSTRING* args);
 
+// What the bind conversion works for with the statement's prepared statement
+// and its connection's limits.
+BindTarget TargetOf(LiteStatement& statement);
+// Runs the bound statement to its end, reading past the rows it returns, and
+// resets it: *rows the rows it returned, *changes the rows it changed. 0, or
+// -1 after an engine error (the statement is reset and stopped).
+int RunOnce(PackageState* state, LiteStatement& statement, std::uint64_t* rows, std::uint64_t* changes);
+// What AUTOCOMMIT does after a run of the statement.
+void CommitAfterRun(PackageState* state, LiteStatement& statement);
+// LITEEXECUTE(name, 'ROWS', first., column stems...): the statement run once
+// for each row of the stems, in one transaction unless one is open.
+APIRET RunRows(const SqlCall& call, LiteStatement& statement);
+
 // COMMIT or ROLLBACK on the connection: 0, -1 after a database error.
 int EndTransaction(PackageState* state, DbConnection& connection, bool commit);
 // SQLOPEN's work (open true) and SQLEXECUTE's.

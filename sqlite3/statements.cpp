@@ -4,6 +4,7 @@
 #include "common/rxpack/trace.h"
 #include "common/rxpack/variables.h"
 #include "general/build.h"
+#include "general/bulk.h"
 #include "general/sqltext.h"
 
 #include <algorithm>
@@ -59,18 +60,34 @@ int StepFailed(PackageState* state, LiteStatement& statement) {
   return -1;
 }
 
-// Runs a statement to its end, reading past the rows it returns, and resets
-// it. *count: the rows for a statement with result columns, else its changes.
-// 0, or -1 after an engine error.
-int RunToEnd(PackageState* state, LiteStatement& statement, std::uint64_t* count) {
+}  // namespace
+
+int RunOnce(PackageState* state, LiteStatement& statement, std::uint64_t* rows, std::uint64_t* changes) {
   if (!statement.prepared) return StepFailed(state, statement);
-  std::uint64_t rows = 0;
+  std::uint64_t returned = 0;
   int rc;
-  while ((rc = Step(statement)) == SQLITE_ROW) ++rows;
+  while ((rc = Step(statement)) == SQLITE_ROW) ++returned;
   if (rc != SQLITE_DONE) return StepFailed(state, statement);
-  *count = statement.columnCount > 0 ? rows : static_cast<std::uint64_t>(sqlite3_changes64(Handle(statement)));
+  *rows = returned;
+  *changes = static_cast<std::uint64_t>(sqlite3_changes64(Handle(statement)));
   Rewind(statement);
+  return 0;
+}
+
+void CommitAfterRun(PackageState* state, LiteStatement& statement) {
   if (Commits(statement)) AutoCommit(state, statement);
+}
+
+namespace {
+
+// Runs a statement to its end, reading past the rows it returns, resets it
+// and commits as AUTOCOMMIT says. *count: the rows for a statement with
+// result columns, else its changes. 0, or -1 after an engine error.
+int RunToEnd(PackageState* state, LiteStatement& statement, std::uint64_t* count) {
+  std::uint64_t rows = 0, changes = 0;
+  if (int status = RunOnce(state, statement, &rows, &changes)) return status;
+  *count = statement.columnCount > 0 ? rows : changes;
+  CommitAfterRun(state, statement);
   return 0;
 }
 
@@ -202,17 +219,21 @@ int ApplyBindValues(PackageState* state, LiteStatement& statement) {
   return 0;
 }
 
+BindTarget TargetOf(LiteStatement& statement) {
+  const LiteConnection& connection = *Lite(statement.connection);
+  return {&statement,
+          statement.connection,
+          statement.prepared.get(),
+          EnginePlacemarkerIndex,
+          connection.placemarkerLimit,
+          connection.valueLengthLimit,
+          RefuseLength};
+}
+
 int BindArguments(PackageState* state, LiteStatement& statement, ULONG count, const RXSTRING* args) {
   BindSet& binds = statement.binds;
   sqlite3_stmt* prepared = statement.prepared.get();
-  const LiteConnection& connection = *Lite(statement.connection);
-  BindTarget target{&statement,
-                    statement.connection,
-                    prepared,
-                    EnginePlacemarkerIndex,
-                    connection.placemarkerLimit,
-                    connection.valueLengthLimit,
-                    RefuseLength};
+  const BindTarget target = TargetOf(statement);
   const int previous = binds.count;
   if (int status = ConvertBindValues(state, binds, target, count, args)) {
     ReleaseArgumentList(state, binds.arguments);
@@ -391,6 +412,7 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
   statement->cursor = Cursor::kStopped;  // until it has its values
   if (open && !statement->query) return call.Error(errors::kNotQuery, statement->name.c_str());
   statement->rowsFetched = 0;
+  if (!open && IsRowsForm(call.argc - 1, call.argv + 1)) return RunRows(call, *statement);
   if (int status = BindArguments(state, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
   if (statement->binds.count != 0 && ApplyBindValues(state, *statement) != 0) return call.Number(-1);
   statement->cursor = Cursor::kReady;
