@@ -5,7 +5,8 @@
 # side by side in one run, with Python's psycopg2 beside pelmar:
 #   instructions per item (callgrind, from the difference between two sizes),
 #   wall-clock medians at the large size, their ratios, and the peak memory of
-#   the large fetch and of a 1,000,000-row pelmar cursor; then the start-up of
+#   the large fetch and of a 1,000,000-row cursor of every build beside the
+#   floor's; then the start-up of
 #   an empty script against the interpreter's own runner, and the fetch of ten
 #   times the wall-clock rows against the fetch of those rows (linear delivery
 #   gives about 10).
@@ -84,7 +85,7 @@ if pelmar_only; then
 elif command -v mariadbd >/dev/null 2>&1 || [ -x /usr/sbin/mariadbd ]; then
   start_private_mariadb "$work/mariadb" >/dev/null
   dabrel=$root/build-bench/my/dabrel
-  "$dabrel" setup-mysql.rexx "$wall"
+  "$dabrel" setup-mysql.rexx 1000000
   for workload in fetch cursor; do
     row "dabrel $workload" "$dabrel" dabrel-$workload.rexx floor-my-$workload.rexx ""
   done
@@ -93,11 +94,16 @@ else
 fi
 
 rss() { "$peakrss" "$@" 2>&1 >/dev/null | sed -n 's/^peak-rss-kb //p'; }
+million=1000000
+if [ -n "${dabrel:-}" ]; then
+  s=$(rss "$dabrel" ./dabrel-cursor.rexx "$million")
+  f=$(rss "$floor" ./floor-my-cursor.rexx "$million")
+  printf 'peak memory of the %d-row cursor: dabrel %s kB, floor %s kB\n' "$million" "$s" "$f"
+fi
 
 start_private_postgres "$work/postgres" 2>/dev/null
 if [ -n "${PELMAR_TEST_ADMIN:-}" ] && [ -z "${PELMAR_TEST_NO_SERVER:-}" ]; then
   pelmar=$root/build-bench/pg/pelmar
-  million=1000000
   "$pelmar" setup-pg.rexx "$million"
   for workload in fetch cursor; do
     row "pelmar $workload" "$pelmar" pelmar-$workload.rexx floor-pg-$workload.rexx ""
@@ -151,3 +157,6 @@ fastest_ms() {
 a=$(fastest_ms "$sorvik" ./sorvik-fetch.rexx "large.db $wall")
 b=$(fastest_ms "$sorvik" ./sorvik-fetch.rexx "large.db $(( 10 * wall ))")
 printf 'sorvik fetch of %d rows: %s ms, of %d rows: %s ms, ratio %s\n' "$wall" "$a" $(( 10 * wall )) "$b" "$(ratio "$b" "$a")"
+s=$(rss "$sorvik" ./sorvik-cursor.rexx "large.db $million")
+f=$(rss "$floor" ./floor-cursor.rexx "large.db $million")
+printf 'peak memory of the %d-row cursor: sorvik %s kB, floor %s kB\n' "$million" "$s" "$f"

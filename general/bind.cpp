@@ -434,7 +434,8 @@ int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& t
   return static_cast<int>(LeaveRxFunction(state, "ConvertBindByStandard", 0));
 }
 
-int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& target, std::span<const std::string_view> s) {
+int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& target,
+                      std::span<const std::string_view> s) {
   TraceInternal(state, "ConvertBindByName", "%p,%d,%p", target.statement, static_cast<int>(s.size()),
                 static_cast<const void*>(s.data()));
   if (s.size() % 2 != 0) return SetIntError(state, kCoreSource, __LINE__, errors::kBindNotPaired);

@@ -395,6 +395,7 @@ bool IsServerWarning(const char* message) noexcept {
 }
 
 int EndTransaction(PackageState* state, DbConnection& connection, bool commit) {
+  FreeConnection(state, *My(&connection));
   MYSQL* handle = My(&connection)->handle.get();
   const std::string_view text = commit ? "COMMIT" : "ROLLBACK";
   if (mysql_real_query(handle, text.data(), text.size()) == 0) return 0;
@@ -409,12 +410,23 @@ int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> statement
 
 int ReleaseConnection(PackageState* state, DbConnection& connection) noexcept {
   TraceInternal(state, "ReleaseConnection", "%p", static_cast<void*>(&connection));
+  // A cursor that streams from the connection keeps its rows.
+  try {
+    FreeConnection(state, *My(&connection));
+  } catch (...) {
+    My(&connection)->streaming->StopStreaming();  // no room for them: the cursor ends
+  }
   return ReleaseRegisteredConnection(state, connection);  // closes the client connection; no COMMIT is sent
 }
 
 int SelectDatabase(PackageState* state, DbConnection& record) noexcept {
   MyConnection& connection = *My(&record);
   MYSQL* handle = connection.handle.get();
+  try {
+    FreeConnection(state, connection);
+  } catch (...) {
+    return SetIntError(state, kMySource, __LINE__, errors::kOutOfMemory);
+  }
   if (mysql_select_db(handle, connection.database.c_str()) != 0) return SetDbError(state, handle, connection.Default());
   return 0;
 }

@@ -77,12 +77,42 @@ struct MyStatement;
 
 struct MyConnection : DbConnection {
   ClientHandle handle;
-  LocalInfile infile;  // answers the server's requests for local files
+  LocalInfile infile;                // answers the server's requests for local files
+  MyStatement* streaming = nullptr;  // the statement whose result still has rows waiting on this connection
+  bool waitsForReader = false;       // the server waits long for a cursor's reader (net_write_timeout)
 
   MyStatement* Default() const noexcept;
 };
 
+// Rows of a streamed result held on the client: those read ahead when it was
+// opened, and all the rest once the connection was needed for another
+// statement.
+struct HeldRows {
+  static constexpr std::uint64_t kNull = std::uint64_t{1} << 63;  // added to the end of a NULL value
+
+  std::string bytes;                // the values, back to back
+  std::vector<std::uint64_t> ends;  // the end of each value in bytes, kNull added for NULL
+  std::size_t columns = 0;
+  std::size_t rows = 0;
+  std::size_t next = 0;  // the row delivered next
+
+  // Appends a row of the result. Throws std::bad_alloc.
+  void Append(MYSQL_ROW row, const unsigned long* lengths);
+  // No rows; the room of many is given back.
+  void Clear() noexcept;
+};
+
+// A failure met while the rest of a streamed result was read ahead of another
+// statement, for the fetch that reaches it to report.
+struct StreamFailure {
+  bool failed = false;
+  unsigned number = 0;
+  std::string sqlstate, message;
+};
+
 struct MyStatement : DbStatement {
+  ~MyStatement() override { StopStreaming(); }
+
   StoredResult result;                // the rows of the last execution, or none
   std::vector<MYSQL_FIELD*> columns;  // the result's field descriptions; valid while it is held
   RowNames names;                     // the variable names rows are delivered under
@@ -99,11 +129,29 @@ struct MyStatement : DbStatement {
   std::string composed;
   std::uint64_t definedFor = 0;  // the result whose columns the column table holds, upper-cased
 
-  // Takes over a new result, dropping the old one and its columns.
+  // A result that SQLOPEN streams: its rows come from held, then from the
+  // connection that streamingFrom names while rows wait there.
+  bool streamed = false;
+  MyConnection* streamingFrom = nullptr;
+  HeldRows held;
+  StreamFailure streamFailure;
+
+  // Takes over a new result, dropping the old one (and the rows of it that
+  // wait on a connection) and its columns.
   void HoldResult(MYSQL_RES* fresh) noexcept {
+    StopStreaming();
     ForgetColumns();
     result.reset(fresh);
     ++resultNumber;
+  }
+  // The rows that wait on the connection are not wanted: the result's
+  // release reads them off.
+  void StopStreaming() noexcept {
+    if (streamingFrom) streamingFrom->streaming = nullptr;
+    streamingFrom = nullptr;
+    streamed = false;
+    held.Clear();
+    streamFailure = {};
   }
   // Drops the result held and its columns.
   void DropResult() noexcept { HoldResult(nullptr); }
@@ -178,8 +226,35 @@ int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, s
 // place). A failure in a later result is recorded with SetDbError and, with
 // laterFailed given, sets *laterFailed and gives 0; without, it gives -1. The
 // first result is held either way.
-int ExecuteStatement(PackageState* state, MyConnection& connection, MyStatement& statement,
-                     bool* laterFailed = nullptr);
+// With stream, a result is taken unbuffered and streams on the connection
+// (StartStream).
+int ExecuteStatement(PackageState* state, MyConnection& connection, MyStatement& statement, bool* laterFailed = nullptr,
+                     bool stream = false);
+// Reads off the results after the first (a procedure's) and drops them, so
+// that the connection takes the next statement. 0; a failure is recorded
+// with SetDbError and, with laterFailed given, sets *laterFailed and gives 0;
+// without, it gives -1.
+int FinishResults(PackageState* state, MYSQL* handle, const MyStatement& statement, bool* laterFailed);
+
+// True when SQLOPEN streams the rows of the text: a query (SELECT, WITH,
+// VALUES, TABLE, after blanks, comments and parentheses). Other texts (CALL,
+// SHOW, ...) have their results stored.
+bool StreamsRows(std::string_view text) noexcept;
+// Reads rows of the statement's unbuffered result ahead. When the result
+// ends within the read-ahead it is held whole and the connection is free;
+// otherwise the rest waits on the connection, which streams it. 0, or -1
+// after SetDbError. laterFailed as for FinishResults.
+int StartStream(PackageState* state, MyConnection& connection, MyStatement& statement, bool* laterFailed);
+// Frees the connection for another statement: the rest of a result streaming
+// on it is read into the client. Throws std::bad_alloc.
+void FreeConnection(PackageState* state, MyConnection& connection);
+// The same for the connection with this handle.
+void FreeConnection(PackageState* state, MYSQL* handle);
+// FetchRow of a streamed result (FetchRow takes only stored ones), with the
+// same trace line. 0 delivered, 1 no more rows, -1 the server failed, -16 a
+// variable could not be set.
+int FetchStreamedRow(PackageState* state, MyStatement& statement, std::uint64_t n);
+
 // Fills the statement's column table from its result, upper-casing the column
 // names in place. 0, or -26 when it holds no result. A result's columns are
 // read once: a later call (without its trace line) finds them in the table.
@@ -203,8 +278,9 @@ inline void ComposeRowNames(MyStatement& statement, std::string_view stem) {
       },
       key);
 }
-// Delivers the next row under the composed names, numbered n (n 0: unnumbered).
-// 0 delivered, 1 no more rows, -16 a variable could not be set, -26 no result.
+// Delivers the next row of a stored result under the composed names,
+// numbered n (n 0: unnumbered). 0 delivered, 1 no more rows, -16 a variable
+// could not be set, -26 no result.
 int FetchRow(PackageState* state, MyStatement& statement, std::uint64_t n);
 // The value of a column: NULL gives the NULLSTRINGOUT text.
 inline std::string_view ColumnValue(PackageState* state, const MYSQL_ROW row, const unsigned long* lengths,

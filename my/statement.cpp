@@ -25,9 +25,14 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
   MYSQL* handle = connection->handle.get();
   if (int status = BindStatement(state, handle, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
   bool laterFailed = false;
-  if (int status = ExecuteStatement(state, *connection, *statement, &laterFailed)) return call.Number(status);
+  const bool stream = open && StreamsRows(statement->sql.view());
+  if (int status = ExecuteStatement(state, *connection, *statement, &laterFailed, stream)) return call.Number(status);
   if (statement->result) {
-    SetRowCount(state, mysql_num_rows(statement->result.get()));
+    // A streaming result's rows are not counted before they are fetched.
+    const std::uint64_t rows = !statement->streamed       ? mysql_num_rows(statement->result.get())
+                               : statement->streamingFrom ? 0
+                                                          : statement->held.rows;
+    SetRowCount(state, rows);
     return call.Number(laterFailed ? -1 : 0);
   }
   if (laterFailed) return call.Number(-1);
@@ -61,6 +66,7 @@ MyStatement& DefaultStatement(PackageState* state, MyConnection& connection) {
 }
 
 int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, std::string_view text) {
+  FreeConnection(state, handle);
   if (mysql_real_query(handle, text.data(), text.size()) != 0) return SetDbError(state, handle, statement);
   return 0;
 }
@@ -93,8 +99,22 @@ int ReadOtherResults(PackageState* state, MYSQL* handle, const MyStatement& stat
 
 }  // namespace
 
-int ExecuteStatement(PackageState* state, MyConnection& connection, MyStatement& statement, bool* laterFailed) {
+int FinishResults(PackageState* state, MYSQL* handle, const MyStatement& statement, bool* laterFailed) {
+  if (ReadOtherResults(state, handle, statement) == 0) return 0;
+  if (!laterFailed) return -1;
+  *laterFailed = true;
+  return 0;
+}
+
+int ExecuteStatement(PackageState* state, MyConnection& connection, MyStatement& statement, bool* laterFailed,
+                     bool stream) {
   MYSQL* handle = connection.handle.get();
+  if (stream && !connection.waitsForReader) {
+    // The server gives up a connection whose reader has not taken its rows
+    // for net_write_timeout (60 s): a cursor read slowly must not lose it.
+    if (int status = SendText(state, handle, &statement, "SET SESSION net_write_timeout = 86400")) return status;
+    connection.waitsForReader = true;
+  }
   std::string_view text;
   if (int status = ComposeText(state, handle, statement, &text)) return status;
   int sent = 0;
@@ -108,14 +128,11 @@ int ExecuteStatement(PackageState* state, MyConnection& connection, MyStatement&
   }
   ReleaseComposed(statement);
   if (sent != 0) return sent;
-  statement.HoldResult(mysql_store_result(handle));
+  statement.HoldResult(stream ? mysql_use_result(handle) : mysql_store_result(handle));
   if (!statement.result && ResultLost(handle)) return SetDbError(state, handle, &statement);
   statement.changedRows = statement.result ? 0 : ChangedRows(handle);
-  if (ReadOtherResults(state, handle, statement) != 0) {
-    if (!laterFailed) return -1;
-    *laterFailed = true;
-  }
-  return 0;
+  if (stream && statement.result) return StartStream(state, connection, statement, laterFailed);
+  return FinishResults(state, handle, statement, laterFailed);
 }
 
 int ReadColumnTable(PackageState* state, MyStatement& statement) {
@@ -219,6 +236,9 @@ APIRET APIENTRY MyFetchFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRX
     if (int status = call.RowsArgument(1, batch, limit)) return call.LongNumber(status);
     ReadColumns(state, *statement);
     ComposeRowNames(*statement, statement->name);
+    if (statement->streamed)
+      return call.LongNumber(FetchForScript(state, statement, statement->names, batch, limit,
+                                            [&](std::uint64_t n) { return FetchStreamedRow(state, *statement, n); }));
     return call.LongNumber(FetchForScript(state, statement, statement->names, batch, limit,
                                           [&](std::uint64_t n) { return FetchRow(state, *statement, n); }));
   });

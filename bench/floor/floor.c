@@ -240,7 +240,8 @@ static APIRET APIENTRY FloorMyOpen(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, P
   (void)n; (void)argc; (void)q;
   MYSQL_RES **res = &results[slot(&argv[0])];
   if (*res) mysql_free_result(*res);
-  if (mysql_real_query(my, argv[1].strptr, argv[1].strlength) || !(*res = mysql_store_result(my)))
+  /* The rows stream from the server as they are fetched, as dabrel's cursors do. */
+  if (mysql_real_query(my, argv[1].strptr, argv[1].strlength) || !(*res = mysql_use_result(my)))
     return answer(result, "-1");
   struct names *names = &cursorNames[slot(&argv[0])];
   names->count = (int)mysql_num_fields(*res);

@@ -75,7 +75,19 @@ call check 'committed rows kept', SQLCOMMAND('select count(*) as k, max(n) as to
 call check 'works on', SQLCOMMAND('insert into t values (51, ''new'')') SQLCOMMIT(), '0 0'
 call check 'named statements too', SQLPREPARE('q', 'select max(n) as top from t') SQLOPEN('q'),
   SQLFETCH('q') q.top, '0 0 1 51'
-call check 'dead one closes', SQLDISCONNECT('m'), 0
+/* The server dies while a cursor streams its rows: the fetch that needs a
+   row the server did not send fails, never a silent end. */
+call check 'streaming connection', SQLCONNECT('s', user, password, db), 0
+call check 'large cursor', SQLPREPARE('big', 'select seq as n, repeat(''p'', 200) as pad from seq_1_to_500000'),
+  SQLOPEN('big') SQLFETCH('big', 10) big.n.10, '0 0 10 10'
+control 'kill' folder
+call check 'killed while streaming', rc, 0
+do fetched = 10 while SQLFETCH('big') = 1; end
+call check 'the fetch fails', SQLCA.SQLCODE Lost(SQLCA.SQLERRM) (fetched < 500000), '-1 1 1'
+call check 'and stays at its end', SQLFETCH('big'), 0
+control 'restart' folder
+call check 'server back again', rc, 0
+call check 'dead one closes', SQLDISCONNECT('m') SQLDISCONNECT('s'), '0 0'
 call check 'done', SQLDISCONNECT('n'), 0
 exit 0
 
