@@ -394,15 +394,6 @@ bool IsServerWarning(const char* message) noexcept {
          std::strncmp(message, kWarningPrefix.data(), kWarningPrefix.size()) == 0;
 }
 
-int EndTransaction(PackageState* state, DbConnection& connection, bool commit) {
-  FreeConnection(state, *My(&connection));
-  MYSQL* handle = My(&connection)->handle.get();
-  const std::string_view text = commit ? "COMMIT" : "ROLLBACK";
-  if (mysql_real_query(handle, text.data(), text.size()) == 0) return 0;
-  if (IsServerWarning(mysql_error(handle))) return SetDbWarning(state, handle);
-  return SetDbError(state, handle, nullptr);
-}
-
 int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> statement) noexcept {
   TraceInternal(state, "ReleaseStatement", "%p", static_cast<void*>(statement.get()));
   return 0;  // the result and the saved text go with the record
@@ -424,10 +415,12 @@ int SelectDatabase(PackageState* state, DbConnection& record) noexcept {
   MYSQL* handle = connection.handle.get();
   try {
     FreeConnection(state, connection);
+    connection.inTransaction = TransactionOpen(connection);
+    if (mysql_select_db(handle, connection.database.c_str()) != 0)
+      return StatementFailed(state, connection, connection.Default());
   } catch (...) {
     return SetIntError(state, kMySource, __LINE__, errors::kOutOfMemory);
   }
-  if (mysql_select_db(handle, connection.database.c_str()) != 0) return SetDbError(state, handle, connection.Default());
   return 0;
 }
 
@@ -448,12 +441,14 @@ APIRET APIENTRY MyConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     if (int status = OpenConnection(state, connectionName, address, arguments, opened)) return call.Number(status);
     MyConnection& connection = RegisterConnection(env, std::move(opened));
 
-    static constexpr std::string_view kNoAutoCommit = "SET AUTOCOMMIT=0";
+    // The server commits nothing by itself until AUTOCOMMIT says so.
     MYSQL* handle = connection.handle.get();
-    if (mysql_real_query(handle, kNoAutoCommit.data(), kNoAutoCommit.size()) == 0)
+    if (mysql_autocommit(handle, 0) == 0) {
+      connection.serverAutocommit = 0;
       call.data().autoCommit = 0;
-    else
+    } else {
       SetDbError(state, handle, nullptr);
+    }
     return call.Number(0);
   });
 }

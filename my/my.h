@@ -75,11 +75,28 @@ using StoredResult = Owned<MYSQL_RES, mysql_free_result>;
 
 struct MyStatement;
 
+// A transaction the server ended by itself: what it said, and whether the
+// connection went with it.
+struct EndedTransaction {
+  std::string reason;
+  unsigned code = 0;
+  bool lost = false;
+};
+
 struct MyConnection : DbConnection {
   ClientHandle handle;
   LocalInfile infile;                // answers the server's requests for local files
   MyStatement* streaming = nullptr;  // the statement whose result still has rows waiting on this connection
   bool waitsForReader = false;       // the server waits long for a cursor's reader (net_write_timeout)
+  // The server's autocommit as the package last set it; -1 before it did.
+  int serverAutocommit = -1;
+  // Whether a transaction was open before the statement being sent, as the
+  // server's status said after the one before.
+  bool inTransaction = false;
+  bool lost = false;  // the connection is gone, and any transaction with it
+  // Set when the server ended the open transaction by itself; every
+  // statement is refused until ROLLBACK.
+  std::optional<EndedTransaction> ended;
 
   MyStatement* Default() const noexcept;
 };
@@ -165,6 +182,13 @@ inline MyStatement* MyConnection::Default() const noexcept { return static_cast<
 
 inline MyConnection* My(DbConnection* connection) noexcept { return static_cast<MyConnection*>(connection); }
 
+// Whether the connection has a transaction open, as the server's status said
+// after the last statement; none once the connection is lost, whatever the
+// status said before.
+inline bool TransactionOpen(const MyConnection& connection) noexcept {
+  return !connection.lost && (connection.handle->server_status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
 // Records the last failure of the handle in the status stem (SQLCODE -1, the
 // server's SQLSTATE, the library's message, the statement's text, the error
 // number as NATIVECODE). Returns -1.
@@ -182,7 +206,22 @@ int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> statement
 int ReleaseConnection(PackageState* state, DbConnection& connection) noexcept;
 // SQLDEFAULT's step on the server: the connection's database selected again. 0 or -1.
 int SelectDatabase(PackageState* state, DbConnection& connection) noexcept;
-// COMMIT or ROLLBACK on the connection: 0, -1 after a database error, 1 after a warning.
+// The step before each statement sent on the connection: the server's
+// autocommit set as the AUTOCOMMIT setting says, and what the server's status
+// says of the open transaction noted. 0, or -1 after the status stem got the
+// reason: the server ended the transaction (SQLSTATE 40001, or 25000 when the
+// connection was lost) and the script has not yet rolled it back, or the
+// autocommit could not be set.
+int StartStatement(PackageState* state, MyConnection& connection, const MyStatement* statement,
+                   int line = __builtin_LINE());
+// Records the last failure on the connection (SetDbError with the
+// statement) and whether it ended the transaction that was open. Returns -1.
+int StatementFailed(PackageState* state, MyConnection& connection, const MyStatement* statement,
+                    int line = __builtin_LINE());
+// COMMIT or ROLLBACK on the connection: 0, -1 after a database error, 1 after
+// a warning. COMMIT fails while the server's end of the transaction stands,
+// and with SQLSTATE 08007 when the connection is lost during it; ROLLBACK
+// then gives 0 and lets the connection take statements again.
 int EndTransaction(PackageState* state, DbConnection& connection, bool commit);
 // SQLOPEN's work (open true) and SQLEXECUTE's.
 APIRET RunNamedStatement(const SqlCall& call, bool open);
@@ -217,8 +256,8 @@ void ReleaseComposed(MyStatement& statement) noexcept;
 // inside /*! ... */ comments runs, so its placemarkers count.
 void FindPlacemarkers(std::string_view text, bool backslashEscapes, std::vector<std::size_t>& out);
 
-// Sends text on the handle; 0 or -1 after SetDbError with the statement.
-int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, std::string_view text);
+// Sends text on the connection; 0 or -1 after StatementFailed with the statement.
+int SendText(PackageState* state, MyConnection& connection, const MyStatement* statement, std::string_view text);
 // Sends the statement's saved text on the handle and stores its first result
 // in the statement, replacing what it held; the results that follow (a
 // procedure's) are read off and dropped, so the connection takes the next
@@ -234,7 +273,7 @@ int ExecuteStatement(PackageState* state, MyConnection& connection, MyStatement&
 // that the connection takes the next statement. 0; a failure is recorded
 // with SetDbError and, with laterFailed given, sets *laterFailed and gives 0;
 // without, it gives -1.
-int FinishResults(PackageState* state, MYSQL* handle, const MyStatement& statement, bool* laterFailed);
+int FinishResults(PackageState* state, MyConnection& connection, const MyStatement& statement, bool* laterFailed);
 
 // True when SQLOPEN streams the rows of the text: a query (SELECT, WITH,
 // VALUES, TABLE, after blanks, comments and parentheses). Other texts (CALL,

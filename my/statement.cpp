@@ -5,17 +5,6 @@
 
 #include "common/rxpack/trace.h"
 
-namespace {
-
-// After a statement without result columns: with AUTOCOMMIT on, COMMIT. A
-// failure shows in the status stem and changes no result.
-void CommitIfAutomatic(PackageState* state, MYSQL* handle, const MyStatement& statement) {
-  if (Data(state).autoCommit != 1) return;
-  SendText(state, handle, &statement, "COMMIT");
-}
-
-}  // namespace
-
 // SQLOPEN and SQLEXECUTE; open refuses statements without result columns.
 APIRET RunNamedStatement(const SqlCall& call, bool open) {
   PackageState* state = call.state;
@@ -37,7 +26,6 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
   }
   if (laterFailed) return call.Number(-1);
   if (open) return call.Error(errors::kNotQuery, statement->name.c_str());
-  CommitIfAutomatic(state, handle, *statement);
   SetRowCount(state, statement->changedRows);
   return call.Number(0);
 }
@@ -65,9 +53,10 @@ MyStatement& DefaultStatement(PackageState* state, MyConnection& connection) {
   return DefaultStatementOf<MyStatement>(state, connection, TraceDefaultMade);
 }
 
-int SendText(PackageState* state, MYSQL* handle, const MyStatement* statement, std::string_view text) {
-  FreeConnection(state, handle);
-  if (mysql_real_query(handle, text.data(), text.size()) != 0) return SetDbError(state, handle, statement);
+int SendText(PackageState* state, MyConnection& connection, const MyStatement* statement, std::string_view text) {
+  FreeConnection(state, connection);
+  if (mysql_real_query(connection.handle.get(), text.data(), text.size()) != 0)
+    return StatementFailed(state, connection, statement);
   return 0;
 }
 
@@ -86,21 +75,22 @@ std::uint64_t ChangedRows(MYSQL* handle) {
 
 // Reads off and drops the results after the first. 0, or -1 after SetDbError
 // for the first that failed (the server sends nothing after it).
-int ReadOtherResults(PackageState* state, MYSQL* handle, const MyStatement& statement) {
+int ReadOtherResults(PackageState* state, MyConnection& connection, const MyStatement& statement) {
+  MYSQL* handle = connection.handle.get();
   while (mysql_more_results(handle)) {
     int rc = mysql_next_result(handle);
     if (rc < 0) break;
-    if (rc > 0) return SetDbError(state, handle, &statement);
+    if (rc > 0) return StatementFailed(state, connection, &statement);
     StoredResult dropped(mysql_store_result(handle));
-    if (!dropped && ResultLost(handle)) return SetDbError(state, handle, &statement);
+    if (!dropped && ResultLost(handle)) return StatementFailed(state, connection, &statement);
   }
   return 0;
 }
 
 }  // namespace
 
-int FinishResults(PackageState* state, MYSQL* handle, const MyStatement& statement, bool* laterFailed) {
-  if (ReadOtherResults(state, handle, statement) == 0) return 0;
+int FinishResults(PackageState* state, MyConnection& connection, const MyStatement& statement, bool* laterFailed) {
+  if (ReadOtherResults(state, connection, statement) == 0) return 0;
   if (!laterFailed) return -1;
   *laterFailed = true;
   return 0;
@@ -108,11 +98,12 @@ int FinishResults(PackageState* state, MYSQL* handle, const MyStatement& stateme
 
 int ExecuteStatement(PackageState* state, MyConnection& connection, MyStatement& statement, bool* laterFailed,
                      bool stream) {
+  if (int status = StartStatement(state, connection, &statement)) return status;
   MYSQL* handle = connection.handle.get();
   if (stream && !connection.waitsForReader) {
     // The server gives up a connection whose reader has not taken its rows
     // for net_write_timeout (60 s): a cursor read slowly must not lose it.
-    if (int status = SendText(state, handle, &statement, "SET SESSION net_write_timeout = 86400")) return status;
+    if (int status = SendText(state, connection, &statement, "SET SESSION net_write_timeout = 86400")) return status;
     connection.waitsForReader = true;
   }
   std::string_view text;
@@ -124,15 +115,15 @@ int ExecuteStatement(PackageState* state, MyConnection& connection, MyStatement&
     if (BackendSetting(state, kLocalInfile))
       if (std::optional<std::string> file = LocalInfileName(text, BackslashEscapes(handle)))
         grant.emplace(connection.infile, std::move(*file));
-    sent = SendText(state, handle, &statement, text);
+    sent = SendText(state, connection, &statement, text);
   }
   ReleaseComposed(statement);
   if (sent != 0) return sent;
   statement.HoldResult(stream ? mysql_use_result(handle) : mysql_store_result(handle));
-  if (!statement.result && ResultLost(handle)) return SetDbError(state, handle, &statement);
+  if (!statement.result && ResultLost(handle)) return StatementFailed(state, connection, &statement);
   statement.changedRows = statement.result ? 0 : ChangedRows(handle);
   if (stream && statement.result) return StartStream(state, connection, statement, laterFailed);
-  return FinishResults(state, handle, statement, laterFailed);
+  return FinishResults(state, connection, statement, laterFailed);
 }
 
 int ReadColumnTable(PackageState* state, MyStatement& statement) {
@@ -187,11 +178,8 @@ APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     if (int status = ExecuteStatement(state, *connection, *statement, &laterFailed)) return call.Number(status);
 
     if (!statement->result) {
-      // ROWCOUNT before the automatic COMMIT here, after it in SQLEXECUTE.
       SetRowCount(state, statement->changedRows);
-      if (laterFailed) return call.Number(-1);
-      CommitIfAutomatic(state, handle, *statement);
-      return call.Number(0);
+      return call.Number(laterFailed ? -1 : 0);
     }
     ReadColumns(state, *statement);
     ComposeRowNames(*statement, stem);

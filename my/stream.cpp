@@ -102,11 +102,11 @@ int StartStream(PackageState* state, MyConnection& connection, MyStatement& stat
     if (!row) {
       if (mysql_errno(handle) != 0) {
         // The result is lost, as a stored one that did not arrive whole.
-        SetDbError(state, handle, &statement);
+        StatementFailed(state, connection, &statement);
         statement.DropResult();
         return -1;
       }
-      return FinishResults(state, handle, statement, laterFailed);
+      return FinishResults(state, connection, statement, laterFailed);
     }
     held.Append(row, mysql_fetch_lengths(result));
   }
@@ -168,10 +168,10 @@ int FetchStreamedRow(PackageState* state, MyStatement& statement, std::uint64_t 
   MYSQL_RES* result = statement.result.get();
   MYSQL_ROW row = mysql_fetch_row(result);
   if (!row) {
-    MYSQL* handle = statement.streamingFrom->handle.get();
+    MyConnection& connection = *statement.streamingFrom;
     EndStream(statement);
-    if (mysql_errno(handle) != 0) return SetDbError(state, handle, &statement);
-    return FinishResults(state, handle, statement, nullptr) != 0 ? -1 : 1;
+    if (mysql_errno(connection.handle.get()) != 0) return StatementFailed(state, connection, &statement);
+    return FinishResults(state, connection, statement, nullptr) != 0 ? -1 : 1;
   }
   const unsigned long* lengths = mysql_fetch_lengths(result);
   if (!DeliverRow(state, statement.names, n, [&](std::size_t i) { return ColumnValue(state, row, lengths, i); }))

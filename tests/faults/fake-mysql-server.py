@@ -11,9 +11,15 @@ password are accepted; the user name chooses how the server behaves:
     dies-in-rows   a query that holds "die" gets the header of a result of one
                    column, its description and one row; then the connection
                    is closed, as by a server that died while the rows arrived
-    wants-file     any query (whatever it says) is answered with a request for
-                   the file named as the connection's database, as a hostile
-                   server would; what the client sends for it is logged
+    wants-file     any query but the client's SET autocommit (whatever it says)
+                   is answered with a request for the file named as the
+                   connection's database, as a hostile server would; what the
+                   client sends for it is logged
+    conflict       a cluster node that aborts the open transaction while the
+                   client is idle: a query that changes rows (UPDATE, INSERT,
+                   DELETE) opens a transaction, and the next command that
+                   selects a database is refused with 1213, the transaction
+                   gone, as a Galera node does after a conflict
     anything else  every query succeeds without rows
 
 Each line of LOG-FILE records one event: "query TEXT", "file-request NAME",
@@ -31,6 +37,7 @@ import threading
 # files, protocol 4.1, transactions, secure connection, multi statements,
 # multi results, plugin auth.
 CAPABILITIES = 0x1 | 0x2 | 0x4 | 0x8 | 0x80 | 0x200 | 0x2000 | 0x8000 | 0x10000 | 0x20000 | 0x80000
+STATUS_IN_TRANS = 0x0001
 STATUS_AUTOCOMMIT = 0x0002
 LOG_LOCK = threading.Lock()
 
@@ -52,6 +59,7 @@ def lenenc_str(data):
 class Connection(socketserver.BaseRequestHandler):
     def setup(self):
         self.sequence = 0
+        self.status = STATUS_AUTOCOMMIT
         self.log_file = self.server.log_file
 
     def log(self, text):
@@ -82,6 +90,9 @@ class Connection(socketserver.BaseRequestHandler):
 
     def ok(self, status=STATUS_AUTOCOMMIT):
         self.send(b"\x00" + lenenc_int(0) + lenenc_int(0) + struct.pack("<HH", status, 0))
+
+    def error(self, code, sqlstate, message):
+        self.send(b"\xff" + struct.pack("<H", code) + b"#" + sqlstate + message)
 
     def eof(self):
         self.send(b"\xfe" + struct.pack("<HH", 0, STATUS_AUTOCOMMIT))
@@ -128,11 +139,23 @@ class Connection(socketserver.BaseRequestHandler):
             if packet is None or not packet or packet[0] == 0x01:  # gone, or COM_QUIT
                 return
             command, body = packet[0], packet[1:]
-            if command != 0x03:  # COM_QUERY; COM_PING, COM_INIT_DB and the rest just succeed
-                self.ok()
+            if command == 0x02:  # COM_INIT_DB
+                self.log("select-db " + body.decode("utf-8", "replace"))
+                if user == "conflict" and self.status & STATUS_IN_TRANS:
+                    self.status &= ~STATUS_IN_TRANS
+                    self.error(1213, b"40001", b"Deadlock found when trying to get lock; try restarting transaction")
+                else:
+                    self.ok(self.status)
+                continue
+            if command != 0x03:  # COM_QUERY; COM_PING and the rest just succeed
+                self.ok(self.status)
                 continue
             query = body.decode("utf-8", "replace")
             self.log("query " + query)
+            if user == "conflict":
+                self.track_transaction(query.lower())
+                self.ok(self.status)
+                continue
             if user == "dies-in-rows" and "die" in query:
                 self.send(lenenc_int(1))
                 self.column(b"v")
@@ -140,10 +163,21 @@ class Connection(socketserver.BaseRequestHandler):
                 self.send(lenenc_str(b"first row"))
                 self.request.shutdown(socket.SHUT_RDWR)
                 return
-            if user == "wants-file":
+            if user == "wants-file" and not query.lower().startswith("set autocommit"):
                 self.serve_file_request(database)
                 continue
             self.ok()
+
+    # The status flags a server reports after the statement.
+    def track_transaction(self, query):
+        if query.startswith("set autocommit=0"):
+            self.status &= ~STATUS_AUTOCOMMIT
+        elif query.startswith("set autocommit=1") or query.startswith(("commit", "rollback")):
+            self.status &= ~STATUS_IN_TRANS
+            if query.startswith("set autocommit=1"):
+                self.status |= STATUS_AUTOCOMMIT
+        elif query.startswith(("update", "insert", "delete")) and not self.status & STATUS_AUTOCOMMIT:
+            self.status |= STATUS_IN_TRANS
 
     # Asks for a file the statement never named, and logs what comes back.
     def serve_file_request(self, name):

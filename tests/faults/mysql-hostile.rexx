@@ -1,8 +1,10 @@
 /* A server that misbehaves on purpose (tests/faults/fake-mysql-server.py;
-   the user name says how): one that dies while a result arrives, and one that
-   answers every statement with a request for a file the script never named.
-   A lost result is -1 with the client library's message, never a success,
-   and no byte of a file goes to a server that was not asked to load it. The
+   the user name says how): one that dies while a result arrives, one that
+   answers every statement with a request for a file the script never named,
+   and a cluster node that aborts a transaction between two statements. A
+   lost result is -1 with the client library's message, never a success; no
+   byte of a file goes to a server that was not asked to load it; a
+   transaction the server ended is never committed in silence. The
    script has a fake server of its own (mysql-hostile.rexx.fake). */
 options NOEXT_COMMANDS_AS_FUNCS
 host = '127.0.0.1:'value('DABREL_TEST_FAKE_PORT',,'ENVIRONMENT')
@@ -47,14 +49,30 @@ end
 call check 'connection in step', SQLCOMMAND('select 2') SQLCA.NATIVECODE, '-1 4166'
 call check 'done', SQLDISCONNECT('f'), 0
 
-/* What the server received for its requests: nothing at all. */
+/* A cluster node aborts the open transaction while the script is idle; the
+   next command, here the database selected again by SQLDEFAULT, gets the
+   1213, and the COMMIT after it is refused, never sent. */
+call check 'conflict connect', SQLCONNECT('g', 'conflict', 'pw', 'db', host), 0
+call check 'a change', SQLCOMMAND('update x set v = 1'), 0
+call check 'made current', SQLDEFAULT('g') SQLCA.NATIVECODE SQLCA.SQLSTATE, '-1 1213 40001'
+call check 'commit refused', SQLCOMMIT() SQLCA.SQLSTATE SQLCA.NATIVECODE, '-1 40001 1213'
+call check 'rollback', SQLROLLBACK(), 0
+call check 'another change', SQLCOMMAND('update x set v = 2') SQLCOMMIT() SQLDISCONNECT('g'), '0 0 0'
+
+/* What the server received: the conflict's statements in order, and for
+   its requests for files nothing at all. */
+sent = ''
 requests = 0
 do while lines(log) > 0
   parse value linein(log) with event rest
   if event = 'file-request' then requests = requests + 1
   if event = 'file-bytes' then call check 'request' requests 'got nothing', rest, 0
   if event = 'file-content' then call check 'file content sent', rest, ''
+  if event = 'select-db' | (event = 'query' & wordpos(word(rest, 1), 'update COMMIT ROLLBACK') > 0) then
+    sent = sent'|'strip(event rest)
 end
-/* the connect's own statement, the three cases and the last one */
-call check 'requests', requests, 5
+call check 'the conflict as sent', sent, '|query update x set v = 1|select-db db|query ROLLBACK' ||,
+  '|query update x set v = 2|query COMMIT'
+/* the three cases and the last one */
+call check 'requests', requests, 4
 exit 0

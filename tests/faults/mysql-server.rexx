@@ -57,12 +57,16 @@ call check 'at the end', SQLFETCH('q') SQLFETCH('q', 5), '0 0'
 call check 'other statement', SQLFETCH('c') c.k, '1 51'
 call check 'next statement', SQLCOMMAND('select 1 as x'), -1
 call check 'its message', Lost(SQLCA.SQLERRM) SQLCA.SQLCODE SQLCA.INTCODE SQLCA.SQLTEXT, '1 -1 -1 select 1 as x'
-call check 'open again', SQLOPEN('q') Lost(SQLCA.SQLERRM), '-1 1'
+/* The transaction went with the connection: every statement says so until
+   the script rolls it back. */
+call check 'open again', SQLOPEN('q') Ended(), '-1 1'
 call check 'kept rows stay after a failed open', SQLFETCH('q'), 0
-call check 'commit', SQLCOMMIT() Lost(SQLCA.SQLERRM), '-1 1'
-call check 'catalog', SQLTABLES() SQLCOLUMNS(, , , 't') Lost(SQLCA.SQLERRM), '-1 -1 1'
+call check 'commit', SQLCOMMIT() Ended(), '-1 1'
+call check 'catalog', SQLTABLES() SQLCOLUMNS(, , , 't') Ended(), '-1 -1 1'
 call check 'held rows described', SQLDESCRIBE('c') c.column.name.1 c.column.type.1, '1 K BIGINT'
-call check 'others not', SQLPREPARE('d', 'select 1') SQLDESCRIBE('d') Lost(SQLCA.SQLERRM), '0 -1 1'
+call check 'others not', SQLPREPARE('d', 'select 1') SQLDESCRIBE('d') Ended(), '0 -1 1'
+call check 'rollback ends it', SQLROLLBACK(), 0
+call check 'then the library says', SQLDESCRIBE('d') Lost(SQLCA.SQLERRM), '-1 1'
 call check 'no server to reach', SQLCONNECT('n', user, password, db), -1
 call check 'its message', Lost(SQLCA.SQLERRM), 1
 call check 'still current', SQLDEFAULT(), 'M'
@@ -102,6 +106,15 @@ Lost: procedure
     if pos(one, message) = 1 then return 1
   end
   say '# message:' message
+  return 0
+
+/* 1 when the status stem says that the transaction went with the lost
+   connection and must be rolled back. */
+Ended: procedure expose SQLCA.
+  tail = '); end it with SQLROLLBACK'
+  if SQLCA.SQLSTATE = 25000 & pos('the transaction was rolled back when the connection was lost (', SQLCA.SQLERRM) = 1 &,
+    right(SQLCA.SQLERRM, length(tail)) == tail then return 1
+  say '# status:' SQLCA.SQLSTATE SQLCA.SQLERRM
   return 0
 
 /* The system error number that ends a connect message, in its parentheses. */

@@ -20,8 +20,11 @@ call check 'server killed', rc, 0
 lost = 'Server has gone away|Lost connection to server during query|Can''t connect to'
 call check 'command', SQLCOMMAND('select 1'), -1
 call check 'command message', known(SQLCA.SQLERRM) SQLCA.SQLCODE SQLCA.INTCODE, '1 -1 -1'
-call check 'commit', SQLCOMMIT() known(SQLCA.SQLERRM), '-1 1'
-call check 'rollback', SQLROLLBACK(), -1
+/* The query had opened a transaction, which went with the connection. */
+call check 'commit', SQLCOMMIT() SQLCA.SQLSTATE, '-1 25000'
+call check 'commit message', ended(SQLCA.SQLERRM), 1
+call check 'rollback ends it', SQLROLLBACK(), 0
+call check 'rollback again', SQLROLLBACK() known(SQLCA.SQLERRM), '-1 1'
 call check 'kept rows still there', SQLFETCH('q') q.n, '1 1'
 call check 'open', SQLOPEN('q'), -1
 call check 'other connection', SQLDEFAULT('s') SQLCOMMAND('select 1'), '-1 -1'
@@ -37,6 +40,15 @@ call check 'works', SQLCOMMAND('select count(*) as c from t') SQL..C.1, '0 2'
 call check 'dead ones close', SQLDISCONNECT('s') SQLDISCONNECT('t'), '0 0'
 call check 'done', SQLDISCONNECT('n'), 0
 exit 0
+
+/* 1 when the text says that the transaction went with the lost connection. */
+ended: procedure
+  parse arg message
+  tail = '); end it with SQLROLLBACK'
+  if pos('the transaction was rolled back when the connection was lost (', message) = 1 &,
+    right(message, length(tail)) == tail then return 1
+  say '# message:' message
+  return 0
 
 /* 1 when the text is one of the client library's messages for a lost server. */
 known: procedure expose lost
