@@ -122,12 +122,12 @@ commits: procedure expose SQLCA.
 
 /* 1 once the other client's session waits for a lock (within 10 s), asked
    from the reader connection; the writer is current again after. */
-waiting: procedure expose SQLCA.
+waiting: procedure expose SQLCA. db
   call SQLDEFAULT 'r'
   found = 0
   do 200 until found
-    call SQLCOMMAND 'k', 'select count(*) as n from information_schema.processlist',
-      'where info like ''update d set v = _B_ where id = 1%'' and time_ms > 0'
+    call SQLCOMMAND 'k', 'select count(*) as n from information_schema.processlist where db = ''' || db || '''',
+      'and info like ''update d set v = _B_ where id = 1%'' and time_ms > 0'
     found = k.n.1 = 1
     if \found then call sleep 0.05
   end
