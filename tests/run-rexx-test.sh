@@ -32,6 +32,9 @@
 #                    and stopped after it, whatever happened (see each tool's opening
 #                    comment for what it exports):
 #                      galera   a three-node Galera cluster (tools/galera-cluster.sh)
+#                      replica  a PostgreSQL primary with a streaming replica
+#                               (tools/postgres-replica.sh); replica-sync: the same
+#                               with synchronous replication
 #                    Where a word's server programs are missing, the test ends as
 #                    skipped (77) with the tool's loud message.
 # With VALGRIND set, the program runs under memcheck, which fails the test on an
@@ -70,6 +73,7 @@ cleanup() {
   fi
   [ -n "$fake_pid" ] && kill "$fake_pid" 2>/dev/null
   declare -F stop_galera_cluster >/dev/null && stop_galera_cluster
+  declare -F stop_postgres_replica >/dev/null && stop_postgres_replica
   declare -F stop_private_mariadb >/dev/null && stop_private_mariadb
   declare -F stop_private_postgres >/dev/null && stop_private_postgres
   # a fault test may leave a file it made immutable behind when it fails
@@ -103,6 +107,14 @@ for word in $server_words; do
       source "$here/../tools/galera-cluster.sh"
       start_galera_cluster "$work/galera" 2>>"$work/server.log" || { cat "$work/server.log"; exit 1; }
       [ -n "${DABREL_GALERA_NO_SERVER:-}" ] && skip_for "no Galera cluster can run here"
+      ;;
+    replica|replica-sync)
+      # shellcheck source=/dev/null
+      source "$here/../tools/postgres-replica.sh"
+      mode=
+      [ "$word" = replica-sync ] && mode=sync
+      start_postgres_replica "$work/replica" $mode 2>>"$work/server.log" || { cat "$work/server.log"; exit 1; }
+      [ -n "${PELMAR_REPLICATION_NO_SERVER:-}" ] && skip_for "no PostgreSQL replica can run here"
       ;;
     *) echo "$(basename "$script").server: unknown server '$word'"; exit 1 ;;
   esac

@@ -96,11 +96,6 @@ _galera_pid() {
   kill -0 "$pid" 2>/dev/null && echo "$pid"
 }
 
-# 0 when the process is stopped by a signal (frozen).
-_galera_frozen() {
-  [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = T ]
-}
-
 # Waits until every node of DIR that runs and is not frozen is Synced in a
 # cluster of that many nodes.
 _galera_wait_synced() {
@@ -108,7 +103,7 @@ _galera_wait_synced() {
   for _ in $(seq 1 300); do
     live=()
     for node in "${_galera_nodes[@]}"; do
-      pid=$(_galera_pid "$dir" "$node") && ! _galera_frozen "$pid" && live+=("$node")
+      pid=$(_galera_pid "$dir" "$node") && ! process_frozen "$pid" && live+=("$node")
     done
     local all=1
     for node in "${live[@]}"; do
@@ -130,69 +125,39 @@ _galera_launch_node() {
     _mariadb_await "$dir/node$node" "did not reach Synced" _galera_synced "$dir" "$node" any
 }
 
-# N distinct loopback ports nobody listens on.
-_galera_ports() {
-  local count=$1 port ports=()
-  while [ ${#ports[@]} -lt "$count" ]; do
-    port=$(free_loopback_port) || return 1
-    [[ " ${ports[*]} " == *" $port "* ]] || ports+=("$port")
-  done
-  echo "${ports[@]}"
-}
-
 # Sets up DIR and starts the cluster; writes DIR/cluster.env with the export
 # lines. Prints nothing on success but the folder it made.
 _galera_start() {
-  local dir=$1
-  local server install admin
-  server=$(_mariadb_program mariadbd) || server=
-  install=$(_mariadb_program mariadb-install-db) || install=
-  admin=$(_mariadb_program mariadb-admin) || admin=
+  local dir=$1 skipped="the tests on a Galera cluster"
+  _mariadb_programs_found "$skipped" || return 2
   local missing=()
-  [ -n "$server" ] || missing+=(mariadbd)
-  [ -n "$install" ] || missing+=(mariadb-install-db)
-  [ -n "$admin" ] || missing+=(mariadb-admin)
-  command -v mariadb >/dev/null || missing+=(mariadb)
   [ -f "$_galera_provider" ] || missing+=("$_galera_provider (galera-4)")
   command -v rsync >/dev/null || missing+=(rsync)
   if [ "$(id -u)" -eq 0 ] && ! id mysql >/dev/null 2>&1; then missing+=("the user mysql"); fi
   if [ ${#missing[@]} -gt 0 ]; then
-    {
-      echo "******************************************************************"
-      echo "*** Galera cluster: missing ${missing[*]}:"
-      echo "*** the tests on a Galera cluster will be SKIPPED."
-      echo "*** Install them with tools/install-packages.sh."
-      echo "******************************************************************"
-    } >&2
+    say_missing "${missing[*]}" "$skipped"
     return 2
   fi
+  local server install admin
+  server=$(_mariadb_program mariadbd) || server=$(_mariadb_program mysqld)
+  install=$(_mariadb_program mariadb-install-db)
+  admin=$(_mariadb_program mariadb-admin)
 
   _galera_stop "$dir"
-  rm -rf "$dir"
-  mkdir -p "$dir" || return 1
-  dir=$(cd "$dir" && pwd)
-  local home=$dir
-  # The servers' user must reach the folder, and each socket path must stay
-  # below the kernel's 108 bytes.
-  if { [ "$(id -u)" -eq 0 ] && ! runuser -u mysql -- test -x "$dir"; } || [ ${#dir} -gt 70 ]; then
-    home=$(mktemp -d /tmp/dabrel-galera.XXXXXX) || return 1
-    chmod 711 "$home"
-    rmdir "$dir" && ln -s "$home" "$dir" || return 1
-    dir=$home
-  fi
+  local server_user=root
+  [ "$(id -u)" -eq 0 ] && server_user=mysql
+  dir=$(server_folder "$dir" "$server_user" dabrel-galera) || return 1
 
   local ports
-  read -r -a ports <<<"$(_galera_ports 12)" || { echo "galera-cluster.sh: no free ports" >&2; return 1; }
+  read -r -a ports <<<"$(free_loopback_ports 12)" || { echo "galera-cluster.sh: no free ports" >&2; return 1; }
   local members=() node
   for node in "${_galera_nodes[@]}"; do
     members+=("127.0.0.1:${ports[node * 4 - 3]}")
   done
   local gcomm
   gcomm=$(IFS=,; echo "${members[*]}")
-  local server_user=root
-  [ "$(id -u)" -eq 0 ] && server_user=mysql
   for node in "${_galera_nodes[@]}"; do
-    local nd=$home/node$node sql_port=${ports[node * 4 - 4]} group_port=${ports[node * 4 - 3]}
+    local nd=$dir/node$node sql_port=${ports[node * 4 - 4]} group_port=${ports[node * 4 - 3]}
     local ist_port=${ports[node * 4 - 2]} sst_port=${ports[node * 4 - 1]}
     mkdir -p "$nd/data" "$nd/tmp" || return 1
     local provider_options="gmcast.listen_addr=tcp://127.0.0.1:$group_port;ist.recv_addr=127.0.0.1:$ist_port"
@@ -214,29 +179,20 @@ _galera_start() {
       echo "SERVER_OPTIONS=($(printf '%q ' "${options[@]}"))"
     } >"$nd/server.env"
   done
-  [ "$(id -u)" -eq 0 ] && chown -R mysql: "$home"
+  [ "$(id -u)" -eq 0 ] && chown -R mysql: "$dir"
 
-  if ! TMPDIR="$home/node1/tmp" _galera_as_owner "$install" --no-defaults --user="$server_user" \
-       --datadir="$home/node1/data" --auth-root-authentication-method=normal --skip-test-db \
-       >"$home/install.log" 2>&1; then
-    echo "galera-cluster.sh: mariadb-install-db failed; see $home/install.log" >&2
-    head -n 12 "$home/install.log" >&2
+  if ! TMPDIR="$dir/node1/tmp" _galera_as_owner "$install" --no-defaults --user="$server_user" \
+       --datadir="$dir/node1/data" --auth-root-authentication-method=normal --skip-test-db \
+       >"$dir/install.log" 2>&1; then
+    echo "galera-cluster.sh: mariadb-install-db failed; see $dir/install.log" >&2
+    head -n 12 "$dir/install.log" >&2
     return 1
   fi
   _galera_launch_node "$dir" 1 --wsrep-new-cluster || return 1
 
-  local password sql_password
-  password="pw-$RANDOM$RANDOM'q\"x"
-  sql_password=${password//\\/\\\\}
-  sql_password=${sql_password//\'/\\\'}
-  if ! _galera_sql "$dir" 1 "
-      DELETE FROM mysql.global_priv WHERE User = '';
-      FLUSH PRIVILEGES;
-      CREATE DATABASE dabrel_test;
-      CREATE USER 'dabrel'@'localhost' IDENTIFIED BY '$sql_password';
-      CREATE USER 'dabrel'@'127.0.0.1' IDENTIFIED BY '$sql_password';
-      GRANT ALL ON \`dabrel\\_%\`.* TO 'dabrel'@'localhost';
-      GRANT ALL ON \`dabrel\\_%\`.* TO 'dabrel'@'127.0.0.1';"; then
+  local password
+  password=$(_mariadb_new_password)
+  if ! _galera_sql "$dir" 1 "$(_mariadb_setup_sql "$password" localhost 127.0.0.1)"; then
     echo "galera-cluster.sh: set-up failed" >&2
     return 1
   fi
@@ -252,12 +208,7 @@ _galera_start() {
   done
   [ $failed -eq 0 ] && _galera_wait_synced "$dir" || return 1
 
-  cat >"$dir/client.cnf" <<EOF
-[client]
-user=dabrel
-password="${password//\"/\\\"}"
-EOF
-  chmod 600 "$dir/client.cnf"
+  _mariadb_client_cnf "$dir/client.cnf" "$password"
   local hosts=()
   for node in "${_galera_nodes[@]}"; do
     hosts+=("127.0.0.1:${ports[node * 4 - 4]}")
@@ -267,7 +218,7 @@ EOF
     printf 'export DABREL_GALERA_HOST=127.0.0.1\n'
     for node in "${_galera_nodes[@]}"; do
       printf 'export DABREL_GALERA_PORT%s=%q\n' "$node" "${ports[node * 4 - 4]}"
-      printf 'export DABREL_GALERA_SOCKET%s=%q\n' "$node" "$home/node$node/mariadbd.sock"
+      printf 'export DABREL_GALERA_SOCKET%s=%q\n' "$node" "$dir/node$node/mariadbd.sock"
     done
     printf 'export DABREL_GALERA_USER=dabrel\n'
     printf 'export DABREL_GALERA_PASSWORD=%q\n' "$password"
@@ -285,7 +236,7 @@ EOF
 _galera_stop() {
   local link=$1 node dir pid
   dir=$(realpath -e "$link" 2>/dev/null) || return 0
-  pid=$(cat "$dir/watchdog.pid" 2>/dev/null) && [ "$pid" != $$ ] && kill "$pid" 2>/dev/null
+  stop_watchdog "$dir/watchdog.pid"
   for node in "${_galera_nodes[@]}"; do
     pid=$(_galera_pid "$dir" "$node") && kill_at_once "$pid"
   done
@@ -293,10 +244,7 @@ _galera_stop() {
   for file in "$dir"/node*/data/rsync_sst.pid; do
     [ -f "$file" ] && kill -9 "$(cat "$file")" 2>/dev/null
   done
-  case "$dir" in
-    /tmp/dabrel-galera.*) rm -rf "$dir"; [ -L "$link" ] && rm -f "$link" ;;
-  esac
-  return 0
+  remove_server_folder "$link" dabrel-galera
 }
 
 start_galera_cluster() {
@@ -312,11 +260,8 @@ start_galera_cluster() {
   source "$dir/cluster.env"
   unset DABREL_GALERA_NO_SERVER
   _DABREL_GALERA_DIR=$DABREL_GALERA_DIR
-  # Stops the cluster should this shell die without doing it; in a session of
-  # its own, so that whatever kills this shell's process group spares it.
-  setsid "$DABREL_GALERA_CONTROL" watchdog "$DABREL_GALERA_DIR" $$ </dev/null >/dev/null 2>&1 &
-  echo $! >"$DABREL_GALERA_DIR/watchdog.pid"
-  disown $! 2>/dev/null
+  # Stops the cluster should this shell die without doing it.
+  start_watchdog "$DABREL_GALERA_DIR/watchdog.pid" $$ "$DABREL_GALERA_CONTROL" stop "$DABREL_GALERA_DIR"
   echo "Private Galera cluster: $DABREL_GALERA_HOSTS, data in $(realpath "$DABREL_GALERA_DIR")" >&2
   return 0
 }
@@ -333,7 +278,6 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   [ "$command" != start ] && [ -n "$dir" ] && dir=$(realpath -e "$dir")
   case "$command" in
     start|stop|wait-synced) [ -n "$dir" ] ;;
-    watchdog) [ -n "$dir" ] && [[ "$node" =~ ^[0-9]+$ ]] ;;
     kill|shutdown|restart|freeze|thaw|sql) [ -n "$dir" ] && [[ "$node" =~ ^[123]$ ]] ;;
     *) false ;;
   esac || {
@@ -364,11 +308,5 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     thaw) pid=$(_galera_pid "$dir" "$node") && kill -CONT "$pid" ;;
     wait-synced) _galera_wait_synced "$dir" ;;
     sql) _galera_sql "$dir" "$node" "${@:4}" ;;
-    watchdog)
-      # (internal) stops the cluster of DIR once the process PID has ended
-      echo $$ >"$dir/watchdog.pid"
-      while kill -0 "$node" 2>/dev/null; do sleep 1; done
-      _galera_stop "$dir"
-      ;;
   esac
 fi

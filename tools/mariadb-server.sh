@@ -69,24 +69,60 @@ _mariadb_await() {
   return 1
 }
 
-start_private_mariadb() {
-  local dir=$1
-  local server install admin client
-  server=$(_mariadb_program mariadbd) || server=$(_mariadb_program mysqld) || server=
-  install=$(_mariadb_program mariadb-install-db) || install=
-  admin=$(_mariadb_program mariadb-admin) || admin=
-  client=$(_mariadb_program mariadb) || client=
-  if [ -z "$server" ] || [ -z "$install" ] || [ -z "$admin" ] || [ -z "$client" ]; then
-    {
-      echo "******************************************************************"
-      echo "*** MariaDB server programs not found (mariadbd, mariadb-install-db,"
-      echo "*** mariadb-admin, mariadb): the MySQL tests will be SKIPPED."
-      echo "*** Install them with tools/install-packages.sh."
-      echo "******************************************************************"
-    } >&2
-    export DABREL_TEST_NO_SERVER=1
+# 0 when the server programs are here; else says loudly that WHAT will be
+# skipped.
+_mariadb_programs_found() {
+  if { _mariadb_program mariadbd || _mariadb_program mysqld; } >/dev/null &&
+     _mariadb_program mariadb-install-db >/dev/null && _mariadb_program mariadb-admin >/dev/null &&
+     _mariadb_program mariadb >/dev/null; then
     return 0
   fi
+  say_missing "the MariaDB server programs (mariadbd, mariadb-install-db, mariadb-admin, mariadb)" "$1"
+  return 1
+}
+
+# A fresh password for a test user. It holds quotes, so that every layer that
+# passes it on must quote it right.
+_mariadb_new_password() {
+  echo "pw-$RANDOM$RANDOM'q\"x"
+}
+
+# The statements that set up a new server for the tests: no anonymous users,
+# a database dabrel_test, and a user dabrel with PASSWORD from each of HOSTS
+# with all rights on the dabrel_% databases.
+_mariadb_setup_sql() {
+  local password=$1 host
+  shift
+  local sql_password=${password//\\/\\\\}
+  sql_password=${sql_password//\'/\\\'}
+  echo "DELETE FROM mysql.global_priv WHERE User = ''; FLUSH PRIVILEGES; CREATE DATABASE dabrel_test;"
+  for host in "$@"; do
+    echo "CREATE USER 'dabrel'@'$host' IDENTIFIED BY '$sql_password';"
+    echo "GRANT ALL ON \`dabrel\\_%\`.* TO 'dabrel'@'$host';"
+  done
+}
+
+# Writes the client option file FILE ([client]: the user dabrel, PASSWORD and
+# the further lines given), readable by its owner only.
+_mariadb_client_cnf() {
+  local file=$1 password=$2
+  shift 2
+  { echo "[client]"; echo "user=dabrel"; echo "password=\"${password//\"/\\\"}\""; printf '%s\n' "$@"; } >"$file"
+  chmod 600 "$file"
+}
+
+# Creates a server in DIR (made anew) with further server options and starts
+# it, set up by _mariadb_setup_sql, with a client option file DIR/client.cnf
+# for its socket. Sets _MARIADB_SOCKET, _MARIADB_PORT, _MARIADB_PASSWORD and
+# _MARIADB_HOST6 (::1 when the loopback has it, else empty).
+_mariadb_create() {
+  local dir=$1
+  shift
+  local server install admin client
+  server=$(_mariadb_program mariadbd) || server=$(_mariadb_program mysqld) || return 1
+  install=$(_mariadb_program mariadb-install-db) || return 1
+  admin=$(_mariadb_program mariadb-admin) || return 1
+  client=$(_mariadb_program mariadb) || return 1
 
   rm -rf "$dir"
   # A temporary folder of its own: servers set up side by side in one shared
@@ -119,47 +155,47 @@ SERVER_SOCKET='$socket'
 SERVER_PORT='$port'
 SERVER_BIND='127.0.0.1${host6:+,$host6}'
 EOF
+  [ $# -gt 0 ] && echo "SERVER_OPTIONS=($(printf '%q ' "$@"))" >>"$dir/server.env"
   _mariadb_launch "$dir" || return 1
 
   local password
-  password="pw-$RANDOM$RANDOM'q\"x"
-  local sql_password=${password//\\/\\\\}
-  sql_password=${sql_password//\'/\\\'}
-  "$client" --no-defaults -S "$socket" -uroot <<EOF || { echo "mariadb-server.sh: set-up failed" >&2; return 1; }
-DELETE FROM mysql.global_priv WHERE User = '';
-FLUSH PRIVILEGES;
-CREATE DATABASE dabrel_test;
-CREATE USER 'dabrel'@'localhost' IDENTIFIED BY '$sql_password';
-CREATE USER 'dabrel'@'127.0.0.1' IDENTIFIED BY '$sql_password';
-GRANT ALL ON \`dabrel\\_%\`.* TO 'dabrel'@'localhost';
-GRANT ALL ON \`dabrel\\_%\`.* TO 'dabrel'@'127.0.0.1';
-CREATE USER 'dabrel'@'::1' IDENTIFIED BY '$sql_password';
-GRANT ALL ON \`dabrel\\_%\`.* TO 'dabrel'@'::1';
-EOF
+  password=$(_mariadb_new_password)
+  if ! _mariadb_setup_sql "$password" localhost 127.0.0.1 ::1 | "$client" --no-defaults -S "$socket" -uroot; then
+    echo "mariadb-server.sh: set-up failed" >&2
+    return 1
+  fi
   # Client settings for the test runner's own set-up statements.
-  cat >"$dir/client.cnf" <<EOF
-[client]
-user=dabrel
-password="${password//\"/\\\"}"
-socket=$socket
-EOF
-  chmod 600 "$dir/client.cnf"
+  _mariadb_client_cnf "$dir/client.cnf" "$password" "socket=$socket"
   # The option file the client library reads after the system's.
   printf '[client]\nsocket=%s\n' "$socket" >"$dir/my.cnf"
+  _MARIADB_SOCKET=$socket
+  _MARIADB_PORT=$port
+  _MARIADB_PASSWORD=$password
+  _MARIADB_HOST6=$host6
+  return 0
+}
 
+start_private_mariadb() {
+  local dir=$1
+  if ! _mariadb_programs_found "the MySQL tests"; then
+    export DABREL_TEST_NO_SERVER=1
+    return 0
+  fi
+  _mariadb_create "$dir" || return 1
+  dir=$(cd "$dir" && pwd)
   _DABREL_PRIVATE_MARIADB_DIR=$dir
-  export MYSQL_UNIX_PORT=$socket
-  export MYSQL_TCP_PORT=$port
+  export MYSQL_UNIX_PORT=$_MARIADB_SOCKET
+  export MYSQL_TCP_PORT=$_MARIADB_PORT
   export DABREL_TEST_USER=dabrel
-  export DABREL_TEST_PASSWORD=$password
+  export DABREL_TEST_PASSWORD=$_MARIADB_PASSWORD
   export DABREL_TEST_DATABASE=dabrel_test
   export DABREL_TEST_HOST=127.0.0.1
-  export DABREL_TEST_HOST6=$host6
+  export DABREL_TEST_HOST6=$_MARIADB_HOST6
   export DABREL_TEST_CLIENT_CNF=$dir/client.cnf
   export DABREL_TEST_SERVER_DIR=$dir
   export MARIADB_HOME=$dir
   unset DABREL_TEST_NO_SERVER
-  echo "Private MariaDB server: socket $socket, port $port, data in $dir" >&2
+  echo "Private MariaDB server: socket $_MARIADB_SOCKET, port $_MARIADB_PORT, data in $dir" >&2
   return 0
 }
 

@@ -43,14 +43,16 @@ _postgres_as_owner() {
   fi
 }
 
-# Starts the server of DIR with the settings in DIR/server.env and waits until
-# it answers; 0 when it does.
+# Starts the server of DIR with the settings in DIR/server.env (SERVER_OPTIONS,
+# further server options as one shell-quoted text, may be left out) and waits
+# until it answers; 0 when it does.
 _postgres_launch() {
   local dir=$1
+  local SERVER_OPTIONS=
   # shellcheck source=/dev/null
   source "$dir/server.env"
   if _postgres_as_owner "$SERVER_BINDIR/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-       -o "-p $SERVER_PORT -k $SERVER_SOCKET_DIR -c listen_addresses=127.0.0.1 -c fsync=off -c shared_buffers=16MB" \
+       -o "-p $SERVER_PORT -k $SERVER_SOCKET_DIR -c listen_addresses=127.0.0.1 -c fsync=off -c shared_buffers=16MB $SERVER_OPTIONS" \
        start </dev/null >>"$dir/pg_ctl.out" 2>&1; then
     return 0
   fi
@@ -59,22 +61,37 @@ _postgres_launch() {
   return 1
 }
 
-start_private_postgres() {
-  local dir=$1
-  local bindir
-  if ! bindir=$(_postgres_bindir) || ! command -v psql >/dev/null ||
-     { [ "$(id -u)" -eq 0 ] && ! id postgres >/dev/null 2>&1; }; then
-    {
-      echo "******************************************************************"
-      echo "*** PostgreSQL server programs not found (postgres, initdb, pg_ctl,"
-      echo "*** psql): the PostgreSQL tests will be SKIPPED."
-      echo "*** Install them with tools/install-packages.sh."
-      echo "******************************************************************"
-    } >&2
-    export PELMAR_TEST_NO_SERVER=1
+# 0 when the server programs are here; else says loudly that WHAT will be
+# skipped.
+_postgres_programs_found() {
+  if _postgres_bindir >/dev/null && command -v psql >/dev/null &&
+     { [ "$(id -u)" -ne 0 ] || id postgres >/dev/null 2>&1; }; then
     return 0
   fi
+  say_missing "the PostgreSQL server programs (postgres, initdb, pg_ctl, psql)" "$1"
+  return 1
+}
 
+# The access rules of a private server: the superuser comes in through the
+# socket only; everyone else, and every TCP connection, gives a password.
+_postgres_default_hba='local all postgres trust
+local all all scram-sha-256
+host all all 127.0.0.1/32 scram-sha-256
+host all all ::1/128 scram-sha-256'
+
+# Creates a server in DIR and starts it, with the access rules HBA (the text
+# of pg_hba.conf) and further server options: initdb, then a role pelmar with
+# a fresh password that owns a database pelmar_test. DIR is made anew; as root
+# it must be reachable by the user postgres, else a folder in /tmp is used.
+# Sets _POSTGRES_DIR (the folder used, set also when a later step fails, for
+# _postgres_stop_dir), _POSTGRES_SOCKETS, _POSTGRES_PORT, _POSTGRES_PASSWORD
+# and _POSTGRES_ADMIN (a psql command line that connects as the superuser).
+_postgres_create() {
+  local dir=$1 hba=$2
+  shift 2
+  _POSTGRES_DIR=
+  local bindir
+  bindir=$(_postgres_bindir) || return 1
   rm -rf "$dir"
   mkdir -p "$dir" || return 1
   dir=$(cd "$dir" && pwd)
@@ -91,6 +108,7 @@ start_private_postgres() {
     sockets=$(mktemp -d "${TMPDIR:-/tmp}/postgres.XXXXXX")
   fi
   mkdir -p "$dir/data" "$sockets" || return 1
+  _POSTGRES_DIR=$dir
   if [ "$(id -u)" -eq 0 ]; then
     chown postgres: "$dir" "$dir/data" "$sockets"
     if ! runuser -u postgres -- test -w "$dir"; then
@@ -109,19 +127,13 @@ start_private_postgres() {
     head -n 12 "$dir/initdb.log" >&2
     return 1
   fi
-  # The superuser comes in through the socket only; everyone else, and every
-  # TCP connection, gives a password.
-  _postgres_as_owner tee "$dir/data/pg_hba.conf" >/dev/null <<'HBA'
-local all postgres trust
-local all all scram-sha-256
-host all all 127.0.0.1/32 scram-sha-256
-host all all ::1/128 scram-sha-256
-HBA
+  echo "$hba" | _postgres_as_owner tee "$dir/data/pg_hba.conf" >/dev/null
   cat >"$dir/server.env" <<ENV
 SERVER_BINDIR='$bindir'
 SERVER_SOCKET_DIR='$sockets'
 SERVER_PORT='$port'
 ENV
+  [ $# -gt 0 ] && echo "SERVER_OPTIONS=$(printf '%q' "$(printf '%q ' "$@")")" >>"$dir/server.env"
   _postgres_launch "$dir" || return 1
 
   local password sql_password
@@ -135,18 +147,34 @@ SQL
     echo "postgres-server.sh: set-up failed" >&2
     return 1
   fi
+  _POSTGRES_SOCKETS=$sockets
+  _POSTGRES_PORT=$port
+  _POSTGRES_PASSWORD=$password
+  _POSTGRES_ADMIN=$admin
+  return 0
+}
 
-  _PELMAR_PRIVATE_POSTGRES_DIR=$dir
-  export PGHOST=$sockets
-  export PGPORT=$port
+start_private_postgres() {
+  local dir=$1
+  if ! _postgres_programs_found "the PostgreSQL tests"; then
+    export PELMAR_TEST_NO_SERVER=1
+    return 0
+  fi
+  if ! _postgres_create "$dir" "$_postgres_default_hba"; then
+    [ -n "${_POSTGRES_DIR:-}" ] && _postgres_stop_dir "$_POSTGRES_DIR"
+    return 1
+  fi
+  _PELMAR_PRIVATE_POSTGRES_DIR=$_POSTGRES_DIR
+  export PGHOST=$_POSTGRES_SOCKETS
+  export PGPORT=$_POSTGRES_PORT
   export PELMAR_TEST_USER=pelmar
-  export PELMAR_TEST_PASSWORD=$password
+  export PELMAR_TEST_PASSWORD=$_POSTGRES_PASSWORD
   export PELMAR_TEST_DATABASE=pelmar_test
   export PELMAR_TEST_HOST=127.0.0.1
-  export PELMAR_TEST_ADMIN=$admin
-  export PELMAR_TEST_SERVER_DIR=$dir
+  export PELMAR_TEST_ADMIN=$_POSTGRES_ADMIN
+  export PELMAR_TEST_SERVER_DIR=$_POSTGRES_DIR
   unset PELMAR_TEST_NO_SERVER
-  echo "Private PostgreSQL server: sockets in $sockets, port $port, data in $dir" >&2
+  echo "Private PostgreSQL server: sockets in $_POSTGRES_SOCKETS, port $_POSTGRES_PORT, data in $_POSTGRES_DIR" >&2
   return 0
 }
 
