@@ -56,6 +56,7 @@
 # shellcheck source=/dev/null
 source "$(dirname "${BASH_SOURCE[0]}")/mariadb-server.sh"
 
+_galera_tool=$(realpath "${BASH_SOURCE[0]}")
 _galera_provider=/usr/lib/galera/libgalera_smm.so
 _galera_nodes=(1 2 3)
 
@@ -225,7 +226,7 @@ _galera_start() {
     printf 'export DABREL_GALERA_DATABASE=dabrel_test\n'
     printf 'export DABREL_GALERA_CLIENT_CNF=%q\n' "$dir/client.cnf"
     printf 'export DABREL_GALERA_DIR=%q\n' "$dir"
-    printf 'export DABREL_GALERA_CONTROL=%q\n' "$(realpath "${BASH_SOURCE[0]}")"
+    printf 'export DABREL_GALERA_CONTROL=%q\n' "$_galera_tool"
   } >"$dir/cluster.env"
   return 0
 }

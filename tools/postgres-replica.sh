@@ -68,6 +68,8 @@
 # shellcheck source=/dev/null
 source "$(dirname "${BASH_SOURCE[0]}")/postgres-server.sh"
 
+_replica_tool=$(realpath "${BASH_SOURCE[0]}")
+
 # The primary's access rules: the private server's, and the replica's
 # streaming connection through the socket.
 _replica_hba="$_postgres_default_hba
@@ -191,7 +193,7 @@ _replica_start() {
     printf 'export PELMAR_REPLICATION_REPLICA_ADMIN=%q\n' \
       "$admin -h $dir/replica/sockets -p $port -U postgres -d postgres"
     printf 'export PELMAR_REPLICATION_DIR=%q\n' "$dir"
-    printf 'export PELMAR_REPLICATION_CONTROL=%q\n' "$(realpath "${BASH_SOURCE[0]}")"
+    printf 'export PELMAR_REPLICATION_CONTROL=%q\n' "$_replica_tool"
   } >"$dir/replication.env"
   return 0
 }
