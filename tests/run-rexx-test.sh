@@ -35,6 +35,9 @@
 #                      replica  a PostgreSQL primary with a streaming replica
 #                               (tools/postgres-replica.sh); replica-sync: the same
 #                               with synchronous replication
+#                      mariadb-tls, postgres-tls
+#                               a MariaDB / PostgreSQL server that requires TLS, with
+#                               a private certificate authority (tools/tls-servers.sh)
 #                    Where a word's server programs are missing, the test ends as
 #                    skipped (77) with the tool's loud message.
 # With VALGRIND set, the program runs under memcheck, which fails the test on an
@@ -74,6 +77,7 @@ cleanup() {
   [ -n "$fake_pid" ] && kill "$fake_pid" 2>/dev/null
   declare -F stop_galera_cluster >/dev/null && stop_galera_cluster
   declare -F stop_postgres_replica >/dev/null && stop_postgres_replica
+  declare -F stop_tls_servers >/dev/null && stop_tls_servers
   declare -F stop_private_mariadb >/dev/null && stop_private_mariadb
   declare -F stop_private_postgres >/dev/null && stop_private_postgres
   # a fault test may leave a file it made immutable behind when it fails
@@ -100,6 +104,7 @@ skip_for() {  # skip_for WHAT: the tool's message and the skip
   echo "SKIPPED: $1"
   exit 77
 }
+tls_servers=()
 for word in $server_words; do
   case "$word" in
     galera)
@@ -116,9 +121,17 @@ for word in $server_words; do
       start_postgres_replica "$work/replica" $mode 2>>"$work/server.log" || { cat "$work/server.log"; exit 1; }
       [ -n "${PELMAR_REPLICATION_NO_SERVER:-}" ] && skip_for "no PostgreSQL replica can run here"
       ;;
+    mariadb-tls) tls_servers+=(mariadb) ;;
+    postgres-tls) tls_servers+=(postgres) ;;
     *) echo "$(basename "$script").server: unknown server '$word'"; exit 1 ;;
   esac
 done
+if [ ${#tls_servers[@]} -gt 0 ]; then
+  # shellcheck source=/dev/null
+  source "$here/../tools/tls-servers.sh"
+  start_tls_servers "$work/tls" "${tls_servers[@]}" 2>>"$work/server.log" || { cat "$work/server.log"; exit 1; }
+  [ -n "${TLS_TEST_NO_SERVER:-}" ] && skip_for "no server that requires TLS can run here"
+fi
 
 if [ -n "${REXX_TEST_MARIADB:-}" ]; then
   if [ -f "$script.server" ] && [ -z "$server_words" ]; then

@@ -249,22 +249,10 @@ _galera_stop() {
 }
 
 start_galera_cluster() {
-  local dir=$1 status
-  _galera_start "$dir"
-  status=$?
-  if [ $status -eq 2 ]; then
-    export DABREL_GALERA_NO_SERVER=1
-    return 0
-  fi
-  [ $status -eq 0 ] || { _galera_stop "$dir"; return 1; }
-  # shellcheck source=/dev/null
-  source "$dir/cluster.env"
-  unset DABREL_GALERA_NO_SERVER
+  start_sourced DABREL_GALERA_NO_SERVER cluster.env _galera_start _galera_stop "$_galera_tool" "$1" || return 1
+  [ -n "${DABREL_GALERA_NO_SERVER:-}" ] && return 0
   _DABREL_GALERA_DIR=$DABREL_GALERA_DIR
-  # Stops the cluster should this shell die without doing it.
-  start_watchdog "$DABREL_GALERA_DIR/watchdog.pid" $$ "$DABREL_GALERA_CONTROL" stop "$DABREL_GALERA_DIR"
-  echo "Private Galera cluster: $DABREL_GALERA_HOSTS, data in $(realpath "$DABREL_GALERA_DIR")" >&2
-  return 0
+  echo "Private Galera cluster: $DABREL_GALERA_HOSTS, data in $DABREL_GALERA_DIR" >&2
 }
 
 stop_galera_cluster() {
@@ -286,13 +274,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     exit 2
   }
   case "$command" in
-    start)
-      _galera_start "$dir"
-      status=$?
-      [ $status -eq 0 ] && cat "$dir/cluster.env"
-      [ $status -eq 1 ] && _galera_stop "$dir"
-      exit $status
-      ;;
+    start) start_command cluster.env _galera_start _galera_stop "$dir" ;;
     stop) _galera_stop "$dir" ;;
     kill)
       pid=$(_galera_pid "$dir" "$node") && kill_at_once "$pid" || exit 1

@@ -4,12 +4,17 @@
 # tools/postgres-replica.sh, tools/tls-servers.sh): free ports, the servers'
 # folders, and making sure that no server outlives its test.
 
-# A loopback port nobody listens on.
+# A loopback port nobody listens on, on 127.0.0.1 nor ::1. It is taken below
+# the kernel's range for the local ports of outgoing connections
+# (ip_local_port_range), where a client's socket, or a Galera node's link to
+# another, could hold it when the server binds it.
 free_loopback_port() {
-  local port _
+  local low=32768 first=10000 port _
+  read -r low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null
+  [ "$low" -gt 15000 ] || { first=20000 low=60000; }  # a range set otherwise: any port
   for _ in $(seq 1 100); do
-    port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+    port=$(( first + (RANDOM * 32768 + RANDOM) % (low - first) ))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && ! (exec 3<>"/dev/tcp/::1/$port") 2>/dev/null; then
       echo "$port"
       return 0
     fi
@@ -77,6 +82,42 @@ start_watchdog() {
     sleep 0.01
   done
   return 1
+}
+
+# The steps of a server tool's start for a shell that sources the tool: runs
+# START DIR ARGS... (which returns 2 when a program is missing); then 2 exports
+# NO_SERVER=1 (the name given) and returns 0, another failure stops what was
+# started (STOP DIR) and returns 1, and success unsets NO_SERVER, sources
+# DIR/ENV_FILE (the export lines START wrote) and starts a watchdog that runs
+# TOOL stop DIR should this shell end first.
+start_sourced() {
+  local no_server=$1 env_file=$2 start=$3 stop=$4 tool=$5 dir=$6 status
+  shift 6
+  "$start" "$dir" "$@"
+  status=$?
+  if [ $status -eq 2 ]; then
+    export "$no_server=1"
+    return 0
+  fi
+  [ $status -eq 0 ] || { "$stop" "$dir"; return 1; }
+  unset "$no_server"
+  # shellcheck source=/dev/null
+  source "$dir/$env_file"
+  dir=$(realpath "$dir")  # where DIR is a link, the watchdog outlives it
+  start_watchdog "$dir/watchdog.pid" $$ "$tool" stop "$dir"
+}
+
+# The command "start DIR ARGS..." of a server tool: runs START DIR ARGS...,
+# then prints the export lines of DIR/ENV_FILE, or after a failure stops what
+# was started (STOP DIR); returns START's status (2: a program is missing).
+start_command() {
+  local env_file=$1 start=$2 stop=$3 dir=$4 status
+  shift 4
+  "$start" "$dir" "$@"
+  status=$?
+  [ $status -eq 0 ] && cat "$dir/$env_file"
+  [ $status -eq 1 ] && "$stop" "$dir"
+  return $status
 }
 
 # Ends the watchdog of FILE, unless it is this very process (a watchdog's

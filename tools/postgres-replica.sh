@@ -212,22 +212,11 @@ _replica_stop() {
 }
 
 start_postgres_replica() {
-  local dir=$1 status
-  _replica_start "$dir" "${2:-}"
-  status=$?
-  if [ $status -eq 2 ]; then
-    export PELMAR_REPLICATION_NO_SERVER=1
-    return 0
-  fi
-  [ $status -eq 0 ] || { _replica_stop "$dir"; return 1; }
-  # shellcheck source=/dev/null
-  source "$dir/replication.env"
-  unset PELMAR_REPLICATION_NO_SERVER
+  start_sourced PELMAR_REPLICATION_NO_SERVER replication.env _replica_start _replica_stop "$_replica_tool" \
+    "$1" "${2:-}" || return 1
+  [ -n "${PELMAR_REPLICATION_NO_SERVER:-}" ] && return 0
   _PELMAR_REPLICATION_DIR=$PELMAR_REPLICATION_DIR
-  # Stops the servers should this shell die without doing it.
-  start_watchdog "$PELMAR_REPLICATION_DIR/watchdog.pid" $$ "$PELMAR_REPLICATION_CONTROL" stop "$PELMAR_REPLICATION_DIR"
   echo "Private PostgreSQL primary and replica: $PELMAR_REPLICATION_HOSTS, data in $PELMAR_REPLICATION_DIR" >&2
-  return 0
 }
 
 stop_postgres_replica() {
@@ -253,13 +242,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     exit 2
   }
   case "$command" in
-    start)
-      _replica_start "$dir" "$server"
-      status=$?
-      [ $status -eq 0 ] && cat "$dir/replication.env"
-      [ $status -eq 1 ] && _replica_stop "$dir"
-      exit $status
-      ;;
+    start) start_command replication.env _replica_start _replica_stop "$dir" "$server" ;;
     stop) _replica_stop "$dir" ;;
     kill) pid=$(_replica_pid "$dir" "$server") && kill_at_once "$pid" ;;
     restart)
