@@ -66,6 +66,8 @@ constexpr SettingRow kSettings[] = {
     {"CLUSTERREADY", kClusterReady, kSettingBoolean, true, "SetClusterReady", BackendInt{0}},
     // Read by each statement that loads a local file.
     {"LOCALINFILE", kLocalInfile, kSettingBoolean, true, "SetLocalInfile", BackendInt{0}},
+    // Read by each new connection.
+    {"CHARSET", kCharset, kSettingString, true, "SetCharset", BackendText{"", kCharsetNameLimit}},
 };
 
 MYSQL* Handle(const DbConnection* connection) noexcept {

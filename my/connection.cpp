@@ -218,6 +218,8 @@ void SetOptions(PackageState* state, MYSQL* handle, const Server& server, const 
   my_bool verify = 1;  // files that ask for TLS without saying are verified
   mysql_options(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
   ReadOptionFiles(handle);
+  if (const std::string& charset = BackendTextSetting(state, kCharset); !charset.empty())
+    mysql_options(handle, MYSQL_SET_CHARSET_NAME, charset.c_str());
   if (address.charset) mysql_options(handle, MYSQL_SET_CHARSET_NAME, address.charset->c_str());
   for (const auto& [option, value] : address.tls) mysql_options(handle, option, value.c_str());
   const bool tls = address.AsksForTls() || TlsConfigured(handle);

@@ -26,6 +26,13 @@ inline constexpr const char* kMySource = "my/my";
 // file it names to the server.
 inline constexpr int kLocalInfile = kFirstBackendSetting + 8;
 static_assert(kLocalInfile < kFirstBackendSetting + kBackendSettingSlots);
+// CHARSET: the character set a new connection asks for (as its words' charset
+// would), so that a script need not change it with SET NAMES; empty: the
+// option files' or the client library's.
+inline constexpr int kCharset = kFirstBackendSetting + 9;
+static_assert(kCharset < kFirstBackendSetting + kBackendSettingSlots);
+// The longest name of a character set.
+inline constexpr std::size_t kCharsetNameLimit = 32;
 
 // CLUSTERREADY 1: a new connection passes over a Galera node that is not
 // ready for queries, as over a server that is down.

@@ -139,4 +139,23 @@ do i = 1 to words(arguments)
     '-67 DABREL-67: the' word(arguments, i) 'argument holds a NUL byte'
   call check 'not connected' i, SQLDEFAULT('z'), -21
 end
+
+/* CHARSET: the character set new connections ask for, without SET NAMES; a
+   host word charset= wins over it for its connection. */
+charset = "select @@character_set_client as cl, @@character_set_connection as co, charset(?) as v"
+call check 'no charset at first', SQLVARIABLE('CHARSET'), ''
+call check 'charset', SQLVARIABLE('CHARSET', 'gbk') SQLVARIABLE('CHARSET'), '0 gbk'
+call check 'connect with it', SQLCONNECT('g', user, password, db), 0
+call check 'the session', SQLCOMMAND('s', charset, 'TEXT', 'x') s.cl.1 s.co.1 s.v.1, '0 gbk gbk gbk'
+call check 'open connections keep theirs', SQLVARIABLE('CHARSET', 'sjis') SQLCOMMAND('s', charset, 'TEXT', 'x') s.cl.1,,
+  '0 0 gbk'
+call check 'the word wins', SQLCONNECT('w', user, password, db, 'host='host 'charset=big5'),
+  SQLCOMMAND('s', charset, 'TEXT', 'x') s.cl.1, '0 0 big5'
+call check 'no such set', SQLVARIABLE('CHARSET', 'nosuch') SQLCONNECT('n', user, password, db) SQLCA.NATIVECODE,,
+  '0 -1 2019'
+call check 'too long a name', SQLVARIABLE('CHARSET', copies('x', 33)) SQLCA.INTERRM,,
+  '-6 DABREL-06: identifier is too long; max length is 32'
+call check 'back to the default', SQLVARIABLE('CHARSET', '') SQLCONNECT('d', user, password, db),
+  SQLCOMMAND('s', charset, 'TEXT', 'x') s.cl.1, '0 0 0 utf8mb4'
+call check 'done', SQLDISCONNECT('g') SQLDISCONNECT('w') SQLDISCONNECT('d'), '0 0 0'
 exit 0
