@@ -154,12 +154,15 @@ void SaveText(PackageState* state, PgStatement& statement, std::string_view text
   statement.binds.count = 0;  // a new text starts without bind values
 }
 
+BindTarget TargetOf(PgStatement& statement) {
+  return {&statement, statement.connection, nullptr, nullptr, kMaxParameters, kMaxValueLength, RefuseLength};
+}
+
 int BindStatement(PackageState* state, PgStatement& statement, ULONG count, const RXSTRING* args) {
   BindSet& binds = statement.binds;
   if (count != 0 && Data(state).standardPlacemarkers == 0)
     return SetIntError(state, kPgSource, __LINE__, errors::kNamedBindValuesNumbered);
-  BindTarget target{&statement, statement.connection, nullptr, nullptr, kMaxParameters, kMaxValueLength, RefuseLength};
-  int status = ConvertBindValues(state, binds, target, count, args);
+  int status = ConvertBindValues(state, binds, TargetOf(statement), count, args);
   if (status != 0) {
     ReleaseArgumentList(state, binds.arguments);
     statement.bound = false;  // the entries may hold part of the failed values
@@ -174,6 +177,13 @@ int BindStatement(PackageState* state, PgStatement& statement, ULONG count, cons
     statement.bound = false;
     return SetIntError(state, kPgSource, __LINE__, errors::kBindVariableCount, converted, expected);
   }
+  MakeParameters(state, statement);
+  statement.bound = binds.count != 0;
+  return 0;
+}
+
+void MakeParameters(PackageState* state, PgStatement& statement) {
+  const BindSet& binds = statement.binds;
   const auto n = static_cast<std::size_t>(binds.count);
   statement.types.resize(n);
   statement.values.resize(n);
@@ -192,6 +202,4 @@ int BindStatement(PackageState* state, PgStatement& statement, ULONG count, cons
                       statement.types[i], statement.formats[i]);
     }
   }
-  statement.bound = n != 0;
-  return 0;
 }

@@ -131,6 +131,14 @@ void SaveText(PackageState* state, PgStatement& statement, std::string_view text
 // their count against the placemarkers of its text. 0, or a negative status
 // after an internal error.
 int BindStatement(PackageState* state, PgStatement& statement, ULONG count, const RXSTRING* args);
+// What the bind conversion works for: the statement and the protocol's limits.
+BindTarget TargetOf(PgStatement& statement);
+// Makes the statement's parameters (types, values, lengths, formats) from its
+// converted bind values.
+void MakeParameters(PackageState* state, PgStatement& statement);
+// PGEXECUTE(name, 'ROWS', types., column stems...): the statement run for
+// each row of the stems, by COPY where it can.
+APIRET RunRows(const SqlCall& call, PgStatement& statement);
 // The highest $n placemarker of an SQL text (0 when it has none): not inside
 // a quoted string or name, a dollar-quoted string or a comment, nor part of a
 // name.

@@ -9,6 +9,7 @@
 #include "pg.h"
 
 #include "common/rxpack/trace.h"
+#include "general/bulk.h"
 #include "general/sqltext.h"
 
 #include <algorithm>
@@ -295,6 +296,7 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
   PgStatement* statement = nullptr;
   DbConnection* current = nullptr;  // error 25 in the back-end's name, unlike the other functions
   if (int status = call.RunStart(statement, current, kPgSource)) return call.Number(status);
+  if (!open && IsRowsForm(call.argc - 1, call.argv + 1)) return RunRows(call, *statement);
   PgConnection& connection = *statement->Connection();
   // Values that cannot be bound leave what the statement holds as it was.
   if (int status = BindStatement(state, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
