@@ -144,6 +144,6 @@ int StemRows::Row(PackageState* state, std::uint64_t r, std::span<const std::str
 void SetFailedRow(PackageState* state, std::uint64_t row) {
   // Not one of the variables every call writes: only a load sets it.
   std::string name = std::string(kBuild.prefix).append("CA.FAILEDROW");
-  const std::string_view value = RowNumber(row).text();
-  SetRexxVariable(state, name.data(), name.size(), value.data(), value.size());
+  const RowNumber number(row);
+  SetRexxVariable(state, name.data(), name.size(), number.text().data(), number.text().size());
 }
