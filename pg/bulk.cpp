@@ -460,6 +460,7 @@ APIRET RunRows(const SqlCall& call, PgStatement& statement) {
     // The copy failed and nothing of it stays: a row at a time finds the row.
     Command(state, handle, own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT pelmar_rows", statement);
     if (own) Command(state, handle, "BEGIN", statement);
+    ClearRecordedErrors(state);  // the copy's failure is no longer the load's outcome
     load.ForgetChanges();
     status = load.Run(1, rows.rows(), false, &failed);
   }
