@@ -1,7 +1,9 @@
 /* The floor: the least any REXX SQL package on Regina can do for each workload.
  * An embedded interpreter runs a script that calls these functions; each one
  * does the engine's own work, one variable-pool set per delivered variable and
- * nothing else: no tracing, no status stem, no registry, no argument checks.
+ * a status stem true in the caller's scope (every call ends by setting
+ * FLOORCA.SQLCODE and FLOORCA.ROWCOUNT in one request) and nothing else: no
+ * tracing, no registry, no argument checks.
  * A variable that the set creates is also fetched into a 1-byte buffer, which
  * keeps Regina's stem tables from being rebuilt over and over: a result row's
  * variables are new, so their fetch rides in the same request; any other
@@ -92,9 +94,36 @@ static void set_counts(const struct names *names, unsigned long rows) {
   }
 }
 
+/* The ROWCOUNT of the call being served. */
+static unsigned long callRows;
+
+/* Every call ends by writing FLOORCA.SQLCODE and FLOORCA.ROWCOUNT in the
+   caller's scope, in one chained request: the least a package can do whose
+   status stem is true wherever the script reads it (in a procedure that does
+   not expose the stem, after a DROP of it). */
+static void write_status(int failed) {
+  static char codeName[] = "FLOORCA.SQLCODE", countName[] = "FLOORCA.ROWCOUNT";
+  char count[24];
+  SHVBLOCK blocks[2];
+  memset(blocks, 0, sizeof blocks);
+  blocks[0].shvnext = &blocks[1];
+  blocks[0].shvcode = blocks[1].shvcode = RXSHV_SET;
+  blocks[0].shvname.strptr = codeName;
+  blocks[0].shvname.strlength = blocks[0].shvnamelen = sizeof codeName - 1;
+  blocks[0].shvvalue.strptr = failed ? "-1" : "0";
+  blocks[0].shvvalue.strlength = blocks[0].shvvaluelen = failed ? 2 : 1;
+  blocks[1].shvname.strptr = countName;
+  blocks[1].shvname.strlength = blocks[1].shvnamelen = sizeof countName - 1;
+  blocks[1].shvvalue.strptr = count;
+  blocks[1].shvvalue.strlength = blocks[1].shvvaluelen = put_number(count, callRows);
+  RexxVariablePool(blocks);
+  callRows = 0;
+}
+
 static APIRET answer(PRXSTRING result, const char *text) {
   result->strlength = strlen(text);
   memcpy(result->strptr, text, result->strlength);
+  write_status(text[0] == '-');
   return 0;
 }
 
@@ -145,6 +174,7 @@ static APIRET APIENTRY FloorQuery(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PR
   }
   set_counts(&names, row);
   sqlite3_finalize(stmt);
+  callRows = row;
   return answer(result, "0");
 }
 
@@ -170,6 +200,7 @@ static APIRET APIENTRY FloorExecute(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, 
     sqlite3_bind_text(stmt, (int)p, argv[i].strptr, (int)argv[i].strlength, SQLITE_STATIC);
   int rc = sqlite3_step(stmt);
   sqlite3_reset(stmt);
+  callRows = (unsigned long)sqlite3_changes(db);
   return answer(result, rc == SQLITE_DONE ? "0" : "-1");
 }
 
@@ -182,6 +213,7 @@ static APIRET APIENTRY FloorFetch(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, PR
     const char *value = (const char *)sqlite3_column_text(stmt, i);
     set_variable(names->text[i], names->length[i], value ? value : "", (size_t)sqlite3_column_bytes(stmt, i), 0);
   }
+  callRows = 1;
   return answer(result, "1");
 }
 
@@ -233,6 +265,7 @@ static APIRET APIENTRY FloorMyQuery(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, 
   }
   set_counts(&names, row);
   mysql_free_result(res);
+  callRows = row;
   return answer(result, "0");
 }
 
@@ -262,6 +295,7 @@ static APIRET APIENTRY FloorMyFetch(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, 
   struct names *names = &cursorNames[slot(&argv[0])];
   for (int i = 0; i < names->count; ++i)
     set_variable(names->text[i], names->length[i], values[i] ? values[i] : "", values[i] ? lengths[i] : 0, 0);
+  callRows = 1;
   return answer(result, "1");
 }
 
@@ -323,6 +357,7 @@ static APIRET APIENTRY FloorPgQuery(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, 
   }
   set_counts(&names, (unsigned long)rows);
   PQclear(res);
+  callRows = (unsigned long)rows;
   return answer(result, "0");
 }
 
@@ -372,6 +407,7 @@ static APIRET APIENTRY FloorPgFetch(PCSZ n, ULONG argc, PRXSTRING argv, PCSZ q, 
   struct names *names = &cursorNames[s];
   for (int i = 0; i < names->count; ++i)
     set_variable(names->text[i], names->length[i], PQgetvalue(res, r, i), (size_t)PQgetlength(res, r, i), 0);
+  callRows = 1;
   return answer(result, "1");
 }
 
