@@ -146,14 +146,17 @@ bool ReadReal(std::string_view text, double& out) {
   return error == std::errc() && stop == text.data() + text.size();
 }
 
-// How the value in the entry binds: NULL when it is exactly the NULLSTRINGIN
-// text; otherwise as its declared class reads it, text when it does not read
-// as that class.
-void FinishValue(PackageState* state, BindEntry& entry, std::size_t length) {
+// Whether an argument the script wrote is exactly the NULLSTRINGIN text.
+bool MeansNull(PackageState* state, std::string_view argument) { return argument == Data(state).nullStringIn; }
+
+// How the value in the entry binds: NULL when the argument it came from means
+// NULL; otherwise as its declared class reads it, text when it does not read
+// as that class. A file's content never means NULL: an empty file is an
+// empty value.
+void FinishValue(BindEntry& entry, std::size_t length, bool meansNull) {
   entry.length = length;
   entry.buffer[length] = '\0';
-  const std::string& nullText = Data(state).nullStringIn;
-  if (length == nullText.size() && (length == 0 || std::memcmp(entry.buffer.get(), nullText.data(), length) == 0)) {
+  if (meansNull) {
     entry.kind = BindKind::kNull;
     return;
   }
@@ -196,7 +199,7 @@ int CopyValue(PackageState* state, const BindTarget& target, BindEntry& entry, s
   if (value.size() > target.maxLength) return RefuseLength(state, target);
   PrepareBuffer(entry, value.size());
   if (!value.empty()) std::memcpy(entry.buffer.get(), value.data(), value.size());
-  FinishValue(state, entry, value.size());
+  FinishValue(entry, value.size(), MeansNull(state, value));
   return 0;
 }
 
@@ -262,7 +265,7 @@ int ReadFileValue(PackageState* state, BindEntry& entry, const std::string& path
   const int done = fd;
   fd = -1;
   if (close(done) != 0) return fail(errors::kFileClose, std::strerror(errno));
-  FinishValue(state, entry, length);
+  FinishValue(entry, length, false);
   return 0;
 }
 
@@ -420,7 +423,12 @@ int ConvertBindByStandard(PackageState* state, BindSet& set, const BindTarget& t
       if (!found) return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, type.c_str());
       entry.declared = found->bindAs;
       entry.code = found->code;
-      if (int status = ReadFileValue(state, entry, std::string(value), target)) return status;
+      if (MeansNull(state, value)) {  // the file name the script wrote stands for NULL
+        PrepareBuffer(entry, 0);
+        FinishValue(entry, 0, true);
+      } else if (int status = ReadFileValue(state, entry, std::string(value), target)) {
+        return status;
+      }
     } else {
       const KnownDatatype* found = ValidDatatype(state, set, pair, datatype, target.connection, datatypes);
       if (!found) return SetIntError(state, kCoreSource, __LINE__, errors::kBadDatatype, std::string(datatype).c_str());
@@ -440,10 +448,12 @@ int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& targe
                 static_cast<const void*>(s.data()));
   if (s.size() % 2 != 0) return SetIntError(state, kCoreSource, __LINE__, errors::kBindNotPaired);
   if (s.size() / 2 > target.maxValues) return TooMany(state, s.size() / 2, target.maxValues);
-  // A placemarker that gets no value in this call binds NULL, never a value
-  // of an earlier call.
+  // A placemarker that gets no value in this call never binds a value of an
+  // earlier call; the count is of the placemarkers given, so that the caller's
+  // check of it finds one left without a value.
   for (BindEntry& entry : set.entries) entry.kind = BindKind::kNull;
   int pair = 0;
+  std::vector<bool> given;
   std::string name;
   for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
     ++pair;
@@ -456,12 +466,16 @@ int ConvertBindByName(PackageState* state, BindSet& set, const BindTarget& targe
     if (static_cast<std::size_t>(index) > target.maxValues)
       return SetIntError(state, kCoreSource, __LINE__, errors::kPlacemarkerBeyondSlots, name.c_str(), pair, index,
                          static_cast<int>(std::min(target.maxValues, kCountCeiling)));
-    BindEntry& entry = Entry(set, static_cast<std::size_t>(index - 1));
+    const auto slot = static_cast<std::size_t>(index - 1);
+    BindEntry& entry = Entry(set, slot);
     entry.declared = DatatypeClass::kText;
     entry.code = -1;
     if (int status = CopyValue(state, target, entry, s[i + 1])) return status;
+    if (given.size() <= slot) given.resize(slot + 1);
+    given[slot] = true;
   }
-  if (int status = CheckAgainstPrevious(state, set, pair)) return status;
+  const auto placemarkers = static_cast<int>(std::count(given.begin(), given.end(), true));
+  if (int status = CheckAgainstPrevious(state, set, placemarkers)) return status;
   // An exit line without its call line, as ConvertBindByStandard's.
   return static_cast<int>(LeaveRxFunction(state, "ConvertBindByName", 0));
 }

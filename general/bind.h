@@ -91,8 +91,9 @@ struct BindTarget {
 // Converts count arguments into the set's entries, by position or by name as
 // the STANDARDPLACEMARKERS setting says. 0, or a negative status after an
 // internal error (-1 without a message for a wrong count in the named stem form;
-// refuseLength's result for a value that is too long). In the named form a
-// placemarker that gets no value binds NULL; a name given twice takes the last.
+// refuseLength's result for a value that is too long). In the named form the
+// count is of the placemarkers given (a name given twice takes the last
+// value), so one left without a value shows as a count below the statement's.
 int ConvertBindValues(PackageState* state, BindSet& set, const BindTarget& target, ULONG count, const RXSTRING* args);
 // Converts strings that a call's arguments would give after their stems were
 // read: pairs of datatype and value (or, in the named form, of placemarker

@@ -43,6 +43,8 @@ inline constexpr ErrorText kZeroLengthIdentifier{51, "zero length identifier"};
 inline constexpr ErrorText kBindCount{61, "%d bind values passed. %d expected"};
 inline constexpr ErrorText kBindVariableCount{61, "%d bind variables passed. %d expected."};
 inline constexpr ErrorText kTooManyBindValues{61, "%d bind values passed. At most %d can be bound"};
+inline constexpr ErrorText kPlacemarkerAfterFirst{
+    61, "statement %d of the text has placemarkers; bind values go to the first statement only: %s"};
 inline constexpr ErrorText kBindNotPaired{62, "bind values must be paired"};
 inline constexpr ErrorText kBadPlacemarkerName{63, "invalid substitution variable name \"%s\" at bind pair %d."};
 inline constexpr ErrorText kPlacemarkerBeyondSlots{

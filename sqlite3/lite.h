@@ -38,15 +38,17 @@ struct LiteConnection : DbConnection {
 
 // Where a named statement's rows stand, as LITEFETCH sees it.
 enum class Cursor : unsigned char {
-  kReady,    // prepared, opened or run: LITEFETCH steps it
-  kEnded,    // LITEFETCH met the end: it delivers nothing until the statement is opened again
-  kStopped,  // closed, failed or refused: LITEFETCH gives -26 until it is opened again
+  kPrepared,  // prepared and not opened: LITEFETCH steps it only when it changes nothing
+  kReady,     // opened: LITEFETCH steps it
+  kEnded,     // run to its end (LITEEXECUTE, or LITEFETCH met the end): nothing until it is opened again
+  kStopped,   // closed, failed or refused: LITEFETCH gives -26 until it is opened again
 };
 
 struct LiteStatement : DbStatement {
   PreparedStatement prepared;
   int query = 0;                     // 1 when it returns rows and does not describe a table
   bool describesTable = false;       // prepared from a bare table name
+  bool changes = false;              // the engine says running it may change the database
   bool stepped = false;              // stepped since it was prepared or reset
   Cursor cursor = Cursor::kStopped;  // kStopped whenever there is no prepared statement
   int columnCount = 0;
@@ -76,6 +78,19 @@ void SetStatementError(PackageState* state, const LiteStatement& statement);
 // Runs text on db, a statement that returns no rows, and records a failure with
 // SetDbError (statement may be nullptr). The engine's result code.
 int ExecReporting(PackageState* state, sqlite3* db, const char* text, const LiteStatement* statement);
+
+// One statement of an SQL text as the engine splits the text: from begin to
+// end (past its ";", or where the text ends), whether it is empty (blanks,
+// comments, a lone ";"), and whether it holds a placemarker (?, ?NNN, :name,
+// @name, $name) outside strings, quoted names and comments.
+struct TextStatement {
+  const char* begin;
+  const char* end;
+  bool empty;
+  bool placemarker;
+};
+// The first statement of the text from up to to, or to a NUL before it.
+TextStatement NextStatement(const char* from, const char* to);
 
 // Finalizes the statement's prepared statement and releases the record. 0.
 int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> statement) noexcept;
@@ -116,8 +131,6 @@ BindTarget TargetOf(LiteStatement& statement);
 // resets it: *rows the rows it returned, *changes the rows it changed. 0, or
 // -1 after an engine error (the statement is reset and stopped).
 int RunOnce(PackageState* state, LiteStatement& statement, std::uint64_t* rows, std::uint64_t* changes);
-// What AUTOCOMMIT does after a run of the statement.
-void CommitAfterRun(PackageState* state, LiteStatement& statement);
 // LITEEXECUTE(name, 'ROWS', first., column stems...): the statement run once
 // for each row of the stems, in one transaction unless one is open.
 APIRET RunRows(const SqlCall& call, LiteStatement& statement);

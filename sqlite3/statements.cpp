@@ -35,21 +35,6 @@ void Rewind(LiteStatement& statement) {
   statement.stepped = false;
 }
 
-// Runs COMMIT after a change when AUTOCOMMIT is on and a transaction is open
-// (without one the engine has committed already); a failure shows in the
-// status stem but does not change the function's result.
-void AutoCommit(PackageState* state, LiteStatement& statement) {
-  if (Data(state).autoCommit != 1 || sqlite3_get_autocommit(Handle(statement))) return;
-  ExecReporting(state, Handle(statement), "COMMIT", &statement);
-}
-
-// A statement that AUTOCOMMIT commits after: one without result columns, or
-// one that returns rows and changes the database (RETURNING).
-bool Commits(const LiteStatement& statement) {
-  return statement.columnCount == 0 ||
-         (!sqlite3_stmt_readonly(statement.prepared.get()) && !sqlite3_stmt_isexplain(statement.prepared.get()));
-}
-
 // A failed step: the engine's message; the statement is reset, ready to run
 // again once it is opened or executed, and LITEFETCH refuses it until then.
 int StepFailed(PackageState* state, LiteStatement& statement) {
@@ -64,30 +49,30 @@ int StepFailed(PackageState* state, LiteStatement& statement) {
 
 int RunOnce(PackageState* state, LiteStatement& statement, std::uint64_t* rows, std::uint64_t* changes) {
   if (!statement.prepared) return StepFailed(state, statement);
+  sqlite3* db = Handle(statement);
+  const sqlite3_int64 before = sqlite3_total_changes64(db);
   std::uint64_t returned = 0;
   int rc;
   while ((rc = Step(statement)) == SQLITE_ROW) ++returned;
   if (rc != SQLITE_DONE) return StepFailed(state, statement);
   *rows = returned;
-  *changes = static_cast<std::uint64_t>(sqlite3_changes64(Handle(statement)));
+  // A statement that changes no rows (CREATE, BEGIN, PRAGMA, ...) leaves the
+  // engine's count of the last change as it was, but not its total.
+  const bool changed = sqlite3_total_changes64(db) != before;
+  *changes = changed ? static_cast<std::uint64_t>(sqlite3_changes64(db)) : 0;
   Rewind(statement);
   return 0;
 }
 
-void CommitAfterRun(PackageState* state, LiteStatement& statement) {
-  if (Commits(statement)) AutoCommit(state, statement);
-}
-
 namespace {
 
-// Runs a statement to its end, reading past the rows it returns, resets it
-// and commits as AUTOCOMMIT says. *count: the rows for a statement with
-// result columns, else its changes. 0, or -1 after an engine error.
+// Runs a statement to its end, reading past the rows it returns, and resets
+// it. *count: the rows for a statement with result columns, else the rows it
+// changed. 0, or -1 after an engine error.
 int RunToEnd(PackageState* state, LiteStatement& statement, std::uint64_t* count) {
   std::uint64_t rows = 0, changes = 0;
   if (int status = RunOnce(state, statement, &rows, &changes)) return status;
   *count = statement.columnCount > 0 ? rows : changes;
-  CommitAfterRun(state, statement);
   return 0;
 }
 
@@ -124,6 +109,7 @@ int PrepareText(PackageState* state, LiteStatement& statement, const char* text,
   statement.stepped = false;
   statement.cursor = Cursor::kStopped;
   statement.columnCount = 0;
+  statement.changes = false;
   statement.reprepares = 0;
   ++statement.preparation;
   sqlite3_stmt* prepared = nullptr;
@@ -134,7 +120,10 @@ int PrepareText(PackageState* state, LiteStatement& statement, const char* text,
     statement.prepared.reset();
     return -1;
   }
-  if (prepared) statement.columnCount = sqlite3_column_count(prepared);
+  if (prepared) {
+    statement.columnCount = sqlite3_column_count(prepared);
+    statement.changes = !sqlite3_stmt_readonly(prepared);
+  }
   return 0;
 }
 
@@ -293,6 +282,23 @@ std::string_view PartOfText(const SavedText& sql, const char* from, const char* 
   return {from, static_cast<std::size_t>(to - from)};
 }
 
+// Bind values go to the first statement of a text: a placemarker in a later
+// one would bind nothing the script gave, so the text is refused before any
+// of it runs. 0, or -61 naming the statement (its text shows as SQLTEXT).
+int RefuseLaterPlacemarkers(PackageState* state, LiteStatement& statement, const char* end) {
+  int number = 0;  // of the statement, counting those that are not empty
+  for (const char* next = statement.sql.text.get(); next < end && *next != '\0';) {
+    const TextStatement found = NextStatement(next, end);
+    if (found.end <= next) break;
+    next = found.end;
+    if (found.empty || ++number == 1 || !found.placemarker) continue;
+    const std::string_view part = PartOfText(statement.sql, found.begin, found.end);
+    const std::string text(part.empty() ? statement.sql.view() : part);
+    return SetIntError(state, kSqliteSource, __LINE__, errors::kPlacemarkerAfterFirst, number, text.c_str());
+  }
+  return 0;
+}
+
 }  // namespace
 
 // LITECOMMAND(text) or LITECOMMAND([stem], text [, bind values...]): runs
@@ -316,6 +322,7 @@ APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     } finish{statement};
 
     const char* end = statement.sql.text.get() + statement.sql.length;
+    if (int status = RefuseLaterPlacemarkers(state, statement, end)) return call.Number(status);
     const char* next = statement.sql.text.get();
     bool first = true;
     bool delivered = false;  // a statement returned rows
@@ -323,8 +330,8 @@ APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     Delivery earlier;
     while (next < end && *next != '\0') {
       const char* start = next;
-      // A text that cannot be prepared runs to the end of the text, for all we know.
-      statement.part = PartOfText(statement.sql, start, end);
+      // A text that cannot be prepared is shown up to the end of its statement.
+      statement.part = PartOfText(statement.sql, start, NextStatement(start, end).end);
       if (PrepareText(state, statement, start, &next) != 0) return call.Number(-1);
       if (!statement.prepared) {  // blanks or comments only
         if (next <= start) break;
@@ -335,6 +342,9 @@ APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
       if (first && call.argc >= 3) {  // the values go to the first statement
         if (int status = BindArguments(state, statement, call.argc - 2, call.argv + 2)) return call.Number(status);
         if (ApplyBindValues(state, statement) != 0) return call.Number(-1);
+      } else if (first) {  // no placemarker binds NULL for want of a value
+        if (const int expected = sqlite3_bind_parameter_count(statement.prepared.get()))
+          return call.Number(SetIntError(state, kSqliteSource, __LINE__, errors::kBindVariableCount, 0, expected));
       }
       first = false;
 
@@ -360,14 +370,29 @@ APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
       delivered = true;
       rowCount = static_cast<std::uint64_t>(rows);
       Rewind(statement);  // rows beyond ROWLIMIT stay unread
-      if (Commits(statement)) AutoCommit(state, statement);
     }
     SetRowCount(state, rowCount);
     return call.Number(0);
   });
 }
 
-// LITEPREPARE(name, text): a text without a blank names a table to describe.
+namespace {
+
+// Whether a text of one word (no white space in it) is a statement of its
+// own, as BEGIN, COMMIT or VACUUM are, rather than the name of a table.
+bool NamesTable(sqlite3* db, std::string_view text) {
+  if (text.find_first_of(" \t\n\r\f\v") != std::string_view::npos) return false;
+  const std::string word(text);
+  sqlite3_stmt* raw = nullptr;
+  const int rc = sqlite3_prepare_v2(db, word.c_str(), static_cast<int>(word.size()), &raw, nullptr);
+  const PreparedStatement tried(raw);
+  return rc != SQLITE_OK || !tried;
+}
+
+}  // namespace
+
+// LITEPREPARE(name, text): a word that the engine does not take as a
+// statement names a table to describe.
 APIRET APIENTRY LitePrepare(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 2, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
@@ -376,13 +401,13 @@ APIRET APIENTRY LitePrepare(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     if (int status = call.StatementToPrepare(statement, reused)) return call.Number(status);
 
     std::string_view argument = call.Text(1);
-    statement->describesTable = argument.find(' ') == std::string_view::npos;
+    statement->describesTable = NamesTable(Handle(*statement), argument);
     std::string text = statement->describesTable ? std::string("PRAGMA table_info(").append(argument).append(");")
                                                  : std::string(argument);
     SaveText(state, *statement, text);
     statement->rowsFetched = 0;
     if (PrepareSaved(state, *statement) != 0) return call.Number(-1);
-    if (statement->prepared) statement->cursor = Cursor::kReady;
+    if (statement->prepared) statement->cursor = Cursor::kPrepared;
     return call.Number(0);
   });
 }
@@ -422,19 +447,27 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
   }
   std::uint64_t count = 0;
   if (RunToEnd(state, *statement, &count) != 0) return call.Number(-1);
+  // A change has been made: LITEFETCH must not make it again. A statement
+  // that changes nothing is as prepared, its rows read from the start.
+  statement->cursor = statement->changes ? Cursor::kEnded : Cursor::kPrepared;
   SetRowCount(state, count);
   return call.Number(0);
 }
 
 // LITEFETCH(name [, rows]): one row into NAME.column, or up to rows rows (0:
 // all) into NAME.column.n. After the end, nothing until it is opened again.
-// A stopped statement (also one without a prepared statement) gives -26.
+// It runs nothing that has no result columns (-13), and nothing that may
+// change the database unless LITEOPEN started it; a stopped statement (also
+// one without a prepared statement) gives -26.
 APIRET APIENTRY LiteFetch(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
     LiteStatement* statement = nullptr;
     if (int status = call.Statement(0, statement)) return call.Number(status);
-    if (statement->cursor == Cursor::kStopped) return call.Error(errors::kNotExecuted, statement->name.c_str());
+    if (statement->prepared && statement->columnCount == 0)
+      return call.Error(errors::kNotQuery, statement->name.c_str());
+    if (statement->cursor == Cursor::kStopped || (statement->cursor == Cursor::kPrepared && statement->changes))
+      return call.Error(errors::kNotExecuted, statement->name.c_str());
     const bool batch = call.Present(1);
     uint32_t limit = 0;
     if (batch && RxArgToUInt(state, call.Arg(1), &limit) != 0) return call.Error(errors::kBadRowCount);
@@ -455,156 +488,4 @@ void CloseStatement(PackageState*, DbStatement& record) noexcept {
   LiteStatement& statement = *Lite(&record);
   if (statement.prepared) Rewind(statement);
   statement.cursor = Cursor::kStopped;
-}
-
-namespace {
-
-// The describe attributes, in the order of the DESCRIBECOLUMNS list.
-enum DescribeAttribute { kCid, kName, kType, kNotNull, kDefault, kKey, kAttributeCount };
-
-std::string QuoteName(const char* name) {
-  std::string quoted = "\"";
-  for (const char* c = name; *c; ++c) {
-    if (*c == '"') quoted += '"';
-    quoted += *c;
-  }
-  return quoted += '"';
-}
-
-// What the table description says of one column of a table.
-struct TableColumn {
-  std::string name, notNull, defaultValue, key;
-  bool hasDefault = false;
-};
-
-// The columns of db.table as the engine describes them (hidden ones included).
-// 0, or -1 after an engine error.
-int DescribeTable(PackageState* state, LiteStatement& statement, const char* db, const char* table,
-                  std::vector<TableColumn>& out) {
-  std::string text = "PRAGMA " + QuoteName(db) + ".table_xinfo(" + QuoteName(table) + ")";
-  sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare_v2(Handle(statement), text.c_str(), -1, &raw, nullptr);
-  PreparedStatement pragma(raw);
-  if (rc != SQLITE_OK) {
-    SetStatementError(state, statement);
-    return -1;
-  }
-  auto cell = [&](int i) {
-    const unsigned char* value = sqlite3_column_text(raw, i);
-    return std::string(value ? reinterpret_cast<const char*>(value) : "");
-  };
-  while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
-    out.push_back({cell(1), cell(3), cell(4), cell(5), sqlite3_column_type(raw, 4) != SQLITE_NULL});
-  if (rc != SQLITE_DONE) {
-    SetStatementError(state, statement);
-    return -1;
-  }
-  return 0;
-}
-
-// Describes the result columns of a query without running it: one row per
-// column. 0 and the number of columns in *rows, or the function's result
-// after a failure.
-int DescribeColumns(PackageState* state, LiteStatement& statement, RowNames& names, long* rows) {
-  sqlite3_stmt* prepared = statement.prepared.get();
-  const int columns = sqlite3_column_count(prepared);
-  const std::string& nullText = Data(state).nullStringOut;
-  // The descriptions of the tables the columns come from, each read once.
-  struct Described {
-    std::string db, table;
-    std::vector<TableColumn> columns;
-  };
-  std::vector<Described> tables;
-  for (int c = 0; c < columns; ++c) {
-    const char* declared = sqlite3_column_decltype(prepared, c);
-    const char* name = sqlite3_column_name(prepared, c);
-    const char* db = sqlite3_column_database_name(prepared, c);
-    const char* table = sqlite3_column_table_name(prepared, c);
-    const char* origin = sqlite3_column_origin_name(prepared, c);
-    // Views of the table descriptions, which stay put until the column is set.
-    std::string_view notNull = "0", key = "0", defaultValue;
-    if (db && table && origin) {
-      auto found = std::find_if(tables.begin(), tables.end(),
-                                [&](const Described& d) { return d.db == db && d.table == table; });
-      if (found == tables.end()) {
-        tables.push_back({db, table, {}});
-        if (DescribeTable(state, statement, db, table, tables.back().columns) != 0) return -1;
-        found = tables.end() - 1;
-      }
-      auto column = std::find_if(found->columns.begin(), found->columns.end(),
-                                 [&](const TableColumn& t) { return sqlite3_stricmp(t.name.c_str(), origin) == 0; });
-      if (column != found->columns.end()) {
-        notNull = column->notNull;
-        key = column->key;
-        defaultValue = column->hasDefault ? column->defaultValue : nullText;
-      } else {
-        // The row id, which the description does not list.
-        int isNotNull = 0, isKey = 0, autoIncrement = 0;
-        if (sqlite3_table_column_metadata(Handle(statement), db, table, origin, nullptr, nullptr, &isNotNull, &isKey,
-                                          &autoIncrement) == SQLITE_OK) {
-          notNull = isNotNull ? "1" : "0";
-          key = isKey ? "1" : "0";
-        }
-        defaultValue = nullText;
-      }
-    }
-    const RowNumber position(static_cast<std::uint64_t>(c));
-    const std::string_view values[kAttributeCount] = {position.text(), name ? name : "", declared ? declared : "",
-                                                      notNull,         defaultValue,     key};
-    // A set that fails gives the function the value 1, not -16.
-    if (int rc = SetRowValues(state, names, RowNumber(static_cast<std::uint64_t>(c) + 1), values)) return rc;
-  }
-  *rows = columns;
-  return 0;
-}
-
-// Describes a table from the rows of its table description, stepped from
-// wherever the statement stands. 0 and the number of rows in *rows, or the
-// function's result after a failure.
-int DescribeTableRows(PackageState* state, LiteStatement& statement, RowNames& names, long* rows) {
-  const int described = std::min<int>(statement.columnCount, static_cast<int>(names.size()));
-  const std::string& nullText = Data(state).nullStringOut;
-  int row = 1;
-  for (;; ++row) {
-    sqlite3_stmt* prepared = statement.prepared.get();
-    int rc = Step(statement);
-    TraceInternal(state, "SQLDescribe", "Return from sqlite3_step(): %d NumCols: %d", rc, statement.columnCount);
-    if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) return StepFailed(state, statement);
-    const RowNumber number(static_cast<std::uint64_t>(row));
-    for (int j = 0; j < described; ++j) {
-      std::string_view value = nullText;
-      if (sqlite3_column_type(prepared, j) != SQLITE_NULL) {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(prepared, j));
-        value = text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(prepared, j))) : "";
-      }
-      if (int failed = SetRowValue(state, names, static_cast<std::size_t>(j), &number, value)) return failed;
-    }
-  }
-  *rows = row - 1;
-  return 0;
-}
-
-}  // namespace
-
-// LITEDESCRIBE(name [, stem]): STEM.COLUMN.attribute.n for each result column
-// n of a query, or for each column of the table a bare table name named.
-APIRET APIENTRY LiteDescribe(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-  return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
-    PackageState* state = call.state;
-    LiteStatement* statement = nullptr;
-    std::string stem;
-    if (int status = call.DescribeStart(statement, stem)) return call.Number(status);
-    // Its preparation failed: try its text again.
-    if (!statement->prepared && PrepareSaved(state, *statement) != 0) return call.Number(-1);
-
-    RowNames names;
-    ComposeDescribeNames(names, stem, kBuild.backend.describeAttributes);
-    long rows = 0;
-    int status = statement->describesTable ? DescribeTableRows(state, *statement, names, &rows)
-                                           : DescribeColumns(state, *statement, names, &rows);
-    if (status != 0) return call.Number(status);
-    if (SetRowCounts(state, names, static_cast<std::uint64_t>(rows)) != 0) return call.Number(-16);
-    return call.Number(rows);
-  });
 }

@@ -402,7 +402,8 @@ L  | =           | s.n.1 s.n.2                   | 1048576 5
 *  | COMMAND     | 's', 'insert into t values (?, ?)', nul, 1, 'TEXT', 2 | -64 | 'invalid datatype <ab> specified.'
 *  | COMMAND     | 's', 'insert into t values (?, ?)', '', 1, 'TEXT', 2 | -64 | 'invalid datatype <> specified.'
 *  | COMMAND     | 's', 'insert into t values (?, ?)', 'FILE:TEXT', nul, 'TEXT', 2 | -86 | '<open> on file <ab> failed: No such file or directory.'
-*  | COMMAND     | 's', 'insert into t values (?, ?)', 'FILE:TEXT', '', 'TEXT', 2 | -86 | '<open> on file <> failed: No such file or directory.'
+*  | COMMAND     | 's', 'select ? as v, ? as w', 'FILE:TEXT', '', 'TEXT', 2 | 0
+*  | =           | length(s.v.1) s.w.1           | 0 2
 *  | COMMAND     | 's', 'insert into t values (?, ?)', 'INTEGER', '-1', 'INTEGER', '99999999999' | 0
 *  | COMMAND     | 's', 'select b from t where a = -1' | 0
 *  | =           | s.b.1                         | '99999999999'

@@ -90,8 +90,25 @@ call charout 'empty.bin', ''
 call charout 'empty.bin'
 call check 'file', LITEEXECUTE('ins', 'FILE:BLOB', 'ten.bin', 'TEXT', 'f1'), 0
 call check 'file stored', Row("select a, length(a) as t from v where b = 'f1'", 'a t'), '0123456789|10'
-call check 'empty file binds null', LITEEXECUTE('ins', 'FILE:TEXT', 'empty.bin', 'TEXT', 'f2'), 0
-call check 'empty file stored', Row("select quote(a) as t from v where b = 'f2'", 't'), 'NULL'
+call check 'empty file binds an empty value', LITEEXECUTE('ins', 'FILE:TEXT', 'empty.bin', 'TEXT', 'f2'), 0
+call check 'empty file stored', Row("select quote(a) as t from v where b = 'f2'", 't'), "''"
+/* NULLSTRINGIN is compared with the name the script wrote, never with the
+   file's content. */
+call charout 'x.bin', 'x'
+call charout 'x.bin'
+files = 'BLOB empty.bin blob 0|TEXT empty.bin text 0|INTEGER empty.bin text 0|BLOB x.bin blob 1'
+do while files \= ''
+  parse var files type file typeof length '|' files
+  call check 'file' file 'as' type, LITECOMMAND('r', 'select typeof(?) as ty, length(?) as n', 'FILE:'type, file,,
+    'FILE:'type, file) r.ty.1 r.n.1, '0' typeof length
+end
+call check 'no name stands for NULL', LITECOMMAND('r', 'select typeof(?) as ty', 'FILE:BLOB', '') r.ty.1, '0 null'
+call check 'nullstringin x', LITEVARIABLE('NULLSTRINGIN', 'x.bin'), 0
+call check 'a name that is nullstringin', LITECOMMAND('r', 'select typeof(?) as ty', 'FILE:BLOB', 'x.bin') r.ty.1,,
+  '0 null'
+call check 'content that is nullstringin', LITEVARIABLE('NULLSTRINGIN', 'x') LITECOMMAND('r', 'select ? as v',,
+  'FILE:TEXT', 'x.bin') r.v.1, '0 0 x'
+call check 'nullstringin back', LITEVARIABLE('NULLSTRINGIN', ''), 0
 call check 'missing file', LITEEXECUTE('ins', 'FILE:BLOB', 'nosuch.bin', 'TEXT', 'f3'), -86
 call check 'missing file text', LITECA.INTERRM, 'DABREL-86: <open> on file <nosuch.bin> failed: No such file or directory.'
 call check 'a folder', LITEEXECUTE('ins', 'FILE:BLOB', '.', 'TEXT', 'f4'), -86
@@ -231,12 +248,16 @@ end
 np.0 = 600
 call check 'all 300 by name', LITEOPEN('names300', '.', 'NP.') LITEFETCH('names300') names300.total, '0 1 45150'
 
-/* A placemarker that gets no value in a call binds NULL, never the value of
-   an earlier call; a name given twice binds its last value. */
+/* A placemarker that gets no value in a call is refused, never bound to the
+   value of an earlier call or to NULL; a name given twice binds its last value. */
 call check 'prepare two names', LITEPREPARE('two', 'select :a as a, :b as b'), 0
 call check 'both given', LITEOPEN('two', ':a', 'A1', ':b', 'B1') LITEFETCH('two') two.a two.b, '0 1 A1 B1'
-call check 'a twice', LITEOPEN('two', ':a', 'A2', ':a', 'A3') LITEFETCH('two') two.a '['two.b']', '0 1 A3 []'
-call check 'b twice', LITEOPEN('two', ':b', 'B2', ':b', 'B3') LITEFETCH('two') '['two.a']' two.b, '0 1 [] B3'
+call check 'a twice', LITEOPEN('two', ':a', 'A2', ':a', 'A3') LITEFETCH('two'), '-61 -26'
+call check 'b twice', LITEOPEN('two', ':b', 'B2', ':b', 'B3') LITEFETCH('two'), '-61 -26'
+call check 'a twice and b', LITEOPEN('two', ':a', 'A2', ':b', 'B2', ':a', 'A3') LITEFETCH('two') two.a two.b,,
+  '0 1 A3 B2'
+call check 'a fresh statement', LITEPREPARE('two', 'select :a as a, :b as b'),
+  LITEOPEN('two', ':b', 'B2', ':b', 'B3') LITECA.INTERRM, '0 -61 DABREL-61: 1 bind variables passed. 2 expected.'
 call check 'positional form', LITEVARIABLE('STANDARDPLACEMARKERS', 1), 0
 exit 0
 

@@ -94,8 +94,9 @@ call check 'too few text', LITECA.INTERRM, 'DABREL-61: 1 bind variables passed. 
 call check 'too many values', LITECOMMAND('s', 'select ? as v', 'TEXT', 'x', 'INT', 5), -61
 call check 'too many text', LITECA.INTERRM, 'DABREL-61: 2 bind variables passed. 1 expected.'
 call check 'nothing inserted', LITECOMMAND('select count(*) as n from t') lite..n.1, '0 2'
-call check 'no values binds nothing', LITECOMMAND('s', 'insert into t values(?, ?)'), 0
-call check 'row of nulls', LITECOMMAND('select count(*) as n from t where a is null and b is null') lite..n.1, '0 1'
+call check 'no values binds no NULLs', LITECOMMAND('s', 'insert into t values(?, ?)'), -61
+call check 'no values text', LITECA.INTERRM, 'DABREL-61: 0 bind variables passed. 2 expected.'
+call check 'no row of nulls', LITECOMMAND('select count(*) as n from t where a is null and b is null') lite..n.1, '0 0'
 call check 'values', LITECOMMAND('s', 'insert into t values(?, ?)', 'INT', 7, 'TEXT', 'seven'), 0
 call check 'values stored', LITECOMMAND('select b from t where a = 7') lite..b.1, '0 seven'
 call check 'values again, the same count', LITECOMMAND('s', 'insert into t values(?, ?)', 'INT', 8, 'TEXT', 'eight'), 0
@@ -103,19 +104,20 @@ call check 'a new text starts from no values', LITECOMMAND('s', 'delete from t w
 call check 'deleted', LITECA.ROWCOUNT, 1
 call check 'query with a value', LITECOMMAND('sel', 'select b from t where a = ?', 'INT', 7) sel.b.1, '0 seven'
 
-/* AUTOCOMMIT: a COMMIT after each statement that is not a query. */
+/* AUTOCOMMIT: the engine commits every statement outside a transaction, and
+   the script's own transaction is ended by the script alone. */
 call check 'autocommit on', LITEVARIABLE('AUTOCOMMIT', 1), 0
 call check 'update autocommitted', LITECOMMAND('update t set b = b'), 0
 call check 'no commit without a transaction', LITECA.SQLCODE'['LITECA.SQLERRM']', '0[]'
 call check 'with the statement text', LITECA.SQLTEXT, 'update t set b = b'
-call check 'changes still counted', LITECA.ROWCOUNT, 4
+call check 'changes still counted', LITECA.ROWCOUNT, 3
 call check 'not after a query', LITECOMMAND('select a from t') LITECA.SQLCODE, '0 0'
-call check 'begin commits at once', LITECOMMAND('begin') LITECA.SQLCODE LITECOMMIT(), '0 0 -1'
+call check 'begin holds', LITECOMMAND('begin') LITECA.SQLCODE LITECOMMIT(), '0 0 0'
 call check 'autocommit off', LITEVARIABLE('AUTOCOMMIT', 0), 0
 call check 'begin again', LITECOMMAND('begin'), 0
 call check 'insert without commit', LITECOMMAND('insert into t values(9, ''nine'')'), 0
 call check 'autocommit on again', LITEVARIABLE('AUTOCOMMIT', 1), 0
-call check 'insert commits', LITECOMMAND('insert into t values(10, ''ten'')') LITECA.SQLCODE, '0 0'
-call check 'transaction ended', LITECOMMIT(), -1
-call check 'both rows kept', LITEROLLBACK() LITECOMMAND('select count(*) as n from t where a > 8') lite..n.1, '-1 0 2'
+call check 'insert commits nothing', LITECOMMAND('insert into t values(10, ''ten'')') LITECA.SQLCODE, '0 0'
+call check 'both rows rolled back', LITEROLLBACK() LITECOMMAND('select count(*) as n from t where a > 8') lite..n.1,,
+  '0 0 0'
 exit 0

@@ -50,7 +50,7 @@ call check 'its message', LITECA.SQLERRM, 'NOT NULL constraint failed: t.name'
 call check 'its text', LITECA.SQLTEXT, 'insert into t(name) values(null);'
 call check 'the first ran, the last not', Count() Count("name = 'k'"), '9 0'
 call check 'text that cannot be prepared', LITECOMMAND("insert into t(name) values('l'); selec 1; select 2"), -1
-call check 'its text too', LITECA.SQLTEXT LITECA.SQLERRM, 'selec 1; select 2 near "selec": syntax error'
+call check 'its own text', LITECA.SQLTEXT LITECA.SQLERRM, 'selec 1; near "selec": syntax error'
 call check 'one statement keeps its text', LITECOMMAND('  selec 1;  ') '['LITECA.SQLTEXT']', '-1 [  selec 1;  ]'
 drop r.
 call check 'the last rows', LITECOMMAND('r', 'select 1 as a, 2 as b union all select 3, 4; select 5 as b'),
@@ -58,21 +58,24 @@ call check 'the last rows', LITECOMMAND('r', 'select 1 as a, 2 as b union all se
 call check 'rows then a change', LITECOMMAND('r', "select 9 as a; update t set qty = 1 where name in ('a', 'c')"),
   r.a.1 LITECA.ROWCOUNT, '0 9 1'
 call check 'values go to the first', LITECOMMAND(, 'insert into t(name) values(?); insert into t(name) values(?)',,
-  'TEXT', 'm'), -1
-call check 'second got none', LITECA.SQLERRM LITECA.SQLTEXT, 'NOT NULL constraint failed: t.name insert into t(name) values(?)'
-call check 'first got its value', Count("name = 'm'"), 1
+  'TEXT', 'm'), -61
+call check 'the second is refused', LITECA.INTERRM,,
+  'DABREL-61: statement 2 of the text has placemarkers; bind values go to the first statement only:',
+  'insert into t(name) values(?)'
+call check 'before anything ran', Count("name = 'm'"), 0
 call check 'blanks and comments between', LITECOMMAND('r', 'select 1 as a; ; /* x */ ; select 2 as a; -- end'),
   r.a.1, '0 2'
 
-/* AUTOCOMMIT: COMMIT only when a transaction is open. */
+/* AUTOCOMMIT: outside a transaction the engine commits each statement; the
+   script's own transaction stays open until the script ends it. */
 call check 'autocommit on', LITEVARIABLE('AUTOCOMMIT', 1), 0
 call check 'no transaction', LITECOMMAND("update t set qty = 2 where name = 'a'") LITECA.SQLCODE'['LITECA.SQLERRM']', '0 0[]'
 call check 'execute, no transaction', LITEPREPARE('up', 'update t set qty = ?') LITEEXECUTE('up', 'INTEGER', 3),
   LITECA.SQLCODE'['LITECA.SQLERRM']', '0 0 0[]'
 call check 'inside one', InTransaction("insert into t(name) values('n')") LITECA.SQLCODE, '0 0'
-call check 'committed', LITECOMMIT() LITECA.SQLERRM, '-1 cannot commit - no transaction is active'
-call check 'returning commits too', InTransaction("insert into t(name) values('o') returning id") LITECOMMIT(), '0 -1'
-call check 'a query does not', InTransaction('select 1 as a') LITECOMMIT(), '0 0'
+call check 'still open', LITEROLLBACK() Count("name = 'n'"), '0 0'
+call check 'returning too', InTransaction("insert into t(name) values('o') returning id") LITEROLLBACK(), '0 0'
+call check 'a query too', InTransaction('select 1 as a') LITECOMMIT(), '0 0'
 call check 'autocommit off', LITEVARIABLE('AUTOCOMMIT', 0), 0
 
 /* LITEDESCRIBE of a query describes its columns without running it. */

@@ -74,7 +74,7 @@ call check 'constraint', LITECOMMAND('create unique index ta on t(a)'), 0
 call check 'execute fails', LITEEXECUTE('ins', 'INT', 1, 'TEXT', 'dup'), -1
 call check 'execute message', LITECA.SQLERRM, 'UNIQUE constraint failed: t.a'
 call check 'execute failure text', LITECA.SQLTEXT, 'insert into t values(?, ?)'
-call check 'gone after failure', LITEFETCH('ins'), -26
+call check 'no fetch of it after the failure', LITEFETCH('ins'), -13
 
 /* States: close, open, fetch; values while reading. */
 call check 'close', LITECLOSE('s1'), 0
@@ -150,9 +150,9 @@ call check 'describe on a', LITEDEFAULT('a') LITEPREPARE('dta', 'select id from 
   LITEDESCRIBE('dta') dta.column.type.1 dta.column.notnull.1, '0 0 0 1 INTEGER 1'
 call check 'transaction on a', LITEDEFAULT('a') LITECOMMAND('begin') LITEDEFAULT('b'), '0 0 0'
 call check 'autocommit', LITEVARIABLE('AUTOCOMMIT', 1), 0
-call check 'commits a', LITEEXECUTE('ua') LITECA.SQLCODE'['LITECA.SQLERRM']', '0 0[]'
+call check 'runs on a', LITEEXECUTE('ua') LITECA.SQLCODE'['LITECA.SQLERRM']', '0 0[]'
 call check 'autocommit off', LITEVARIABLE('AUTOCOMMIT', 0), 0
-call check 'a has no transaction left', LITEDEFAULT('a') LITECOMMIT(), '0 -1'
+call check 'a keeps its transaction', LITEDEFAULT('a') LITECOMMIT(), '0 0'
 
 /* Preparing over a name finalizes the statement it replaces: a statement left
    reading would keep its lock on the file. */

@@ -212,8 +212,9 @@ TEST_F(BindConversion, RealValuesBindAsTheNearestDouble) {
   }
 }
 
-// In the named form a placemarker that gets no value in a call binds NULL,
-// and a name given twice binds its last value.
+// In the named form the count is of the placemarkers given, so that one
+// left without a value in a call is found (never bound to an earlier call's
+// value, nor to NULL), and a name given twice binds its last value.
 TEST_F(BindConversion, NamedValuesAreThisCallsOnly) {
   Data(state).standardPlacemarkers = 0;
   int prepared = 1;
@@ -225,11 +226,18 @@ TEST_F(BindConversion, NamedValuesAreThisCallsOnly) {
     return ConvertBindValues(state, set, target, static_cast<ULONG>(args.size()), args.data());
   };
   ASSERT_EQ(named({":a", "one", ":b", "two"}), 0);
-  ASSERT_EQ(named({":b", "first", ":b", "last"}), 0);
   EXPECT_EQ(set.count, 2);
+  EXPECT_EQ(named({":b", "first", ":b", "last"}), -61);  // one placemarker where there were two
+  set.count = 0;
+  ASSERT_EQ(named({":b", "first", ":b", "last"}), 0);
+  EXPECT_EQ(set.count, 1);  // below the statement's two: its check refuses the values
   EXPECT_EQ(Slot(0).kind, BindKind::kNull);
   EXPECT_EQ(Slot(1).kind, BindKind::kText);
   EXPECT_STREQ(Slot(1).buffer.get(), "last");
+  ASSERT_EQ(named({":b", "x", ":a", "y", ":b", "z"}), 0);
+  EXPECT_EQ(set.count, 2);
+  EXPECT_STREQ(Slot(0).buffer.get(), "y");
+  EXPECT_STREQ(Slot(1).buffer.get(), "z");
 }
 
 // The engine's limits: the number of values and the length of one value.
