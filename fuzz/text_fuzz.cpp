@@ -15,14 +15,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* text = reinterpret_cast<const char*>(data);
   RXSTRING arg{static_cast<ULONG>(size), size ? const_cast<char*>(text) : nullptr};
 
+  // The name is the text after its leading white space, up to a NUL byte:
+  // kept whole, or refused (-51 when nothing is left, -6 when it is longer
+  // than the limit allows), never cut.
+  std::size_t from = 0, to = size;
+  if (const void* nul = size ? std::memchr(text, '\0', size) : nullptr) to = static_cast<const char*>(nul) - text;
+  while (from < to && std::strchr(" \t\n\r\f\v", text[from])) ++from;
   for (std::size_t limit : {31u, 32u, 256u, 257u}) {
-    std::string name;
+    std::string name = "old";
     int status = NormaliseIdentifier(state, arg, limit, name);
-    if (size == 0 ? status != -51 : status != 0) __builtin_trap();
-    if (name.size() > limit - 1) __builtin_trap();
-    if (!name.empty() && name[0] != '\0' && std::strchr(" \t\n\r\f\v", name[0])) __builtin_trap();
-    for (char c : name)
-      if (c >= 'a' && c <= 'z') __builtin_trap();
+    const int expected = from == to ? -51 : to - from > limit - 1 ? -6 : 0;
+    if (status != expected) __builtin_trap();
+    if (status != 0) {
+      if (name != "old") __builtin_trap();
+      continue;
+    }
+    if (name.size() != to - from) __builtin_trap();
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const char c = text[from + i];
+      if (name[i] != (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)) __builtin_trap();
+    }
   }
 
   int flag = 0;

@@ -42,7 +42,6 @@ struct Backend {
   // In detailed messages of error 21 of DISCONNECT and DEFAULT: the core's
   // name in the SQLite build, the back-end's in the others.
   const char* connectionLookupSource;
-  std::size_t identifierLimit;        // names hold at most identifierLimit - 1 characters
   int standardPlacemarkers;           // default of STANDARDPLACEMARKERS
   int supportsPlacemarkers;           // SUPPORTSPLACEMARKERS
   bool computesTransactionSupport;    // SUPPORTSTRANSACTIONS goes through the settings lookup

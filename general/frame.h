@@ -61,8 +61,8 @@ struct SqlCall {
   // as the function's value.
 
   // Argument i normalised as an identifier of at most size - 1 characters
-  // into out; -51 when it is absent.
-  int Name(ULONG i, std::string& out, std::size_t size = IdentifierLimit()) const {
+  // into out; -51 when it is absent or blank, -6 when it is longer.
+  int Name(ULONG i, std::string& out, std::size_t size = kIdentifierLimit) const {
     return NormaliseIdentifier(state, Arg(i), size, out);
   }
   // Argument i normalised into out when it is present, else fallback.

@@ -67,8 +67,6 @@ struct FunctionTable {
 
 const PackageDataType kPackageDataType{sizeof(PackageData), ConstructPackageData, DestroyPackageData};
 
-std::size_t IdentifierLimit() noexcept { return kBuild.backend.identifierLimit; }
-
 const PackageFunction* BuildFunctionTable() noexcept {
   static const FunctionTable table;
   return table.rows.data();

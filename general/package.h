@@ -91,9 +91,6 @@ int ReleaseDbEnvironment(PackageState* state) noexcept;
 // The build's function table with its names applied, ending with an all-zero row.
 const PackageFunction* BuildFunctionTable() noexcept;
 
-// The identifier limit of the build (256 or 31) and its longest name (255 or 30).
-std::size_t IdentifierLimit() noexcept;
-
 // SQLLOADFUNCS(...)
 APIRET APIENTRY SqlLoadFuncsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 // SQLDROPFUNCS(['UNLOAD'])

@@ -26,7 +26,11 @@ int NormaliseIdentifier(PackageState* state, std::size_t length, const char* tex
   if (const void* nul = std::memchr(text, '\0', length)) length = static_cast<const char*>(nul) - text;
   std::size_t i = 0;
   while (i < length && IsWhiteSpace(text[i])) ++i;
-  std::size_t keep = length - i < size - 1 ? length - i : size - 1;
+  if (i == length) return SetIntError(state, kCoreSource, __LINE__, errors::kZeroLengthIdentifier);
+  // A name is kept whole, or refused: cut, two names would be one.
+  const std::size_t keep = length - i;
+  if (keep > size - 1)
+    return SetIntError(state, kCoreSource, __LINE__, errors::kIdentifierTooLong, static_cast<int>(size - 1));
   out.assign(text + i, keep);
   UppercaseAsciiBytes(out.data(), keep);
   return 0;
@@ -141,7 +145,7 @@ namespace {
 [[gnu::noinline]] int FindAndRemember(PackageState* state, const RXSTRING* arg, DbStatement** out) {
   PackageData& data = Data(state);
   std::string& name = data.lookupName;
-  if (int status = NormaliseIdentifier(state, *arg, IdentifierLimit(), name)) return status;
+  if (int status = NormaliseIdentifier(state, *arg, kIdentifierLimit, name)) return status;
   DbStatement* found = FindStatement(*data.environment, name);
   if (!found) return SetIntError(state, kBuild.backend.sourceName, __LINE__, errors::kNoSuchStatement, name.c_str());
   auto& last = data.lastLookup;

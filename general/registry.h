@@ -55,9 +55,15 @@ struct DbEnvironment {
   RegistryLink statements[kStatementBuckets];
 };
 
+// Names of connections, statements, stems and settings hold at most
+// kIdentifierLimit - 1 characters in every build.
+inline constexpr std::size_t kIdentifierLimit = 256;
+
 // Puts a name into identifier form in out: leading white space dropped,
-// letters upper-cased, at most size - 1 characters kept. Nothing or an empty
-// text raises internal error 51 and gives -51; otherwise 0.
+// letters upper-cased, the name ended at a NUL byte. Nothing, an empty text
+// or one of white space only raises internal error 51 and gives -51; a name
+// of more than size - 1 characters raises internal error 6 and gives -6
+// (it is never cut); otherwise 0.
 int NormaliseIdentifier(PackageState* state, const RXSTRING& text, std::size_t size, std::string& out);
 int NormaliseIdentifier(PackageState* state, std::size_t length, const char* text, std::size_t size, std::string& out);
 

@@ -90,7 +90,7 @@ APIRET ChangeSetting(const SqlCall& call, SqlVariable& node) {
     case kSettingString: {
       std::string_view text = call.Text(1);
       const BackendText* own = std::get_if<BackendText>(&row.source);
-      std::size_t longest = own ? own->longest : IdentifierLimit() - 1;
+      std::size_t longest = own ? own->longest : kIdentifierLimit - 1;
       if (text.size() > longest) return call.Error(errors::kIdentifierTooLong, static_cast<int>(longest));
       if (std::string* setting = std::get<std::string*>(node.value)) setting->assign(text);
       if (own && kBuild.backend.settingChanged) kBuild.backend.settingChanged(call.state, row.number);
@@ -169,7 +169,7 @@ APIRET APIENTRY SqlGetInfoFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
     const bool toStem = call.Present(2);
     if (toStem) {
       // A stem name may be one character longer than other names: its period.
-      if (int status = call.Name(2, stem, IdentifierLimit() + 1)) return call.Number(status);
+      if (int status = call.Name(2, stem, kIdentifierLimit + 1)) return call.Number(status);
       if (stem.empty() || stem.back() != '.') stem += '.';
     }
     if (!call.data().environment) return call.Error(errors::kNoConnections);

@@ -101,7 +101,6 @@ extern const Backend kMySqlBackend{
     .dbmsName = "mySQL",
     .sourceName = kMySource,
     .connectionLookupSource = kMySource,
-    .identifierLimit = 31,
     .standardPlacemarkers = 1,
     .supportsPlacemarkers = 1,
     .computesTransactionSupport = true,

@@ -84,7 +84,6 @@ extern const Backend kPostgresBackend{
     .dbmsName = "PostgreSQL",
     .sourceName = kPgSource,
     .connectionLookupSource = kPgSource,
-    .identifierLimit = 64,
     .standardPlacemarkers = 1,
     .supportsPlacemarkers = 1,
     .computesTransactionSupport = true,

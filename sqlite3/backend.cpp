@@ -84,7 +84,6 @@ extern const Backend kSqliteBackend{
     .dbmsName = "SQLite3",
     .sourceName = kSqliteSource,
     .connectionLookupSource = kCoreSource,
-    .identifierLimit = 256,
     .standardPlacemarkers = 1,
     .supportsPlacemarkers = 1,
     .computesTransactionSupport = false,

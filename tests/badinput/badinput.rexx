@@ -21,22 +21,25 @@
    internal error 19, so that the row also shows whether the call cleared it. */
 options NOEXT_COMMANDS_AS_FUNCS
 select
-  when rxfuncquery('LITECONNECT') = 0 then parse value 'LITE L 255 LITEGETINSERTID' with prefix build limit insertid
-  when rxfuncquery('PGCONNECT') = 0 then parse value 'PG P 63 PGGETINSERTID' with prefix build limit insertid
-  otherwise parse value 'SQL' 'M 30 MYGETINSERTID' with prefix build limit insertid
+  when rxfuncquery('LITECONNECT') = 0 then parse value 'LITE L LITEGETINSERTID' with prefix build insertid
+  when rxfuncquery('PGCONNECT') = 0 then parse value 'PG P PGGETINSERTID' with prefix build insertid
+  otherwise parse value 'SQL' 'M MYGETINSERTID' with prefix build insertid
 end
+/* Names and text settings hold 255 characters in every build. */
+limit = 255
 ca = prefix'CA'
 server = word('DABREL PELMAR', 1 + (build = 'P'))
 user = value(server'_TEST_USER',,'ENVIRONMENT')
 password = value(server'_TEST_PASSWORD',,'ENVIRONMENT')
 db = value(server'_TEST_DATABASE',,'ENVIRONMENT')
 long = copies('n', 300)
-longcut = left(translate(long), limit)
+longest = copies('n', limit)
+longname = translate(longest)
+toolong = 'identifier is too long; max length is' limit
 nul = 'ab'||'00'x||'cd'
 mb = copies('x', 1048576)
-mbcut = left(translate(mb), limit)
 noclear = 'LOADFUNCS GETDATA DROPFUNCS'
-shared = 'prefix build limit insertid ca server user password db long longcut nul mb mbcut'
+shared = 'prefix build limit insertid ca server user password db long longest longname toolong nul mb'
 
 first = 0
 do line = 1 to sourceline() until first > 0
@@ -235,7 +238,8 @@ MP | DISCONNECT  | 'c'                           | 0
 *  | DEFAULT     | 1, 2                          | call
 *  | DEFAULT     |                               | ''
 *  | DEFAULT     | ''                            | ''
-*  | DEFAULT     | long                          | -22 | 'no connections open.'
+*  | DEFAULT     | long                          | -6  | toolong
+*  | DEFAULT     | longest                       | -22 | 'no connections open.'
 *  | COMMIT      | 1, 2                          | call
 *  | COMMIT      | mb                            | -22 | 'no connections open.'
 *  | ROLLBACK    | nul, nul                      | call
@@ -268,8 +272,9 @@ MP | DISCONNECT  | 'c'                           | 0
 *  | VARIABLE    | 'ROWLIMIT', 1, 2              | call
 *  | VARIABLE    | ''                            | -19 | 'null ("") variable name.'
 *  | VARIABLE    | , 5                           | -19 | 'null ("") variable name.'
-*  | VARIABLE    | long                          | -11 | 'unknown variable "'longcut'".'
-*  | VARIABLE    | mb, 1                         | -11 | 'unknown variable "'mbcut'".'
+*  | VARIABLE    | long                          | -6  | toolong
+*  | VARIABLE    | longest                       | -11 | 'unknown variable "'longname'".'
+*  | VARIABLE    | mb, 1                         | -6  | toolong
 *  | VARIABLE    | 'ROWLIMIT' || '00'x || 'x'    | 0
 *  | VARIABLE    | 'nosuch' || '00'x || 'ROWLIMIT' | -11 | 'unknown variable "NOSUCH".'
 *  | VARIABLE    | 'ROWLIMIT', 'abc'             | -7  | 'value is not a valid integer.'
@@ -312,14 +317,16 @@ MP | DISCONNECT  | 'c'                           | 0
 *  | GETINFO     | 1, 2, 3, 4                    | call
 *  | GETINFO     | , 'DBMSNAME'                  | -22 | 'no connections open.'
 *  | GETINFO     | , ''                          | -51 | 'zero length identifier'
-*  | GETINFO     | mb, mb, mb                    | -22
+*  | GETINFO     | mb, mb, mb                    | -6  | toolong
+*  | GETINFO     | longest, longest, longest     | -22
 *  | GETINFO     | , 'DBMSNAME', ''              | -22 | 'no connections open.'
 L  | DATASOURCES | 1, 2                          | call
 MP | DATASOURCES | 1, 2                          | call kept
 L  | DATASOURCES |                               | 0
-L  | DATASOURCES | long                          | 0
-L  | =           | value(longcut'.DSN_NAME.0')   | 0
-L  | DATASOURCES | mb                            | 0
+L  | DATASOURCES | long                          | -6  | toolong
+L  | DATASOURCES | longest                       | 0
+L  | =           | value(longname'.DSN_NAME.0')  | 0
+L  | DATASOURCES | mb                            | -6  | toolong
 L  | DATASOURCES | nul                           | 0
 L  | =           | ab.dsn_name.0 ab.dsn_description.0 | '0 0'
 MP | DATASOURCES |                               | -25 | 'no connection is current'
@@ -349,11 +356,15 @@ L  | COMMIT      | mb                            | -1  | 'cannot commit - no tra
 MP | COMMIT      | mb                            | 0
 L  | CONNECT     | 'x', , , mb                   | -1  | 'unable to open database file'
 L  | CONNECT     | 'x', , , long                 | -1  | 'unable to open database file'
-L  | CONNECT     | long, , , 'f.db'              | 0
-MP | CONNECT     | long, user, password, db      | 0
-*  | DEFAULT     |                               | longcut
-*  | DEFAULT     | long || 'tail'                | 0
-*  | DISCONNECT  | long || 'tail'                | 0
+L  | CONNECT     | long, , , 'f.db'              | -6  | toolong
+MP | CONNECT     | long, user, password, db      | -6  | toolong
+L  | CONNECT     | longest, , , 'f.db'           | 0
+MP | CONNECT     | longest, user, password, db   | 0
+*  | DEFAULT     |                               | longname
+*  | DEFAULT     | longest || 'tail'             | -6  | toolong
+*  | DEFAULT     | longest                       | 0
+*  | DISCONNECT  | longest || 'tail'             | -6  | toolong
+*  | DISCONNECT  | longest                       | 0
 *  | DEFAULT     |                               | ''
 L  | CONNECT     | nul, , , 'nul.db'             | 0
 MP | CONNECT     | nul, user, password, db       | 0
@@ -361,7 +372,7 @@ MP | CONNECT     | nul, user, password, db       | 0
 *  | DEFAULT     | 'ab'                          | 0
 *  | DISCONNECT  | 'AB' || '00'x || 'other'      | 0
 *  | DEFAULT     | 'nosuch'                      | -21 | 'connection "NOSUCH" is not open.'
-*  | DEFAULT     | mb                            | -21 | 'connection "'mbcut'" is not open.'
+*  | DEFAULT     | mb                            | -6  | toolong
 *  | DISCONNECT  | nul                           | -21 | 'connection "AB" is not open.'
 *  | DISCONNECT  | ''                            | -25 | 'no connection is current'
 *  | COMMIT      |                               | -25 | 'no connection is current'
@@ -375,10 +386,10 @@ MP | ROLLBACK    | mb                            | 0
 *  | =           | value(prefix'..N.1')          | 3
 *  | COMMAND     | '', 'select count(*) as n from t' | 0
 *  | =           | value(prefix'..N.0')          | 1
-*  | COMMAND     | long, 'select 1 as x'         | 0
-*  | =           | value(longcut'.X.1')          | 1
-*  | COMMAND     | mb, 'select 2 as x'           | 0
-*  | =           | value(mbcut'.X.1')            | 2
+*  | COMMAND     | longest, 'select 1 as x'      | 0
+*  | =           | value(longname'.X.1')         | 1
+*  | COMMAND     | long, 'select 2 as x'         | -6  | toolong
+*  | COMMAND     | mb, 'select 2 as x'           | -6  | toolong
 *  | COMMAND     | nul, 'select 3 as x'          | 0
 *  | =           | ab.x.1 ab.x.0                 | '3 1'
 L  | COMMAND     | 's', 'select 4 as x' || '00'x || 'garbage' | 0
@@ -413,11 +424,13 @@ MP | =           | value(ca'.ROWCOUNT')          | 1
 
 *  | PREPARE     | '', 'select 1'                | -18 | 'statement name omitted or null'
 *  | PREPARE     | , 'select 1'                  | -18 | 'statement name omitted or null'
-*  | PREPARE     | long, 'select a from t order by a' | 0
-*  | OPEN        | long || 'tail'                | 0
-*  | FETCH       | long                          | 1
-*  | =           | value(longcut'.A')            | 1
-*  | DISPOSE     | longcut                       | 0
+*  | PREPARE     | long, 'select a from t order by a' | -6 | toolong
+*  | PREPARE     | longest, 'select a from t order by a' | 0
+*  | OPEN        | longest || 'tail'             | -6  | toolong
+*  | OPEN        | '  'longest                   | 0
+*  | FETCH       | longest                       | 1
+*  | =           | value(longname'.A')           | 1
+*  | DISPOSE     | longname                      | 0
 *  | PREPARE     | nul, 'select a from t order by a' | 0
 *  | OPEN        | 'ab'                          | 0
 *  | FETCH       | 'AB' || '00'x, 2              | 2
@@ -425,8 +438,9 @@ MP | =           | value(ca'.ROWCOUNT')          | 1
 *  | DISPOSE     | nul                           | 0
 *  | PREPARE     | 'q', 'select a, b from t order by a' | 0
 *  | OPEN        | ''                            | -23 | 'statement name omitted or null'
-*  | OPEN        | long                          | -24 | 'statement "'longcut'" does not exist'
-*  | OPEN        | mb                            | -24 | 'statement "'mbcut'" does not exist'
+*  | OPEN        | long                          | -6  | toolong
+*  | OPEN        | longest                       | -24 | 'statement "'longname'" does not exist'
+*  | OPEN        | mb                            | -6  | toolong
 *  | OPEN        | 'q'                           | 0
 MP | OPEN        | 'q', mb, nul                  | -64 | 'invalid datatype <'mb'> specified.'
 *  | FETCH       | 'q', 'abc'                    | -14 | '<num-rows> is not a valid integer.'
@@ -448,7 +462,8 @@ MP | FETCH       | 'q', '99999999999'            | 3
 L  | FETCH       | 'q', 0                        | 2
 *  | FETCH       | 'q'                           | 0
 *  | CLOSE       | ''                            | -23 | 'statement name omitted or null'
-*  | CLOSE       | long                          | -24 | 'statement "'longcut'" does not exist'
+*  | CLOSE       | long                          | -6  | toolong
+*  | CLOSE       | longest                       | -24 | 'statement "'longname'" does not exist'
 *  | CLOSE       | 'q'                           | 0
 *  | FETCH       | 'q'                           | -26 | 'statement "Q" has not been OPENed or EXECUTEd'
 L  | DESCRIBE    | 'q', ''                       | 2
@@ -467,10 +482,11 @@ MP | EXECUTE     | 'u', mb, nul                  | -64 | 'invalid datatype <'mb'
 *  | DISPOSE     | 'u'                           | -24 | 'statement "U" does not exist'
 L  | PREPARE     | 'd', 't'                      | 0
 MP | PREPARE     | 'd', 'select a, b from t'     | 0
-*  | DESCRIBE    | 'd', long                     | 2
-*  | =           | value(longcut'.COLUMN.NAME.0') | 2
+*  | DESCRIBE    | 'd', long                     | -6  | toolong
+*  | DESCRIBE    | 'd', longest                  | 2
+*  | =           | value(longname'.COLUMN.NAME.0') | 2
 *  | DESCRIBE    | ''                            | -23 | 'statement name omitted or null'
-*  | DESCRIBE    | mb                            | -24 | 'statement "'mbcut'" does not exist'
+*  | DESCRIBE    | mb                            | -6  | toolong
 L  | PREPARE     | 'd', 't'                      | 0
 *  | DESCRIBE    | 'd', nul                      | 2
 *  | =           | ab.column.name.2 ab.column.name.0 | 'b 2'
@@ -482,19 +498,23 @@ P  | OPEN        | 'bad'                         | -1  | ^'syntax error at or ne
 
 *  | GETINFO     | , 'DBMSNAME'                  | word('SQLite3 mySQL PostgreSQL', pos(build, 'LMP'))
 *  | GETINFO     | 'c', 'DBMSNAME'               | word('SQLite3 mySQL PostgreSQL', pos(build, 'LMP'))
-*  | GETINFO     | long, 'DBMSNAME'              | -21 | 'connection "'longcut'" is not open.'
+*  | GETINFO     | long, 'DBMSNAME'              | -6  | toolong
+*  | GETINFO     | longest, 'DBMSNAME'           | -21 | 'connection "'longname'" is not open.'
 *  | GETINFO     | nul, 'DBMSNAME'               | -21 | 'connection "AB" is not open.'
 *  | GETINFO     | 'c', 'dbmsname' || '00'x || 'x' | word('SQLite3 mySQL PostgreSQL', pos(build, 'LMP'))
-*  | GETINFO     | , long                        | -11 | 'unknown variable "'longcut'".'
+*  | GETINFO     | , long                        | -6  | toolong
+*  | GETINFO     | , longest                     | -11 | 'unknown variable "'longname'".'
 *  | GETINFO     | , 'ROWLIMIT'                  | -11 | 'unknown variable "ROWLIMIT".'
-*  | GETINFO     | , mb, 'stem'                  | -11 | 'unknown variable "'mbcut'".'
-*  | GETINFO     | , 'DBMSNAME', long            | 0
-*  | =           | value(left(translate(long), limit + 1)'.1') | word('SQLite3 mySQL PostgreSQL', pos(build, 'LMP'))
+*  | GETINFO     | , mb, 'stem'                  | -6  | toolong
+*  | GETINFO     | , 'DBMSNAME', long            | -6  | 'identifier is too long; max length is' limit + 1
+*  | GETINFO     | , 'DBMSNAME', longest'n'      | 0
+*  | =           | value(longname'N.1')          | word('SQLite3 mySQL PostgreSQL', pos(build, 'LMP'))
 *  | GETINFO     | , 'DBMSNAME', nul             | 0
 *  | =           | ab.1 ab.0                     | word('SQLite3 mySQL PostgreSQL', pos(build, 'LMP')) 1
 
-*  | TABLES      | long                          | 0
-*  | =           | value(longcut'.TABLE_NAME.1') | 't'
+*  | TABLES      | long                          | -6  | toolong
+*  | TABLES      | longest                       | 0
+*  | =           | value(longname'.TABLE_NAME.1') | 't'
 *  | TABLES      | nul                           | 0
 *  | =           | ab.table_name.0               | 1
 L  | TABLES      | 'p', , , mb                   | -1  | 'LIKE or GLOB pattern too complex'
@@ -510,8 +530,9 @@ LM | COLUMNS     | 'p', mb, nul, 't', mb         | 0
 P  | COLUMNS     | 'p', mb, nul, 't', mb         | -1  | 'invalid byte sequence for encoding "UTF8": 0x00'
 P  | COLUMNS     | 'p', mb, , 't'                | 0
 *  | =           | p.column_name.0 p.column_name.2 | '2 b'
-*  | COLUMNS     | long, '', '', 't'             | 0
-*  | =           | value(longcut'.COLUMN_NAME.1') | 'a'
+*  | COLUMNS     | long, '', '', 't'             | -6  | toolong
+*  | COLUMNS     | longest, '', '', 't'          | 0
+*  | =           | value(longname'.COLUMN_NAME.1') | 'a'
 L  | COLUMNS     | 'p', , , mb                   | 0
 L  | =           | p.column_name.0               | 0
 L  | COLUMNS     | 'p', , , 't"x'                | 0
@@ -523,10 +544,11 @@ P  | COLUMNS     | 'p', , , mb                   | 0
 P  | COLUMNS     | 'p', , , 't"x'                | 0
 P  | =           | p.column_name.0               | 0
 MP | COLUMNS     | 'p', , , 't' || '00'x || 'x'  | -1
-*  | DATASOURCES | long                          | 0
-*  | DATASOURCES | mb                            | 0
+*  | DATASOURCES | long                          | -6  | toolong
+*  | DATASOURCES | longest                       | 0
+*  | DATASOURCES | mb                            | -6  | toolong
 *  | GETINSERTID | mb, nul, 1, 2                 | word('6 0 -1', pos(build, 'LMP'))
-*  | DISCONNECT  | mb                            | -21 | 'connection "'mbcut'" is not open.'
+*  | DISCONNECT  | mb                            | -6  | toolong
 *  | DISCONNECT  | ' c'                          | 0
 *  | DISCONNECT  | 'c'                           | 0
 *  | COMMIT      |                               | -22 | 'no connections open.'

@@ -37,18 +37,35 @@ call check 'dbmsversion', SQLGETINFO('mine', 'DBMSVERSION'), v.version.1
 call check 'describecolumns', SQLGETINFO(, 'DESCRIBECOLUMNS'), 'NAME TYPE SIZE PRECISION SCALE NULLABLE PRIMARYKEY BLOB'
 call check 'supportstransactions', SQLGETINFO(, 'SUPPORTSTRANSACTIONS'), 1
 
-/* Names are case-insensitive and cut to 30 characters. */
+/* Names are case-insensitive and kept whole up to 255 characters: two that
+   agree in all but their last are two connections, and a longer name is
+   refused, never cut. */
 call check 'select by name', SQLDEFAULT('MINE'), 0
 call check 'current by name', SQLDEFAULT(), 'MINE'
-long = copies('n', 30)
-call check 'long name', SQLCONNECT(long'tail', user, password, db), 0
-call check 'cut to 30', SQLDEFAULT(), translate(long)
-call check 'same 30 characters', SQLCONNECT(long'other', user, password, db), -20
-call check 'found by its first 30', SQLDISCONNECT(long'xyz'), 0
+long = copies('n', 254)
+call check 'long name', SQLCONNECT(long'a', user, password, db), 0
+call check 'kept whole', SQLDEFAULT(), translate(long'A')
+call check 'another one', SQLCONNECT(long'b', user, password, db) SQLDEFAULT(), '0' translate(long'B')
+call check 'too long', SQLCONNECT(long'ab', user, password, db) SQLCA.INTERRM,,
+  '-6 DABREL-06: identifier is too long; max length is 255'
+call check 'nothing of it registered', SQLDEFAULT(long'ab') SQLDEFAULT(), '-6' translate(long'B')
+call check 'each found whole', SQLDISCONNECT(long'a') SQLDEFAULT(long'b') SQLDISCONNECT(), '0 0 0'
+call check 'blanks are no name', SQLDISCONNECT('   ') SQLCA.INTERRM, '-51 DABREL-51: zero length identifier'
 call check 'unknown name', SQLDEFAULT('nosuch'), -21
 call check 'unknown message', SQLCA.INTERRM, 'DABREL-21: connection "NOSUCH" is not open.'
 call check 'empty name means none', SQLDISCONNECT(''), -25
 call check 'back to one', SQLDEFAULT('other'), 0
+/* Statement and stem names too: two that agree in their first 30
+   characters are two statements. */
+call check 'january', SQLPREPARE('monthly_summary_statement_2024_jan', 'select 1 as month'), 0
+call check 'february', SQLPREPARE('monthly_summary_statement_2024_feb', 'select 2 as month'), 0
+call check 'january runs its own text', SQLOPEN('monthly_summary_statement_2024_jan'),
+  SQLFETCH('monthly_summary_statement_2024_jan') monthly_summary_statement_2024_jan.month, '0 1 1'
+call check 'stems whole', SQLCOMMAND(long'x', 'select 3 as n') value(translate(long'x')'.N.1'), '0 3'
+call check 'stem too long', SQLCOMMAND(long'xy', 'select 4 as n') SQLCA.INTCODE, '-6 -6'
+call check 'statement too long', SQLPREPARE(long'xy', 'select 5 as n') SQLOPEN(long'xy'), '-6 -6'
+call check 'done with them', SQLDISPOSE('monthly_summary_statement_2024_jan'),
+  SQLDISPOSE('monthly_summary_statement_2024_feb'), '0 0'
 
 /* A wrong password: -1 with the server's message; nothing is registered. */
 call check 'wrong password', SQLCONNECT('bad', user, 'wrong'password, db), -1

@@ -83,13 +83,14 @@ call check 'prepared copy', PGPREPARE('cp', 'copy k to stdout') PGEXECUTE('cp') 
 call check 'after the copies', PGCOMMAND('select 2 as two') PG..TWO.1, '0 2'
 call check 'empty text', PGCOMMAND(' ') PGCA.ROWCOUNT, '0 0'
 
-/* Names up to the server's 63 characters: a stem of 63 with a column alias of
-   63, a stem of 64 refused; a result of 80 columns. */
+/* Long names: a stem of 63 with a column alias of 63 (the server's longest),
+   a stem of 64 kept whole, and one of 256 refused; a result of 80 columns. */
 stem = copies('s', 63)
 alias = copies('c', 63)
 call check 'long names', PGCOMMAND(stem, 'select 7 as' alias), 0
 call check 'long variable', value(stem'.'alias'.1') value(stem'.'alias'.0'), '7 1'
-call check 'names cut at 63', PGCOMMAND(stem'x', 'select 8 as a') value(stem'.A.1'), '0 8'
+call check 'names kept whole', PGCOMMAND(stem'x', 'select 8 as a') value(stem'X.A.1') symbol(stem'.A.1'), '0 8 LIT'
+call check 'names too long', PGCOMMAND(copies('s', 256), 'select 9 as a') PGCA.INTCODE, '-6 -6'
 list = 'select 1 as k1'
 do i = 2 to 80; list = list',' i 'as k'i; end
 call check 'eighty columns', PGCOMMAND('w', list), 0

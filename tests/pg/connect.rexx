@@ -55,11 +55,14 @@ call check 'its message', pos('password authentication failed for user "'user'"'
 call check 'no such database', PGCONNECT('bad', user, password, 'nosuch_db') (pos('"nosuch_db"', PGCA.SQLERRM) > 0), '-1 1'
 call check 'not registered', PGDEFAULT('bad'), -21
 
-/* Names are case-insensitive and cut to 63 characters. */
+/* Names are case-insensitive and kept whole up to 255 characters: two that
+   agree in their first 63 are two connections, a longer one is refused. */
 long = copies('n', 63)
-call check 'long name', PGCONNECT(long'tail', user, password, db) PGDEFAULT(), '0' translate(long)
-call check 'same 63 characters', PGCONNECT(long'other', user, password, db), -20
-call check 'found by its first 63', PGDISCONNECT(long'xyz'), 0
+call check 'long name', PGCONNECT(long'tail', user, password, db) PGDEFAULT(), '0' translate(long'tail')
+call check 'same 63 characters', PGCONNECT(long'other', user, password, db) PGDEFAULT(), '0' translate(long'other')
+call check 'found whole', PGDISCONNECT(long'tail') PGDISCONNECT(long'other'), '0 0'
+call check 'too long', PGCONNECT(copies('n', 256), user, password, db) PGCA.INTERRM,,
+  '-6 DABREL-06: identifier is too long; max length is 255'
 call check 'two', PGCONNECT('one', user, password, db) PGCONNECT(' two', user, password, db) PGDEFAULT(), '0 0 TWO'
 call check 'select by name', PGDEFAULT('ONE') PGDEFAULT(), '0 ONE'
 call check 'unknown name', PGDEFAULT('nosuch') PGCA.INTERRM, '-21 DABREL-21: connection "NOSUCH" is not open.'

@@ -1,4 +1,4 @@
-/* The MySQL builds' settings and limits: names and strings of at most 30
+/* The MySQL builds' settings and limits: names and strings of at most 255
    characters, their defaults and VERSION text, and information requests
    without a connection. Runs under both prefixes. */
 options NOEXT_COMMANDS_AS_FUNCS
@@ -17,20 +17,21 @@ call check 'placemarkers settable', fn('VARIABLE', 'STANDARDPLACEMARKERS', 'no')
            fn('VARIABLE', 'STANDARDPLACEMARKERS'), '0 0'
 call check 'supports placemarkers fixed', fn('VARIABLE', 'SUPPORTSPLACEMARKERS', 1), -12
 
-/* Strings hold 30 characters; the trace file name still 255. */
-long = copies('y', 30)
-call check '30 characters', fn('VARIABLE', 'NULLSTRINGOUT', long) fn('VARIABLE', 'NULLSTRINGOUT'), 0 long
-call check '31 characters', fn('VARIABLE', 'NULLSTRINGIN', long'y'), -6
-call check 'limit named', value(stem'INTERRM'), 'DABREL-06: identifier is too long; max length is 30'
+/* Strings hold 255 characters, as the trace file name does. */
+long = copies('y', 255)
+call check '255 characters', fn('VARIABLE', 'NULLSTRINGOUT', long) fn('VARIABLE', 'NULLSTRINGOUT'), 0 long
+call check '256 characters', fn('VARIABLE', 'NULLSTRINGIN', long'y'), -6
+call check 'limit named', value(stem'INTERRM'), 'DABREL-06: identifier is too long; max length is 255'
 call check 'intcode', value(stem'INTCODE'), -6
 call check 'debugfile', fn('VARIABLE', 'DEBUGFILE', copies('f', 256)), -6
 call check 'debugfile limit named', value(stem'INTERRM'), 'DABREL-06: identifier is too long; max length is 255'
 call check 'integer out of range', fn('VARIABLE', 'ROWLIMIT', 99999999999) fn('VARIABLE', 'ROWLIMIT'), '-7 0'
 
-/* Names are cut to 30 characters after the identifier check. */
+/* Names of more than 255 characters are refused by the identifier check. */
 call check 'normalised', fn('VARIABLE', '  rowLimit'), 0
-call check '300 characters', fn('VARIABLE', copies('ab', 150)), -11
-call check '300 characters: cut', value(stem'INTERRM'), 'DABREL-11: unknown variable "'left(copies('AB', 15), 30)'".'
+call check '255 characters', fn('VARIABLE', copies('a', 255)), -11
+call check '300 characters', fn('VARIABLE', copies('ab', 150)), -6
+call check '300 characters: refused', value(stem'INTERRM'), 'DABREL-06: identifier is too long; max length is 255'
 call check 'trailing blank kept', fn('VARIABLE', 'rowlimit '), -11
 call check 'connection fact', fn('VARIABLE', 'DBMSNAME'), -11
 

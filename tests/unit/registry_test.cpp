@@ -24,7 +24,6 @@ TEST(NormaliseIdentifier, Normalises) {
       {"x 1", 256, "X 1"},
       {"x1 ", 256, "X1 "},
       {"\t\n\r\f\vMixed_case9", 256, "MIXED_CASE9"},
-      {"   ", 256, ""},
       {"caf\xe9", 256, "CAF\xe9"},
       {"\xe1\xe9"
        "bcdefgh\xfa\xff"
@@ -34,11 +33,10 @@ TEST(NormaliseIdentifier, Normalises) {
        "BCDEFGH\xfa\xff"
        "IJK"},  // bytes beyond ASCII stay
       {"az@[`{AZ09_.", 256, "AZ@[`{AZ09_."},
-      {std::string(300, 'q'), 256, std::string(255, 'Q')},
-      {"  " + std::string(300, 'q'), 31, std::string(30, 'Q')},
-      {"ab", 2, "A"},
+      {std::string(255, 'q'), 256, std::string(255, 'Q')},
+      {"  " + std::string(30, 'q'), 31, std::string(30, 'Q')},
+      {"a", 2, "A"},
       {std::string("a\0b", 3), 256, "A"},
-      {std::string("  \0b", 4), 256, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\"");
@@ -46,6 +44,36 @@ TEST(NormaliseIdentifier, Normalises) {
     EXPECT_EQ(NormaliseIdentifier(state, c.text.size(), c.text.data(), c.size, out), 0);
     EXPECT_EQ(out, c.name);
   }
+}
+
+// A name is kept whole or refused, never cut: a blank one is no name, a
+// longer one is too long.
+TEST(NormaliseIdentifier, RefusesWhatItCannotKeepWhole) {
+  PackageState* state = FreshState();
+  struct Case {
+    std::string text;
+    std::size_t size;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"   ", 256, -51, "DABREL-51: zero length identifier"},
+      {"\t\n", 31, -51, "DABREL-51: zero length identifier"},
+      {std::string("  \0b", 4), 256, -51, "DABREL-51: zero length identifier"},
+      {std::string(256, 'q'), 256, -6, "DABREL-06: identifier is too long; max length is 255"},
+      {"  " + std::string(31, 'q'), 31, -6, "DABREL-06: identifier is too long; max length is 30"},
+      {"ab", 2, -6, "DABREL-06: identifier is too long; max length is 1"},
+  };
+  RunScript("call UNITBODY", [&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("\"" + c.text + "\"");
+      std::string out = "old";
+      EXPECT_EQ(NormaliseIdentifier(state, c.text.size(), c.text.data(), c.size, out), c.status);
+      EXPECT_EQ(out, "old");
+      WriteStatus(state);
+      EXPECT_EQ(ScriptVariable("LITECA.INTERRM"), c.message);
+    }
+  });
 }
 
 TEST(NormaliseIdentifier, RefusesAnEmptyName) {
