@@ -71,6 +71,13 @@ int StemRows::Open(PackageState* state) {
   batchFirst_ = 0;
   batchRows_ = columns_.empty() ? 1 : std::max<std::size_t>(1, kBatchValues / columns_.size());
   slots_.resize(batchRows_ * columns_.size());
+  // Each slot's name is its column stem's, the row's digits written behind it for each read.
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    Slot& slot = slots_[i];
+    slot.name.assign(columns_[i % columns_.size()]);
+    slot.stemLength = slot.name.size();
+    slot.name.resize(slot.stemLength + RowNames::kNumberDigits);
+  }
   strings_.resize(2 * columns_.size());
   for (std::size_t j = 0; j < columns_.size(); ++j) strings_[2 * j] = heads_[j];
   return 0;
@@ -85,13 +92,14 @@ void StemRows::ReadBatch(std::uint64_t first) {
     const RowNumber number(first + k);
     for (std::size_t j = 0; j < columns; ++j) {
       Slot& slot = slots_[k * columns + j];
-      slot.name.assign(columns_[j]).append(number.text());
+      std::memcpy(slot.name.data() + slot.stemLength, number.text().data(), number.text().size());
+      slot.nameLength = slot.stemLength + number.text().size();
       if (!slot.buffer) {
         slot.buffer = std::make_unique<char[]>(kFirstCapacity);
         slot.capacity = kFirstCapacity;
       }
       SHVBLOCK& block = blocks[k * columns + j];
-      MakePoolBlock(block, RXSHV_FETCH, slot.name.data(), slot.name.size(), slot.buffer.get(), slot.capacity, nullptr);
+      MakePoolBlock(block, RXSHV_FETCH, slot.name.data(), slot.nameLength, slot.buffer.get(), slot.capacity, nullptr);
       if (previous) previous->shvnext = &block;
       previous = &block;
     }
@@ -107,7 +115,7 @@ void StemRows::ReadBatch(std::uint64_t first) {
     if (slot.missing || !(code & RXSHV_TRUNC)) continue;
     // Longer than the slot: fetched again whole, and the slot grows to it.
     SHVBLOCK whole;
-    MakePoolBlock(whole, RXSHV_FETCH, slot.name.data(), slot.name.size(), nullptr, 0, nullptr);
+    MakePoolBlock(whole, RXSHV_FETCH, slot.name.data(), slot.nameLength, nullptr, 0, nullptr);
     const unsigned again = PoolCode(RexxVariablePool(&whole), whole);
     struct Release {
       char* value;
@@ -134,7 +142,9 @@ int StemRows::Row(PackageState* state, std::uint64_t r, std::span<const std::str
   const auto k = static_cast<std::size_t>(r - batchFirst_);
   for (std::size_t j = 0; j < columns; ++j) {
     const Slot& slot = slots_[k * columns + j];
-    if (slot.missing) return SetIntError(state, kCoreSource, __LINE__, errors::kStemElementMissing, slot.name.c_str());
+    if (slot.missing)
+      return SetIntError(state, kCoreSource, __LINE__, errors::kStemElementMissing,
+                         std::string(slot.name, 0, slot.nameLength).c_str());
     strings_[2 * j + 1] = std::string_view(slot.buffer.get(), slot.length);
   }
   out = strings_;
@@ -146,4 +156,15 @@ void SetFailedRow(PackageState* state, std::uint64_t row) {
   std::string name = std::string(kBuild.prefix).append("CA.FAILEDROW");
   const RowNumber number(row);
   SetRexxVariable(state, name.data(), name.size(), number.text().data(), number.text().size());
+}
+
+void AppendEscaped(std::string& out, std::string_view value, std::string_view escaped, std::string_view letters) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const std::size_t k = escaped.find(value[i]);
+    if (k == std::string_view::npos) continue;
+    out.append(value.substr(from, i - from)).append(1, '\\').append(1, letters[k]);
+    from = i + 1;
+  }
+  out.append(value.substr(from));
 }

@@ -59,8 +59,10 @@ class StemRows {
     std::unique_ptr<char[]> buffer;
     std::size_t capacity = 0;
     std::size_t length = 0;
-    std::string name;      // the element's name, composed for each read
-    bool missing = false;  // the element is not set (or could not be read)
+    std::string name;            // the column stem's name and room for a row's digits
+    std::size_t stemLength = 0;  // of the stem's name in it
+    std::size_t nameLength = 0;  // of the element's name for the row read last
+    bool missing = false;        // the element is not set (or could not be read)
   };
   // Reads the rows from first on into the slots. Throws std::bad_alloc.
   void ReadBatch(std::uint64_t first);
@@ -74,6 +76,25 @@ class StemRows {
   std::vector<Slot> slots_;  // batchRows_ rows of columns() values
   std::vector<std::string_view> strings_;
 };
+
+// What every back-end's load keeps: the rows it reads and the count of rows
+// its statements changed.
+class RowsLoad {
+ public:
+  explicit RowsLoad(StemRows& rows) : rows_(rows) {}
+  std::uint64_t changed() const noexcept { return changed_; }
+  // The changes of a run that was undone are not the load's.
+  void ForgetChanges() noexcept { changed_ = 0; }
+
+ protected:
+  StemRows& rows_;
+  std::uint64_t changed_ = 0;
+};
+
+// Appends value to out as a bulk text format writes a field: each byte that
+// escaped holds written as a backslash and the letter at the same place in
+// letters, every other byte as it is.
+void AppendEscaped(std::string& out, std::string_view value, std::string_view escaped, std::string_view letters);
 
 // Writes the status stem's FAILEDROW: the row whose failure ended the load,
 // 0 when none did.

@@ -156,6 +156,28 @@ int BindStatement(PackageState* state, MYSQL* handle, MyStatement& statement, UL
   return 0;
 }
 
+std::size_t PlacemarkerCount(MyStatement& statement, MYSQL* handle) {
+  UpdatePlacemarkers(statement, handle);
+  return statement.placemarkers.size();
+}
+
+int BindStrings(PackageState* state, MYSQL* handle, MyStatement& statement, std::span<const std::string_view> strings) {
+  BindTarget target{&statement, statement.connection, nullptr, nullptr};
+  if (int status = ConvertBindStrings(state, statement.binds, target, strings)) {
+    statement.substitute = false;  // the entries may hold part of the failed values
+    return status;
+  }
+  const std::size_t expected = PlacemarkerCount(statement, handle);
+  if (static_cast<std::size_t>(statement.binds.count) != expected) {
+    const int converted = statement.binds.count;
+    statement.binds.count = 0;
+    statement.substitute = false;
+    return SetIntError(state, kMySource, __LINE__, errors::kBindVariableCount, converted, static_cast<int>(expected));
+  }
+  statement.substitute = expected != 0;
+  return 0;
+}
+
 int ComposeText(PackageState* state, MYSQL* handle, MyStatement& statement, std::string_view* out) {
   if (!statement.substitute) {
     *out = statement.sql.view();

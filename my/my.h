@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,7 @@ struct MyConnection : DbConnection {
   LocalInfile infile;                // answers the server's requests for local files
   MyStatement* streaming = nullptr;  // the statement whose result still has rows waiting on this connection
   bool waitsForReader = false;       // the server waits long for a cursor's reader (net_write_timeout)
+  std::size_t maxPacket = 0;         // the server's max_allowed_packet; 0 until a load asks for it
   // The server's autocommit as the package last set it; -1 before it did.
   int serverAutocommit = -1;
   // Whether a transaction was open before the statement being sent, as the
@@ -245,6 +247,14 @@ void SaveText(PackageState* state, MyStatement& statement, std::string_view text
 // against the placemarkers of its text; the statement is then sent with the
 // values in their places. 0, or a negative status after an internal error.
 int BindStatement(PackageState* state, MYSQL* handle, MyStatement& statement, ULONG count, const RXSTRING* args);
+// BindStatement of strings that a call's arguments would give after their
+// stems were read (a row of a ROWS load).
+int BindStrings(PackageState* state, MYSQL* handle, MyStatement& statement, std::span<const std::string_view> strings);
+// The number of ? placemarkers of the statement's text, as the handle's SQL mode reads it.
+std::size_t PlacemarkerCount(MyStatement& statement, MYSQL* handle);
+// SQLEXECUTE(name, 'ROWS', types., column stems...) on the connection: the
+// statement run for each row of the stems, by LOAD DATA where it can.
+APIRET RunRows(const SqlCall& call, MyStatement& statement, MyConnection& connection);
 // The text to send for the statement on the handle: its saved text, or the
 // text composed from it with the bind values as literals for the handle's
 // character set and SQL mode. *out stays good until the statement changes.

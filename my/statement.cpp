@@ -4,6 +4,7 @@
 #include "my.h"
 
 #include "common/rxpack/trace.h"
+#include "general/bulk.h"
 
 // SQLOPEN and SQLEXECUTE; open refuses statements without result columns.
 APIRET RunNamedStatement(const SqlCall& call, bool open) {
@@ -12,6 +13,7 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
   MyConnection* connection = nullptr;  // the statement runs on the current connection
   if (int status = call.RunStart(statement, connection)) return call.Number(status);
   MYSQL* handle = connection->handle.get();
+  if (!open && IsRowsForm(call.argc - 1, call.argv + 1)) return RunRows(call, *statement, *connection);
   if (int status = BindStatement(state, handle, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
   bool laterFailed = false;
   const bool stream = open && StreamsRows(statement->sql.view());

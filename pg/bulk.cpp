@@ -179,10 +179,10 @@ int Command(PackageState* state, PGconn* handle, const char* text, const PgState
   return SetDbError(state, handle, result.get(), &statement);
 }
 
-class Load {
+class Load : public RowsLoad {
  public:
   Load(PackageState* state, PgStatement& statement, StemRows& rows)
-      : state_(state), statement_(statement), rows_(rows), handle_(statement.Connection()->handle.get()) {}
+      : RowsLoad(rows), state_(state), statement_(statement), handle_(statement.Connection()->handle.get()) {}
 
   // The copy, when the statement and its table allow it: the COPY text and
   // each column's type.
@@ -236,8 +236,6 @@ class Load {
     if (r > last) return 0;
     return PipelineRows(r, last, failed);
   }
-  std::uint64_t changed() const { return changed_; }
-  void ForgetChanges() { changed_ = 0; }
 
  private:
   // Converts row r into the statement's parameters: 0 or a negative status.
@@ -287,16 +285,7 @@ class Load {
         }
         continue;
       }
-      for (std::size_t j = 0; j < length; ++j) {
-        const char c = value[j];
-        switch (c) {
-          case '\\': buffer_.append("\\\\"); break;
-          case '\n': buffer_.append("\\n"); break;
-          case '\r': buffer_.append("\\r"); break;
-          case '\t': buffer_.append("\\t"); break;
-          default: buffer_.push_back(c);
-        }
-      }
+      AppendEscaped(buffer_, std::string_view(value, length), "\\\n\r\t", "\\nrt");
     }
     buffer_.push_back('\n');
   }
@@ -414,14 +403,12 @@ class Load {
 
   PackageState* state_;
   PgStatement& statement_;
-  StemRows& rows_;
   PGconn* handle_;
   bool copy_ = false;
   std::string copyText_;
   std::vector<Oid> columnTypes_;
   std::vector<int> placemarkerOf_;
   std::string buffer_;
-  std::uint64_t changed_ = 0;
 };
 
 }  // namespace
