@@ -7,7 +7,7 @@ packages=(
   regina-rexx libregina3-dev
   libsqlite3-dev sqlite3
   libmariadb-dev mariadb-server mariadb-client galera-4 rsync openssl
-  libpq-dev postgresql-15 postgresql-client-15 python3-psycopg2
+  libpq-dev postgresql-15 postgresql-client-15 python3-psycopg2 python3-mysqldb
   libgtest-dev valgrind python3
   clang libclang-rt-14-dev clang-format clang-tidy
   man-db groff-base
