@@ -143,9 +143,11 @@ void ClearRecordedErrors(PackageState* state) {
 
 void WriteStatus(PackageState* state) noexcept {
   StatusRecord& status = Data(state).status;
-  char code[16];
-  const std::string_view codeText(code,
-                                  static_cast<std::size_t>(std::snprintf(code, sizeof code, "%d", status.sqlCode)));
+  // SQLCODE is 0 after nearly every call, which a cursor's fetch loop makes
+  // often: its text without formatting.
+  char code[16] = "0";
+  const std::string_view codeText(
+      code, status.sqlCode == 0 ? 1 : static_cast<std::size_t>(std::snprintf(code, sizeof code, "%d", status.sqlCode)));
   const RowNumber rows(status.rowCount);
   VariableToSet sets[kStatusVariableCount];
   std::size_t count = 0;
