@@ -46,6 +46,7 @@ struct Backend {
   int supportsPlacemarkers;           // SUPPORTSPLACEMARKERS
   bool computesTransactionSupport;    // SUPPORTSTRANSACTIONS goes through the settings lookup
   bool placemarkerStepsShowValue;     // the lookup traces the placemarker steps with their value
+  bool notices = false;               // the status stem has NOTICE.0: the server sends notices
   OptionParser parseOption;           // of the program's command line
   int (*supportsThreads)() noexcept;  // SUPPORTSTHREADS
   const char* (*dbmsVersion)(const DbConnection* connection) noexcept;  // DBMSVERSION

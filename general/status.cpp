@@ -51,6 +51,7 @@ bool StartStatus(StatusRecord& status) noexcept {
       status.names[i].assign(kBuild.prefix).append("CA.").append(kStatusVariables[i].name);
       status.values[i].assign(kStatusVariables[i].cleared);
     }
+    if (!kBuild.backend.notices) status.present &= ~StatusBit(StatusVariable::kNoticeCount);
     return true;
   } catch (...) {
     return false;
@@ -95,7 +96,7 @@ int ReturnIntError(PackageState* state, PRXSTRING result, ErrorText error, ...) 
 }
 
 void SetSQLCA(PackageState* state, int sqlcode, std::string_view sqlstate, std::string_view sqlerrm,
-              std::string_view sqltext, long nativeCode) {
+              std::string_view sqltext, long nativeCode, std::string_view detail, std::string_view hint) {
   TraceInternal(state, "SetSQLCA", "%d,%.*s,%.*s,%.*s", sqlcode, static_cast<int>(sqlstate.size()), sqlstate.data(),
                 static_cast<int>(sqlerrm.size()), sqlerrm.data(), static_cast<int>(sqltext.size()), sqltext.data());
   StatusRecord& status = Data(state).status;
@@ -105,6 +106,8 @@ void SetSQLCA(PackageState* state, int sqlcode, std::string_view sqlstate, std::
   SetStatusText(state, StatusVariable::kSqlText, sqltext);
   SetStatusText(state, StatusVariable::kSqlState, sqlstate);
   SetStatusText(state, StatusVariable::kNativeCode, Decimal(nativeCode));
+  SetStatusText(state, StatusVariable::kSqlDetail, detail);
+  SetStatusText(state, StatusVariable::kSqlHint, hint);
   if (sqlcode != 0 || !sqlstate.empty() || !sqlerrm.empty()) {
     status.failed = true;
     SetStatusText(state, StatusVariable::kIntCode, "-1");
@@ -136,9 +139,24 @@ void ClearIntError(PackageState* state) {
 }
 
 void ClearRecordedErrors(PackageState* state) {
-  const StatusRecord& status = Data(state).status;
+  StatusRecord& status = Data(state).status;
   if (status.sqlCode != 0) ClearDBError(state);
   if (status.internalError != 0) ClearIntError(state);
+  if (status.notices != 0) {
+    status.notices = 0;
+    SetStatusText(state, StatusVariable::kNoticeCount, "0");
+  }
+}
+
+void AddNotice(PackageState* state, std::string_view text) {
+  StatusRecord& status = Data(state).status;
+  if (status.notices >= kNoticeLimit) return;
+  ++status.notices;
+  std::string& name = Data(state).nameBuffer;
+  const std::string& count = status.names[static_cast<std::size_t>(StatusVariable::kNoticeCount)];
+  name.assign(count, 0, count.size() - 1).append(Decimal(status.notices));
+  SetRexxVariable(state, name.data(), name.size(), text.data(), text.size());
+  SetStatusText(state, StatusVariable::kNoticeCount, Decimal(status.notices));
 }
 
 void WriteStatus(PackageState* state) noexcept {
@@ -152,7 +170,7 @@ void WriteStatus(PackageState* state) noexcept {
   VariableToSet sets[kStatusVariableCount];
   std::size_t count = 0;
   const unsigned always = StatusBit(StatusVariable::kSqlCode) | StatusBit(StatusVariable::kRowCount);
-  const unsigned sent = status.failed ? ~0u : status.changed | always;
+  const unsigned sent = (status.failed ? ~0u : status.changed | always) & status.present;
   for (std::size_t i = 0; i < kStatusVariableCount; ++i) {
     if (!(sent & (1u << i))) continue;
     const auto variable = static_cast<StatusVariable>(i);

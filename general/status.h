@@ -97,11 +97,19 @@ bool StartStatus(StatusRecord& status) noexcept;
 // SetSQLCA and SetIntError, which also mark the call failed.
 void SetStatusText(PackageState* state, StatusVariable variable, std::string_view value);
 
-// Records a database error (or warning): SQLCODE, SQLERRM, SQLTEXT, SQLSTATE
-// and NATIVECODE (the engine's own error number, 0 when there is none); any
-// sign of an error also shows as INTCODE -1 with "DABREL-1: Database Error".
+// Records a database error (or warning): SQLCODE, SQLERRM, SQLTEXT, SQLSTATE,
+// NATIVECODE (the engine's own error number, 0 when there is none), and the
+// server's DETAIL and HINT where it gives them; any sign of an error also
+// shows as INTCODE -1 with "DABREL-1: Database Error".
 void SetSQLCA(PackageState* state, int sqlcode, std::string_view sqlstate, std::string_view sqlerrm,
-              std::string_view sqltext, long nativeCode = 0);
+              std::string_view sqltext, long nativeCode = 0, std::string_view detail = {}, std::string_view hint = {});
+
+// The notices a call keeps (NOTICE.1 to NOTICE.n); later ones go to the
+// internal trace only.
+inline constexpr int kNoticeLimit = 100;
+// Sets the next NOTICE.n of the call to the text and NOTICE.0 to their
+// count, in a build whose engine gives notices.
+void AddNotice(PackageState* state, std::string_view text);
 // Records the call's ROWCOUNT (and the routine's trace line). Inline, as the
 // clearing step below: every call of a fetch makes both.
 void TraceRowCount(PackageState* state, std::uint64_t count) noexcept;
@@ -120,7 +128,7 @@ inline void ClearErrors(PackageState* state) {
   StatusRecord& status = Data(state).status;
   status.open = true;
   status.rowCount = 0;
-  if (status.sqlCode != 0 || status.internalError != 0) ClearRecordedErrors(state);
+  if (status.sqlCode != 0 || status.internalError != 0 || status.notices != 0) ClearRecordedErrors(state);
 }
 
 // Writes the open call's status into the caller's variables, as said above;

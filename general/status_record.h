@@ -18,6 +18,9 @@ enum class StatusVariable : unsigned char {
   kIntCode,
   kIntErrm,
   kNativeCode,
+  kSqlDetail,
+  kSqlHint,
+  kNoticeCount,
   kCount
 };
 inline constexpr std::size_t kStatusVariableCount = static_cast<std::size_t>(StatusVariable::kCount);
@@ -31,8 +34,9 @@ struct StatusVariableRow {
   bool database;
 };
 inline constexpr StatusVariableRow kStatusVariables[] = {
-    {"SQLCODE", "0", true},  {"SQLERRM", "", true},   {"SQLSTATE", "", true}, {"SQLTEXT", "", true},
-    {"ROWCOUNT", "0", true}, {"INTCODE", "0", false}, {"INTERRM", "", false}, {"NATIVECODE", "0", true},
+    {"SQLCODE", "0", true},  {"SQLERRM", "", true},   {"SQLSTATE", "", true},   {"SQLTEXT", "", true},
+    {"ROWCOUNT", "0", true}, {"INTCODE", "0", false}, {"INTERRM", "", false},   {"NATIVECODE", "0", true},
+    {"SQLDETAIL", "", true}, {"SQLHINT", "", true},   {"NOTICE.0", "0", false},
 };
 static_assert(std::size(kStatusVariables) == kStatusVariableCount);
 
@@ -43,8 +47,10 @@ struct StatusRecord {
   std::array<std::string, kStatusVariableCount> values;  // but SQLCODE's and ROWCOUNT's, kept as numbers
   int sqlCode = 0;                                       // not 0: a database error (or warning) shows
   std::uint64_t rowCount = 0;
-  int internalError = 0;  // minus the number of the internal error that shows; 0 when none does
-  unsigned changed = 0;   // StatusBit of each variable the call gave a new value
-  bool failed = true;     // the next write sends every variable: a call failed, or none has written yet
-  bool open = false;      // a call has run its clearing step and not yet written the stem
+  int internalError = 0;   // minus the number of the internal error that shows; 0 when none does
+  unsigned changed = 0;    // StatusBit of each variable the call gave a new value
+  int notices = 0;         // NOTICE.1 to NOTICE.n that the last call set
+  unsigned present = ~0u;  // StatusBit of each variable the build's stem has
+  bool failed = true;      // the next write sends every variable: a call failed, or none has written yet
+  bool open = false;       // a call has run its clearing step and not yet written the stem
 };

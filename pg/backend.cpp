@@ -88,6 +88,7 @@ extern const Backend kPostgresBackend{
     .supportsPlacemarkers = 1,
     .computesTransactionSupport = true,
     .placemarkerStepsShowValue = false,
+    .notices = true,
     .parseOption = RxGetopt,
     .supportsThreads = SupportsThreads,
     .dbmsVersion = ServerVersion,

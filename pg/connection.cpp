@@ -87,13 +87,17 @@ int ParseHost(PackageState* state, const std::optional<std::string>& argument, S
   return 0;
 }
 
-// Notices (a table that did not exist was not dropped, ...) go to the
-// internal trace, not to the script's standard error.
-void TraceNotice(void*, const char* message) {
-  if (PackageState* state = GetThreadPackageState()) {
-    std::string_view text = FirstLine(message);
-    TraceInternal(state, "Notice", "%.*s", static_cast<int>(text.size()), text.data());
-  }
+// Notices (RAISE NOTICE or WARNING, a table that did not exist was not
+// dropped, ...) go to the status stem's NOTICE.n as "SEVERITY: message" and to
+// the internal trace, not to the script's standard error.
+void ReceiveNotice(void*, const PGresult* notice) {
+  PackageState* state = GetThreadPackageState();
+  if (!state) return;
+  const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY);
+  const char* primary = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+  std::string text = std::string(severity ? severity : "NOTICE").append(": ").append(primary ? primary : "");
+  TraceInternal(state, "Notice", "%s", text.c_str());
+  AddNotice(state, text);
 }
 
 // Opens a server connection named name and installs its settings. 0 with *out
@@ -163,7 +167,7 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
     SetSQLCA(state, -1, kConnectionLostState, message, "", 0);
     return -1;
   }
-  PQsetNoticeProcessor(handle, TraceNotice, nullptr);
+  PQsetNoticeReceiver(handle, ReceiveNotice, nullptr);
   if (const std::string& command = BackendTextSetting(state, kInitCommand); !command.empty()) {
     ResultHandle result = Exec(handle, command.c_str());
     const ExecStatusType status = PQresultStatus(result.get());
@@ -197,7 +201,10 @@ int SetDbError(PackageState* state, PGconn* handle, const PGresult* result, cons
     if (!message.empty()) text.append(": ").append(message);
     message = text;
   }
-  SetSQLCA(state, -1, sqlstate, message, statement ? statement->sql.view() : std::string_view(), 0);
+  const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr;
+  const char* hint = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_HINT) : nullptr;
+  SetSQLCA(state, -1, sqlstate, message, statement ? statement->sql.view() : std::string_view(), 0,
+           detail ? detail : "", hint ? hint : "");
   return -1;
 }
 

@@ -42,6 +42,7 @@ call check 'error stem', SQLCA.SQLCODE SQLCA.SQLSTATE SQLCA.NATIVECODE SQLCA.INT
   '-1 42000 1064 -1 DABREL-1: Database Error'
 call check 'error message', pos('SQL syntax', SQLCA.SQLERRM) > 0, 1
 call check 'error text', SQLCA.SQLTEXT, 'selec 1'
+call check 'no detail or hint from MySQL', '['SQLCA.SQLDETAIL'|'SQLCA.SQLHINT']', '[|]'
 call check 'after the error', SQLCOMMAND('select 1 as one') SQLCA.SQLCODE '['SQLCA.SQLERRM']' SQLCA.SQLTEXT,,
   '0 0 [] select 1 as one'
 

@@ -6,7 +6,8 @@ call check 'unset before the first call', symbol('LITECA.INTCODE'), 'LIT'
 call check 'first call', LITEVARIABLE('ROWLIMIT'), 0
 call check 'every variable written',,
   LITECA.SQLCODE'|'LITECA.SQLERRM'|'LITECA.SQLSTATE'|'LITECA.SQLTEXT'|'LITECA.ROWCOUNT'|'LITECA.INTCODE'|'LITECA.INTERRM ||,
-  '|'LITECA.NATIVECODE, '0||||0|0||0'
+  '|'LITECA.NATIVECODE'|'LITECA.SQLDETAIL'|'LITECA.SQLHINT, '0||||0|0||0||'
+call check 'no notices in SQLite', symbol('LITECA.NOTICE.0'), 'LIT'
 
 /* Internal errors: result, INTCODE and INTERRM, the number in two digits. */
 long = copies('x', 256)

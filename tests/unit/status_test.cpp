@@ -105,7 +105,8 @@ TEST(StatusStem, EveryCallWritesItsCodeAndCount) {
     Call(state, [state] { SetIntError(state, "unit/source", 1, errors::kNoConnections); });
     EXPECT_EQ(requests.Take(), std::vector<std::string>{
                                    "SET LITECA.SQLCODE+SET LITECA.SQLERRM+SET LITECA.SQLSTATE+SET LITECA.SQLTEXT+"
-                                   "SET LITECA.ROWCOUNT+SET LITECA.INTCODE+SET LITECA.INTERRM+SET LITECA.NATIVECODE"});
+                                   "SET LITECA.ROWCOUNT+SET LITECA.INTCODE+SET LITECA.INTERRM+SET LITECA.NATIVECODE+"
+                                   "SET LITECA.SQLDETAIL+SET LITECA.SQLHINT"});
     EXPECT_EQ(Stem(), "0||||0|-22|DABREL-22: no connections open.");
     requests.Take();
     Call(state);  // clears the internal error: INTCODE and INTERRM go with the code and count
