@@ -1,5 +1,6 @@
-// The $n placemarkers of PostgreSQL texts: the highest one found is a number
-// that follows a $ in the text, and a text without any $ has none.
+// The $n placemarkers of PostgreSQL texts, under either string rule: the
+// highest one found is a number that follows a $ in the text, and a text
+// without any $ has none; the cursor tests read any text.
 #include "pg/pg.h"
 
 #include <algorithm>
@@ -27,12 +28,15 @@ long long LargestAfterDollar(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const int highest = FindPlacemarkers(text);
-  if (highest < 0 || highest > LargestAfterDollar(text)) __builtin_trap();
-
   std::string plain = text;
   for (char& c : plain)
     if (c == '$') c = 'x';
-  if (FindPlacemarkers(plain) != 0) __builtin_trap();
+  for (bool standardStrings : {true, false}) {
+    const int highest = FindPlacemarkers(text, standardStrings);
+    if (highest < 0 || highest > LargestAfterDollar(text)) __builtin_trap();
+    if (FindPlacemarkers(plain, standardStrings) != 0) __builtin_trap();
+    DeclaresCursor(text, standardStrings);
+    LocksRows(text, standardStrings);
+  }
   return 0;
 }

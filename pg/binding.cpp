@@ -1,10 +1,13 @@
 // Bind values: the $n placemarkers of a statement text get the converted
-// values as parameters of the extended protocol. A datatype that names a
-// server type sends its values with that type; bytea goes in the binary
-// format, text too (the server checks its encoding and refuses a NUL byte
-// with its own message); a value that does not read as its datatype goes as
-// text. UNKNOWN leaves the type for the server to infer from where the value
-// stands.
+// values as parameters of the extended protocol. A value that reads as its
+// datatype goes with the server type the datatype names: a whole number in
+// any form REXX writes one as an integer, a boolean word as a boolean, bytea
+// in the binary format. Text values (TEXT, VARCHAR, CHAR, UNKNOWN) and values
+// that do not read as their datatype go untyped, in the text format, so that
+// the server reads each as it reads a quoted literal where it stands: a date
+// for a timestamptz column, ' 5' for an integer one. A NUL byte, which the
+// text format would cut a value at, goes as text in the binary format for the
+// server to refuse with its own message.
 #include "pg.h"
 
 #include "common/rxpack/trace.h"
@@ -12,8 +15,10 @@
 #include "general/sqltext.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -29,11 +34,84 @@ int RefuseLength(PackageState* state, const void* statement) {
                         static_cast<const PgStatement*>(statement));
 }
 
-bool IsNameByte(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
-         c >= 0x80;
+bool Blank(char c) { return c == ' ' || c == '\t'; }
+
+// A whole number in any form REXX writes one, within 64 bits: blanks around
+// it and after its sign, digits with a point, an exponent (" 5", "1.0",
+// "-1.09951163E+12").
+bool ReadWholeNumber(std::string_view text, std::int64_t& out) {
+  constexpr std::size_t kMaxDigits = 19;
+  std::size_t i = 0, n = text.size();
+  while (i < n && Blank(text[i])) ++i;
+  while (n > i && Blank(text[n - 1])) --n;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i++] == '-';
+    while (i < n && Blank(text[i])) ++i;
+  }
+  std::string digits;  // the significant digits: the value is digits * 10^scale
+  long scale = 0;
+  std::size_t mantissa = 0;
+  auto digit = [&](bool fraction) {
+    if (!digits.empty() || text[i] != '0') digits.push_back(text[i]);
+    if (fraction) --scale;
+    ++mantissa;
+    ++i;
+  };
+  while (i < n && text[i] >= '0' && text[i] <= '9') digit(false);
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') digit(true);
+  }
+  if (mantissa == 0) return false;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    const bool exponentNegative = i < n && text[i] == '-';
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t from = i;
+    long exponent = 0;  // stops growing far beyond any 64-bit number
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+    if (i == from) return false;
+    scale += exponentNegative ? -exponent : exponent;
+  }
+  if (i != n) return false;
+  if (digits.empty()) {
+    out = 0;
+    return true;
+  }
+  while (scale < 0 && digits.back() == '0') {
+    digits.pop_back();
+    ++scale;
+  }
+  if (scale < 0 || digits.size() + static_cast<std::size_t>(scale) > kMaxDigits) return false;
+  digits.append(static_cast<std::size_t>(scale), '0');
+  std::uint64_t magnitude = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+  constexpr std::uint64_t kLargest = std::numeric_limits<std::int64_t>::max();
+  if (magnitude > kLargest + (negative ? 1 : 0)) return false;
+  out = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  return true;
 }
-bool IsTagStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
+
+// The words the server reads as a boolean, in any case, blanks around them.
+bool IsBooleanWord(std::string_view text) {
+  while (!text.empty() && Blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && Blank(text.back())) text.remove_suffix(1);
+  for (const char* word : {"true", "false", "t", "f", "yes", "no", "on", "off", "1", "0"})
+    if (text.size() == std::strlen(word) && CompareNoCase(text.data(), word, text.size()) == 0) return true;
+  return false;
+}
+
+// The type of a whole number of the declared type: beyond its range it goes
+// as bigint, as psycopg sends a Python int, so that a column of the narrower
+// type still refuses it and an expression takes it whole.
+Oid WholeNumberType(Oid declared, std::int64_t value) {
+  if ((declared == types::kSmallint && (value < -32768 || value > 32767)) ||
+      (declared == types::kInteger && (value < INT_MIN || value > INT_MAX)))
+    return types::kBigint;
+  return declared;
+}
 
 // Makes the parameter of entry i from the entry's value.
 void MakeParameter(PgStatement& statement, std::size_t i, const BindEntry* entry, Oid declared) {
@@ -44,108 +122,37 @@ void MakeParameter(PgStatement& statement, std::size_t i, const BindEntry* entry
   if (!entry || entry->kind == BindKind::kNull) return;
   statement.values[i] = entry->buffer.get();
   statement.lengths[i] = static_cast<int>(entry->length);
-  const bool holdsNul = std::memchr(entry->buffer.get(), '\0', entry->length) != nullptr;
+  const std::string_view text(entry->buffer.get(), entry->length);
   switch (entry->kind) {
     case BindKind::kBlob:
       statement.types[i] = types::kBytea;
       statement.formats[i] = 1;
       return;
-    case BindKind::kInteger:
-      // A whole number beyond the range of its datatype goes as bigint, as
-      // psycopg sends a Python int: a column of the narrower type still
-      // refuses it, an expression takes it whole.
-      if ((declared == types::kSmallint && (entry->integer < -32768 || entry->integer > 32767)) ||
-          (declared == types::kInteger && (entry->integer < INT_MIN || entry->integer > INT_MAX)))
-        statement.types[i] = types::kBigint;
-      return;
+    case BindKind::kInteger: statement.types[i] = WholeNumberType(declared, entry->integer); return;
     case BindKind::kReal: return;  // the text the number was read from, in its type
     default: break;
   }
-  // Text: a value that did not read as its datatype goes as text.
-  if (entry->declared != DatatypeClass::kText) statement.types[i] = types::kText;
-  // Text values in the binary format; a NUL byte that the text format would
-  // cut the value at goes so too, as text, for the server to refuse.
-  if (IsTextType(statement.types[i]) || holdsNul) {
-    if (!IsTextType(statement.types[i])) statement.types[i] = types::kText;
+  if (text.find('\0') != std::string_view::npos) {
+    statement.types[i] = types::kText;
     statement.formats[i] = 1;
+    return;
   }
+  std::int64_t whole = 0;
+  if (entry->declared == DatatypeClass::kInteger && ReadWholeNumber(text, whole)) {
+    std::string& digits = statement.numbers[i];
+    digits = std::to_string(whole);
+    statement.values[i] = digits.c_str();
+    statement.lengths[i] = static_cast<int>(digits.size());
+    statement.types[i] = WholeNumberType(declared, whole);
+    return;
+  }
+  if (entry->declared == DatatypeClass::kBoolean && IsBooleanWord(text)) return;
+  // DATE, UUID, JSON, ...: the server reads the text as that type.
+  if (entry->declared == DatatypeClass::kText && !IsTextType(declared)) return;
+  statement.types[i] = types::kUntyped;
 }
 
 }  // namespace
-
-int FindPlacemarkers(std::string_view text) noexcept {
-  int highest = 0;
-  std::size_t i = 0;
-  auto previousIsName = [&](std::size_t at) { return at > 0 && IsNameByte(static_cast<unsigned char>(text[at - 1])); };
-  while (i < text.size()) {
-    const char c = text[i];
-    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-    if (c == '\'') {
-      // E'...' reads backslash escapes; any other string only doubled quotes.
-      const bool escapes = i > 0 && (text[i - 1] == 'E' || text[i - 1] == 'e') && !previousIsName(i - 1);
-      for (++i; i < text.size(); ++i) {
-        if (escapes && text[i] == '\\') {
-          ++i;
-        } else if (text[i] == '\'') {
-          if (i + 1 < text.size() && text[i + 1] == '\'')
-            ++i;
-          else
-            break;
-        }
-      }
-      ++i;
-    } else if (c == '"') {
-      std::size_t end = i + 1;
-      for (; end < text.size(); ++end) {
-        if (text[end] == '"') {
-          if (end + 1 < text.size() && text[end + 1] == '"')
-            ++end;
-          else
-            break;
-        }
-      }
-      i = end + 1;
-    } else if (c == '-' && next == '-') {
-      i = EndOfLine(text, i);
-    } else if (c == '/' && next == '*') {
-      // comments nest
-      int depth = 1;
-      for (i += 2; i < text.size() && depth > 0; ++i) {
-        if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-          ++depth;
-          ++i;
-        } else if (text[i] == '*' && i + 1 < text.size() && text[i + 1] == '/') {
-          --depth;
-          ++i;
-        }
-      }
-    } else if (c == '$' && !previousIsName(i)) {
-      if (next >= '0' && next <= '9') {
-        long long n = 0;  // held at INT_MAX once past it
-        std::size_t j = i + 1;
-        for (; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j)
-          n = std::min<long long>(n * 10 + (text[j] - '0'), INT_MAX);
-        if (n > highest) highest = static_cast<int>(n);
-        i = j;
-        continue;
-      }
-      // $tag$ ... $tag$, the tag maybe empty
-      std::size_t j = i + 1;
-      if (j < text.size() && IsTagStart(static_cast<unsigned char>(text[j])))
-        while (j < text.size() && IsNameByte(static_cast<unsigned char>(text[j])) && text[j] != '$') ++j;
-      if (j < text.size() && text[j] == '$') {
-        const std::string_view tag = text.substr(i, j - i + 1);
-        const std::size_t close = text.find(tag, j + 1);
-        i = close == std::string_view::npos ? text.size() : close + tag.size();
-      } else {
-        i = j;
-      }
-    } else {
-      ++i;
-    }
-  }
-  return highest;
-}
 
 void SaveText(PackageState* state, PgStatement& statement, std::string_view text) {
   SaveSqlStatement(state, statement.sql, text.data(), text.size());
@@ -168,7 +175,12 @@ int BindStatement(PackageState* state, PgStatement& statement, ULONG count, cons
     statement.bound = false;  // the entries may hold part of the failed values
     return status;
   }
-  if (statement.placemarkers < 0) statement.placemarkers = FindPlacemarkers(statement.sql.view());
+  // Counted again when the connection's string rules changed since.
+  const bool standard = StandardStrings(*statement.Connection());
+  if (statement.placemarkers < 0 || statement.placemarkersStandard != standard) {
+    statement.placemarkers = FindPlacemarkers(statement.sql.view(), standard);
+    statement.placemarkersStandard = standard;
+  }
   const int expected = statement.placemarkers;
   if (binds.count != expected) {
     // Values that do not fit the text are no count for the next run to meet.
@@ -189,6 +201,7 @@ void MakeParameters(PackageState* state, PgStatement& statement) {
   statement.values.resize(n);
   statement.lengths.resize(n);
   statement.formats.resize(n);
+  statement.numbers.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const BindEntry* entry = i < binds.entries.size() ? &binds.entries[i] : nullptr;
     const Oid declared = entry && entry->code >= 0 ? static_cast<Oid>(entry->code) : types::kUntyped;
@@ -202,4 +215,66 @@ void MakeParameters(PackageState* state, PgStatement& statement) {
                       statement.types[i], statement.formats[i]);
     }
   }
+}
+
+namespace {
+
+constexpr const char* kUndeterminedState = "42P18";  // could not determine data type of parameter $n
+constexpr const char* kInconsistentState = "42P08";  // inconsistent types deduced for parameter $n
+
+// The n of "... parameter $n" in a message, 0 when it names none.
+int ParameterNamed(const char* message) {
+  const char* dollar = message ? std::strrchr(message, '$') : nullptr;
+  int n = 0;
+  if (dollar) std::from_chars(dollar + 1, dollar + std::strlen(dollar), n);
+  return n;
+}
+
+}  // namespace
+
+void ResolveUntyped(PgStatement& statement) {
+  const auto n = static_cast<std::size_t>(statement.binds.count);
+  const std::string_view text = statement.sql.view();
+  if (statement.resolvedFor != text || statement.asText.size() != n) {
+    statement.resolvedFor.assign(text);
+    statement.asText.assign(n, 0);
+    statement.probed.assign(n, 0);
+  }
+  bool unknown = false;  // an untyped parameter the server has not parsed as one
+  for (std::size_t i = 0; i < n; ++i) {
+    if (statement.types[i] != types::kUntyped) continue;
+    if (statement.asText[i])
+      statement.types[i] = types::kText;
+    else if (!statement.probed[i])
+      unknown = true;
+  }
+  if (!unknown) return;
+  // Inside a transaction a refused parse would fail it: the question goes
+  // under a savepoint, whose end leaves the transaction as it was.
+  PGconn* handle = statement.Connection()->handle.get();
+  const bool inTransaction = PQtransactionStatus(handle) == PQTRANS_INTRANS;
+  for (std::size_t tries = 0; tries <= n; ++tries) {
+    if (inTransaction) ResultHandle saved = Exec(handle, "SAVEPOINT pelmar_types");
+    ResultHandle parsed(PQprepare(handle, "", statement.sql.CString(), static_cast<int>(n), statement.types.data()));
+    const bool ok = PQresultStatus(parsed.get()) == PGRES_COMMAND_OK;
+    if (inTransaction) {
+      if (!ok) ResultHandle undone = Exec(handle, "ROLLBACK TO SAVEPOINT pelmar_types");
+      ResultHandle released = Exec(handle, "RELEASE SAVEPOINT pelmar_types");
+    }
+    if (ok) {
+      for (std::size_t i = 0; i < n; ++i)
+        if (statement.types[i] == types::kUntyped) statement.probed[i] = 1;
+      return;
+    }
+    const char* state = PQresultErrorField(parsed.get(), PG_DIAG_SQLSTATE);
+    if (!state || (std::strcmp(state, kUndeterminedState) != 0 && std::strcmp(state, kInconsistentState) != 0))
+      return;  // the run reports what the server finds wrong
+    const int named = ParameterNamed(PQresultErrorField(parsed.get(), PG_DIAG_MESSAGE_PRIMARY));
+    if (named < 1 || static_cast<std::size_t>(named) > n) return;
+    const auto i = static_cast<std::size_t>(named - 1);
+    if (statement.types[i] != types::kUntyped) return;
+    statement.asText[i] = 1;
+    statement.types[i] = types::kText;
+  }
+  return;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -217,6 +218,11 @@ int SetDbErrorText(PackageState* state, std::string_view sqlstate, std::string_v
 
 int RefuseNulByte(PackageState* state, const PgStatement* statement, int line) {
   return SetDbErrorText(state, "22021", "invalid byte sequence for encoding \"UTF8\": 0x00", statement, line);
+}
+
+bool StandardStrings(const PgConnection& connection) noexcept {
+  const char* setting = PQparameterStatus(connection.handle.get(), "standard_conforming_strings");
+  return !setting || std::strcmp(setting, "off") != 0;
 }
 
 ResultHandle Exec(PGconn* handle, const char* text) { return ResultHandle(PQexec(handle, text)); }

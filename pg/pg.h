@@ -81,12 +81,19 @@ struct PgStatement : DbStatement {
 
   // Bind values: the converted entries and the parameters made of them.
   BindSet binds;
-  int placemarkers = -1;  // the highest $n of the saved text; -1 not yet read
-  bool bound = false;     // the statement runs with binds.count parameters
+  int placemarkers = -1;             // the highest $n of the saved text; -1 not yet read
+  bool placemarkersStandard = true;  // read with standard_conforming_strings on
+  bool bound = false;                // the statement runs with binds.count parameters
   std::vector<Oid> types;
   std::vector<const char*> values;
   std::vector<int> lengths;
   std::vector<int> formats;
+  std::vector<std::string> numbers;  // whole numbers in plain digits, where the value had another form
+  // Untyped parameters the server could not give a type to where they stand,
+  // which go as text (1), and those it did (probed 1), for the text resolvedFor.
+  std::vector<char> asText;
+  std::vector<char> probed;
+  std::string resolvedFor;
 
   PgConnection* Connection() const noexcept { return static_cast<PgConnection*>(connection); }
 };
@@ -139,11 +146,27 @@ void MakeParameters(PackageState* state, PgStatement& statement);
 // PGEXECUTE(name, 'ROWS', types., column stems...): the statement run for
 // each row of the stems, by COPY where it can.
 APIRET RunRows(const SqlCall& call, PgStatement& statement);
-// The highest $n placemarker of an SQL text (0 when it has none): not inside
-// a quoted string or name, a dollar-quoted string or a comment, nor part of a
-// name.
-int FindPlacemarkers(std::string_view text) noexcept;
+// Statement texts as the server's lexer reads them; standardStrings is the
+// connection's standard_conforming_strings (off: a backslash escapes in every
+// string, not only in E'...').
+// The highest $n placemarker (0 when there is none): not inside a quoted
+// string or name, a dollar-quoted string or a comment, nor part of a name.
+int FindPlacemarkers(std::string_view text, bool standardStrings = true) noexcept;
+// A query a cursor can be declared for: SELECT, VALUES, TABLE, or WITH whose
+// queries change no data before one of those.
+bool DeclaresCursor(std::string_view text, bool standardStrings) noexcept;
+// The query locks the rows it reads (FOR UPDATE, FOR SHARE, ...), which no
+// cursor can hold past its transaction.
+bool LocksRows(std::string_view text, bool standardStrings) noexcept;
+// The connection's standard_conforming_strings, as the server last reported it.
+bool StandardStrings(const PgConnection& connection) noexcept;
 
+// Gives text as the type of each untyped parameter that the server cannot
+// type where it stands (an argument of pg_typeof, concat, format,
+// json_build_object): the server parses the text, under a savepoint inside a
+// transaction, the first time the text runs with such a parameter untyped;
+// the answer holds while the text does.
+void ResolveUntyped(PgStatement& statement);
 // Runs the statement's saved text (prefix, when given, goes before it) with
 // its parameters and takes over the result. 0, or -1 after SetDbError (the
 // old result is gone either way).

@@ -19,29 +19,6 @@
 
 namespace {
 
-// 1 when the text begins, after blanks, comments and opening parentheses,
-// with a word that makes a query a cursor can be declared for.
-bool DeclaresCursor(std::string_view text) {
-  std::size_t i = 0;
-  for (;;) {
-    while (i < text.size() && (std::strchr(" \t\n\r\f\v(", text[i]) != nullptr && text[i] != '\0')) ++i;
-    if (text.substr(i).starts_with("--")) {
-      i = EndOfLine(text, i);
-    } else if (text.substr(i).starts_with("/*")) {
-      std::size_t end = text.find("*/", i + 2);
-      i = end == std::string_view::npos ? text.size() : end + 2;
-    } else {
-      break;
-    }
-  }
-  std::size_t end = i;
-  while (end < text.size() && ((text[end] >= 'A' && text[end] <= 'Z') || (text[end] >= 'a' && text[end] <= 'z'))) ++end;
-  const std::string_view word = text.substr(i, end - i);
-  for (const char* keyword : {"SELECT", "VALUES", "TABLE"})
-    if (word.size() == std::strlen(keyword) && CompareNoCase(word.data(), keyword, word.size()) == 0) return true;
-  return false;
-}
-
 int HexValue(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -235,6 +212,7 @@ int RunStatement(PackageState* state, PgStatement& statement, std::string_view p
     sent = composed.c_str();
   }
   const int n = statement.bound ? statement.binds.count : 0;
+  if (n) ResolveUntyped(statement);
   ResultHandle result(PQexecParams(handle, sent, n, n ? statement.types.data() : nullptr,
                                    n ? statement.values.data() : nullptr, n ? statement.lengths.data() : nullptr,
                                    n ? statement.formats.data() : nullptr, 0));
@@ -302,7 +280,7 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
   if (int status = BindStatement(state, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
   CloseCursor(state, *statement);
   if (BeginIfNeeded(state, connection, statement) != 0) return call.Number(-1);
-  if (open && DeclaresCursor(statement->sql.view())) {
+  if (open && DeclaresCursor(statement->sql.view(), StandardStrings(connection))) {
     if (DeclareCursor(state, *statement) != 0) return call.Number(-1);
     SetRowCount(state, 0);  // a cursor's rows are not counted before they are fetched
     return call.Number(0);

@@ -11,9 +11,10 @@ call check 'supported', PGVARIABLE('SUPPORTSPLACEMARKERS') PGVARIABLE('STANDARDP
 call check 'datatypes', PGGETINFO(, 'DATATYPES', 'dt') dt.0 dt.1 dt.11 dt.24, '0 24 INTEGER BYTEA UNKNOWN'
 call check 'table', PGCOMMAND('create table b (id int primary key, v bytea, t text)'), 0
 
-/* The type the server gives each value: the datatype's own, text for a
-   value that does not read as its datatype, and for UNKNOWN the one the
-   server infers. */
+/* The type the server gives each value: the datatype's own for one that
+   reads as it; text values, and values that do not read as their datatype,
+   go untyped and are text where nothing else gives them a type (as here); for
+   UNKNOWN the one the server infers. */
 call check 'probe', PGPREPARE('q', 'select $1 as v, pg_typeof($1)::text as t'), 0
 forms = 'INTEGER 9=integer~9|INT -2147483648=integer~-2147483648|SMALLINT +7=smallint~7' ||,
   '|SMALLINT 40000=bigint~40000|INTEGER 2147483648=bigint~2147483648' ||,
@@ -21,8 +22,8 @@ forms = 'INTEGER 9=integer~9|INT -2147483648=integer~-2147483648|SMALLINT +7=sma
   '|BIGINT 9223372036854775808=text~9223372036854775808|REAL 1.5=real~1.5' ||,
   '|DOUBLE 1e3=double precision~1000|FLOAT -.5E-2=double precision~-0.005|NUMERIC 5.=numeric~5' ||,
   '|DECIMAL 1.25=numeric~1.25|NUMERIC abc=text~abc|DOUBLE 1e=text~1e|BOOLEAN 1=boolean~t' ||,
-  '|BOOLEAN 0=boolean~f|BOOLEAN yes=text~yes|TEXT ab=text~ab|VARCHAR 5=character varying~5' ||,
-  '|CHAR x=character~x|DATE 2024-01-02=date~2024-01-02|TIME 10:11:12=time without time zone~10:11:12' ||,
+  '|BOOLEAN 0=boolean~f|BOOLEAN yes=boolean~t|TEXT ab=text~ab|VARCHAR 5=text~5' ||,
+  '|CHAR x=text~x|DATE 2024-01-02=date~2024-01-02|TIME 10:11:12=time without time zone~10:11:12' ||,
   '|TIMESTAMP 2024-01-02 03:04:05=timestamp without time zone~2024-01-02 03:04:05' ||,
   '|INTERVAL 1 day=interval~1 day|UUID 00000000-0000-0000-0000-000000000001=uuid~00000000-0000-0000-0000-000000000001' ||,
   '|JSONB {"a":1}=jsonb~{"a": 1}'
@@ -100,6 +101,57 @@ call check 'seeming placemarkers', PGCOMMAND('r', text, 'INT', 1, 'TEXT', 'two')
   r.e.1 r.f.1 r.g.1, "0 $1 $1 $1 $1 1 it's $5 two"
 call check 'parts of names', PGCOMMAND('r', 'select 1 as a$1, $1 as b', 'INT', 7) r.a$1.1 r.b.1, '0 1 7'
 call check 'the highest counts', PGCOMMAND('r', 'select $2::int as b', 'INT', 1, 'INT', 2) r.b.1, '0 2'
+
+/* Values go as the server can take them: text values untyped, read where
+   they stand as a quoted literal is read; a whole number in any of REXX's
+   forms as an integer; the boolean words as a boolean; text where nothing
+   else gives a type. Each row: six pairs for the columns, what they hold. */
+call check 'zone', PGCOMMAND("set timezone = 'UTC'"), 0
+call check 'typed table', PGCOMMAND('create table k (at timestamptz, n int, b bigint, f boolean, d date, j jsonb)'),
+  PGCOMMIT() PGPREPARE('k', 'insert into k values ($1, $2, $3, $4, $5, $6)'), '0 0 0'
+call check 'read back', PGPREPARE('kr', "select to_char(at, 'YYYY-MM-DD HH24:MI') as at, n, b, f, d, j from k"), 0
+rows = "TEXT~2024-01-01~INTEGER~ 5~INTEGER~1.09951163E+12~BOOLEAN~yes~VARCHAR~2024-02-03~TEXT~[1]" ||,
+         "=2024-01-01 00:00 5 1099511630000 t 2024-02-03 [1]" ||,
+       "|CHAR~2024-01-01 10:00+02~SMALLINT~1.0~BIGINT~-9.0E+3~BOOLEAN~OFF~TEXT~20240203~UNKNOWN~{}" ||,
+         "=2024-01-01 08:00 1 -9000 f 2024-02-03 {}" ||,
+       "|TEXT~2024-01-01~INT~+ 12E0~BIGINT~9.223372036854775807E18~BOOLEAN~ t ~TEXT~2024-02-03~TEXT~2" ||,
+         "=2024-01-01 00:00 12 9223372036854775807 t 2024-02-03 2" ||,
+       "|TEXT~2024-01-01~INTEGER~0.000~BIGINT~-0~BOOLEAN~No~DATE~2024-02-03~JSONB~null" ||,
+         "=2024-01-01 00:00 0 0 f 2024-02-03 null"
+do i = 1 while rows \= ''
+  parse var rows t1 '~' v1 '~' t2 '~' v2 '~' t3 '~' v3 '~' t4 '~' v4 '~' t5 '~' v5 '~' t6 '~' v6 '=' stored '|' rows
+  call check 'row' i, PGCOMMAND('delete from k') PGEXECUTE('k', t1, v1, t2, v2, t3, v3, t4, v4, t5, v5, t6, v6),
+    PGOPEN('kr') PGFETCH('kr') kr.at kr.n kr.b kr.f kr.d kr.j, '0 0 0 1' stored
+end
+call check 'booleans', PGCOMMAND('r', 'select $1::text || $2::text || $3::text || $4::text || $5::text as v',,
+  'BOOLEAN', 'True', 'BOOLEAN', 'f', 'BOOLEAN', 'on', 'BOOLEAN', '1', 'BOOLEAN', '0') r.v.1, '0 truefalsetruetruefalse'
+refusals = "n~INTEGER~1.5~22P02~invalid input syntax for type integer: ""1.5""" ||,
+          "|f~BOOLEAN~maybe~22P02~invalid input syntax for type boolean: ""maybe""" ||,
+          "|n~INTEGER~1E19~22P02~invalid input syntax for type integer: ""1E19"""
+do while refusals \= ''
+  parse var refusals column '~' type '~' value '~' state '~' message '|' refusals
+  call check type value, PGCOMMAND(, 'insert into k ('column') values ($1)', type, value) PGCA.SQLSTATE,
+    PGCA.SQLERRM PGROLLBACK(), '-1' state message '0'
+end
+call check 'a row first', PGEXECUTE('k', 'TEXT', '2024-01-01', 'INT', 1, 'INT', 2, 'BOOLEAN', 1, 'DATE',,
+  '2024-01-01', 'JSONB', 1), 0
+call check 'alone', PGCOMMAND('r', 'select pg_typeof($1)::text as t', 'TEXT', '2024-01-01') r.t.1, '0 text'
+call check 'where any type goes', PGCOMMAND('r', "select concat($1, '-', $2) as c, format('%s', $3) as f," ||,
+  "json_build_object('k', $4)::text as j", 'TEXT', 'a', 'VARCHAR', 'b', 'CHAR', 'c', 'TEXT', 'd') r.c.1 r.f.1 r.j.1,,
+  '0 a-b c {"k" : "d"}'
+call check 'whole numbers count', PGCOMMAND('r', 'select $1 + 1 as v, pg_typeof($1)::text as t', 'INTEGER', '1.0'),
+  r.v.1 r.t.1, '0 2 integer'
+call check 'the transaction went on', PGCOMMAND('r', 'select count(*) as n from k') r.n.1 PGCOMMIT(), '0 1 0'
+
+/* Strings as the connection reads them: with standard_conforming_strings
+   off a backslash escapes in every string, so '\' $2' is one string. */
+call check 'strings off', PGCOMMAND('set standard_conforming_strings = off'), 0
+call check 'escaped quote', PGCOMMAND('r', "select '\' $2' as a, $1 as b", 'INT', 7) r.a.1 r.b.1, "0 ' $2 7"
+call check 'named statement', PGPREPARE('sc', "select 'x\' $1' as a") PGOPEN('sc') PGFETCH('sc') sc.a, "0 0 1 x' $1"
+call check 'strings on', PGCOMMAND('set standard_conforming_strings = on'), 0
+call check 'counted again', PGOPEN('sc') PGCA.INTERRM, '-61 DABREL-61: 0 bind variables passed. 1 expected.'
+call check 'plain again', PGCOMMAND('r', "select '\' as a, $1 as b", 'INT', 8) r.a.1 r.b.1, '0 \ 8'
+call check 'rollback', PGROLLBACK(), 0
 
 /* Counts and forms that are refused. */
 call check 'two placemarkers', PGPREPARE('two', 'select $1::int as a, $2::text as b'), 0

@@ -37,6 +37,63 @@ TEST(Placemarkers, OnlyOutsideStringsNamesCommentsAndDollarQuotes) {
   for (const auto& c : cases) EXPECT_EQ(FindPlacemarkers(c.text), c.highest) << c.text;
 }
 
+// With standard_conforming_strings off a backslash escapes in every string.
+TEST(Placemarkers, BackslashesWithStandardStringsOff) {
+  const struct {
+    std::string text;
+    int on, off;
+  } cases[] = {
+      {"select '\\' $2'", 2, 0},      {"select 'a\\', $1", 1, 0},   {"select '\\\\', $1", 1, 1},
+      {"select E'\\' $2', $1", 1, 1}, {"select \"a\\\", $1", 1, 1},  // a quoted name has no escapes
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindPlacemarkers(c.text, true), c.on) << c.text;
+    EXPECT_EQ(FindPlacemarkers(c.text, false), c.off) << c.text;
+  }
+}
+
+TEST(Cursors, QueriesACursorCanBeDeclaredFor) {
+  const struct {
+    std::string text;
+    bool cursor;
+  } cases[] = {
+      {"select 1", true},
+      {" /* c */ -- c\n ( (values (1)))", true},
+      {"TABLE t", true},
+      {"with x as (select 1) select * from x", true},
+      {"WITH RECURSIVE r(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM r) SELECT n FROM r", true},
+      {"with a as materialized (select 1), b as not materialized (select 2) table a", true},
+      {"with x as (select 'insert') select * from x", true},
+      {"with x as (insert into t values (1) returning *) select * from x", false},
+      {"with x as (select 1), y as (delete from t returning *) select * from y", false},
+      {"with x as (select 1) update t set n = 1", false},
+      {"with x as (select 1) insert into t select * from x", false},
+      {"insert into t values (1) returning *", false},
+      {"show all", false},
+      {"selected", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DeclaresCursor(c.text, true), c.cursor) << c.text;
+}
+
+TEST(Cursors, QueriesThatLockTheirRows) {
+  const struct {
+    std::string text;
+    bool locks;
+  } cases[] = {
+      {"select * from t for update", true},
+      {"select * from t FOR NO KEY UPDATE of t nowait", true},
+      {"select * from t for share", true},
+      {"select * from t for key share skip locked", true},
+      {"with x as (select * from t for update) select * from x", true},
+      {"select * from t", false},
+      {"select 'for update' from t", false},
+      {"select substring(s for 2) from t", false},
+      {"select * from t -- for update", false},
+      {"select * from t for key", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LocksRows(c.text, true), c.locks) << c.text;
+}
+
 TEST(MaskPasswords, EveryPasswordOfAConnectionString) {
   const struct {
     std::string text;
