@@ -232,48 +232,80 @@ int CheckConnection(PackageState* state, PgConnection& connection, const PgState
   return SetDbError(state, connection.handle.get(), nullptr, statement);
 }
 
-int BeginIfNeeded(PackageState* state, PgConnection& connection, const PgStatement* statement) {
+int BeginIfNeeded(PackageState* state, PgConnection& connection, const PgStatement* statement, bool joinCursors) {
   if (CheckConnection(state, connection, statement) != 0) return -1;
   PGconn* handle = connection.handle.get();
-  if (Data(state).autoCommit != 0 || PQtransactionStatus(handle) != PQTRANS_IDLE) return 0;
+  const bool open = PQtransactionStatus(handle) != PQTRANS_IDLE;
+  if (Data(state).autoCommit != 0) {
+    if (open && connection.opener == TransactionOpener::kCursors)
+      return joinCursors ? 0 : EndCursorTransaction(state, connection, statement);
+    if (!open) connection.opener = TransactionOpener::kScript;  // one the statement opens is the script's
+    return 0;
+  }
+  if (open) {
+    if (connection.opener == TransactionOpener::kCursors) connection.opener = TransactionOpener::kPackage;
+    return 0;
+  }
   ResultHandle result = Exec(handle, "BEGIN");
   if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) return SetDbError(state, handle, result.get(), statement);
+  connection.opener = TransactionOpener::kPackage;
   return 0;
 }
 
 void CommitIfAutomatic(PackageState* state, PgConnection& connection, const PgStatement* statement) {
   PGconn* handle = connection.handle.get();
-  if (Data(state).autoCommit != 1 || PQtransactionStatus(handle) != PQTRANS_INTRANS) return;
+  if (Data(state).autoCommit != 1 || PQtransactionStatus(handle) != PQTRANS_INTRANS ||
+      connection.opener != TransactionOpener::kPackage)
+    return;
   ResultHandle result = Exec(handle, "COMMIT");
   if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
     SetDbError(state, handle, result.get(), statement);
   else
-    KeepCommittedCursors(connection);
+    EndTransactionCursors(connection, true);
+}
+
+int EndCursorTransaction(PackageState* state, PgConnection& connection, const PgStatement* statement) {
+  PGconn* handle = connection.handle.get();
+  const bool failed = PQtransactionStatus(handle) == PQTRANS_INERROR;
+  connection.opener = TransactionOpener::kScript;
+  ResultHandle result = Exec(handle, failed ? "ROLLBACK" : "COMMIT");
+  const bool ended = PQresultStatus(result.get()) == PGRES_COMMAND_OK;
+  EndTransactionCursors(connection, ended && !failed);
+  return ended ? 0 : SetDbError(state, handle, result.get(), statement);
+}
+
+void SettleCursorTransaction(PgConnection& connection) noexcept {
+  PGconn* handle = connection.handle.get();
+  const PGTransactionStatusType status = PQtransactionStatus(handle);
+  if (connection.opener != TransactionOpener::kCursors || status == PQTRANS_IDLE || PQstatus(handle) != CONNECTION_OK)
+    return;
+  for (const PgStatement* statement : connection.cursors)
+    if (statement->cursorInTransaction && !statement->cursorEnded) return;
+  connection.opener = TransactionOpener::kScript;
+  const bool failed = status == PQTRANS_INERROR;
+  ResultHandle result = Exec(handle, failed ? "ROLLBACK" : "COMMIT");
+  EndTransactionCursors(connection, !failed && PQresultStatus(result.get()) == PGRES_COMMAND_OK);
 }
 
 // Nothing is sent when no transaction is open. A failed transaction is not
 // committed: it stays failed, as the server keeps it, until a rollback ends it.
+// The transaction of cursors under AUTOCOMMIT 1 holds nothing of the script's:
+// either ends it as a commit would, so that its held cursors go on.
 int EndTransaction(PackageState* state, DbConnection& record, bool commit) {
   PgConnection& connection = *Pg(&record);
   if (CheckConnection(state, connection, nullptr) != 0) return -1;
   PGconn* handle = connection.handle.get();
-  switch (PQtransactionStatus(handle)) {
-    case PQTRANS_IDLE: return 0;
-    case PQTRANS_INERROR:
-      if (commit)
-        return SetDbErrorText(state, kFailedTransactionState,
-                              "current transaction is aborted: a statement in it failed, so it cannot "
-                              "be committed; roll it back",
-                              nullptr);
-      break;
-    default: break;
-  }
+  const PGTransactionStatusType status = PQtransactionStatus(handle);
+  if (status == PQTRANS_IDLE) return 0;
+  if (connection.opener == TransactionOpener::kCursors) return EndCursorTransaction(state, connection, nullptr);
+  if (status == PQTRANS_INERROR && commit)
+    return SetDbErrorText(state, kFailedTransactionState,
+                          "current transaction is aborted: a statement in it failed, so it cannot "
+                          "be committed; roll it back",
+                          nullptr);
   ResultHandle result = Exec(handle, commit ? "COMMIT" : "ROLLBACK");
   if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) return SetDbError(state, handle, result.get(), nullptr);
-  if (commit)
-    KeepCommittedCursors(connection);
-  else
-    ForgetRolledBackCursors(connection);
+  EndTransactionCursors(connection, commit);
   return 0;
 }
 

@@ -52,9 +52,17 @@ using ResultHandle = Owned<PGresult, PQclear>;
 
 struct PgStatement;
 
+// Who opened the transaction that is open, which decides who ends it.
+enum class TransactionOpener : unsigned char {
+  kScript,   // the script's own BEGIN under AUTOCOMMIT 1: only the script ends it
+  kPackage,  // the BEGIN sent before a statement under AUTOCOMMIT 0
+  kCursors,  // the BEGIN sent for cursors under AUTOCOMMIT 1: ends with them
+};
+
 struct PgConnection : DbConnection {
   ConnectionHandle handle;
-  std::unordered_map<Oid, std::string> typeNames;  // read once, at the first describe
+  TransactionOpener opener = TransactionOpener::kScript;  // read while a transaction is open
+  std::unordered_map<Oid, std::string> typeNames;         // read once, at the first describe
   bool typeNamesRead = false;
   std::uint64_t cursorsMade = 0;      // names each new server cursor
   std::vector<PgStatement*> cursors;  // statements with a server cursor open on this connection
@@ -77,6 +85,7 @@ struct PgStatement : DbStatement {
   std::string cursor;                // its name; empty when none is open
   bool cursorEnded = false;          // the server has no more rows for it
   bool cursorInTransaction = false;  // declared in the transaction still open: a rollback ends it
+  bool cursorHeld = false;           // declared WITH HOLD: outlives the commit of that transaction
   std::string fetchText;             // "FETCH n FROM name"
 
   // Bind values: the converted entries and the parameters made of them.
@@ -122,12 +131,23 @@ int ReleaseConnection(PackageState* state, DbConnection& connection) noexcept;
 
 // 0 when the connection still reaches its server; -1 after SetDbError saying it does not.
 int CheckConnection(PackageState* state, PgConnection& connection, const PgStatement* statement);
-// Readies the connection for a statement: with AUTOCOMMIT 0 a transaction is
-// opened (BEGIN) unless one is. 0, or -1 after SetDbError.
-int BeginIfNeeded(PackageState* state, PgConnection& connection, const PgStatement* statement);
-// With AUTOCOMMIT 1, commits the transaction left open (by the script's own
-// BEGIN, or before AUTOCOMMIT changed). A failure shows in the status stem only.
+// Readies the connection for a statement of the script's: with AUTOCOMMIT 0
+// a transaction is opened (BEGIN) unless one is; with AUTOCOMMIT 1 the
+// transaction of cursors ends first, so that the statement commits by itself
+// or opens the script's own. 0, or -1 after SetDbError.
+// A cursor to declare (joinCursors) joins the transaction of cursors instead.
+int BeginIfNeeded(PackageState* state, PgConnection& connection, const PgStatement* statement,
+                  bool joinCursors = false);
+// With AUTOCOMMIT 1, commits a transaction the package opened (before
+// AUTOCOMMIT changed); the script's own BEGIN holds until its COMMIT or
+// ROLLBACK. A failure shows in the status stem only.
 void CommitIfAutomatic(PackageState* state, PgConnection& connection, const PgStatement* statement);
+// Ends the transaction opened for cursors: commits it, or rolls it back when a
+// statement in it failed. 0, or -1 after SetDbError.
+int EndCursorTransaction(PackageState* state, PgConnection& connection, const PgStatement* statement);
+// Ends the transaction opened for cursors once none of its cursors has rows
+// left on the server (they ended, or were closed); a failure goes unreported.
+void SettleCursorTransaction(PgConnection& connection) noexcept;
 // Sends a statement without parameters; its result, or nullptr (out of memory).
 ResultHandle Exec(PGconn* handle, const char* text);
 
@@ -184,11 +204,14 @@ int EndTransaction(PackageState* state, DbConnection& connection, bool commit);
 APIRET RunNamedStatement(const SqlCall& call, bool open);
 // SQLCLOSE's work: CloseCursor.
 void CloseStatement(PackageState* state, DbStatement& statement) noexcept;
-// Ends the cursors declared in the transaction that a rollback ended: their
-// statements hold no rows until they are opened again.
-void ForgetRolledBackCursors(PgConnection& connection) noexcept;
-// The cursors survive the commit of the transaction that declared them.
-void KeepCommittedCursors(PgConnection& connection) noexcept;
+// After the transaction ended: the cursors declared in it end, but held ones
+// that it committed. Those ended hold no rows until they are opened again,
+// but the last batch of one whose rows had all come.
+void EndTransactionCursors(PgConnection& connection, bool committed) noexcept;
+// After a statement of the script's ran in a transaction: when its text ended
+// the transaction (COMMIT, ROLLBACK, END, ...) its cursors end as it says,
+// from the tag of the last result.
+void NoteEndedTransaction(PgConnection& connection, const PGresult* last) noexcept;
 
 // Composes the statement's row variable names "STEM.COLUMN." from its result.
 void ComposeRowNames(PgStatement& statement, std::string_view stem);

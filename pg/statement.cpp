@@ -2,10 +2,12 @@
 // statements whose results are held on the client, and cursors whose rows stay
 // on the server and come in batches.
 //
-// PGOPEN of a query declares a server cursor WITH HOLD, so that it outlives
-// the commit of the transaction it was declared in (with AUTOCOMMIT 1 that is
-// at once) and other statements may run on the connection while it is open;
-// a 1,000,000-row cursor holds only one batch on the client.
+// PGOPEN of a query declares a server cursor, always in a transaction (the
+// script's, or under AUTOCOMMIT 1 one of the cursors' own), so that the query
+// runs in the FETCHes under statement_timeout; WITH HOLD, so that it outlives
+// the commit of that transaction, unless its query locks rows. Other
+// statements may run on the connection while it is open; a 1,000,000-row
+// cursor holds only one batch on the client.
 #include "pg.h"
 
 #include "common/rxpack/trace.h"
@@ -74,24 +76,44 @@ int FetchBatch(PackageState* state, PgStatement& statement) {
   ResultHandle result = Exec(handle, statement.fetchText.c_str());
   if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
     SetDbError(state, handle, result.get(), &statement);
-    CloseCursor(state, statement);
+    CloseCursor(state, statement);  // also ends the cursors' own transaction it failed
     return -1;
   }
-  if (PQntuples(result.get()) < kCursorBatch) statement.cursorEnded = true;
   HoldResult(statement, std::move(result), false);
+  if (statement.rows < kCursorBatch) {
+    statement.cursorEnded = true;
+    SettleCursorTransaction(connection);
+  }
   return 0;
 }
 
 // Declares a server cursor for the statement's query and fetches its first
-// batch. 0, or -1 after SetDbError.
+// batch. Cursors are always declared in a transaction, so that the query
+// runs in the FETCHes (and statement_timeout stops it as any statement)
+// rather than whole at the commit that ends a DECLARE outside one: under
+// AUTOCOMMIT 1 outside the script's transaction they get one of their own,
+// which ends when they do or the script runs another statement. A cursor is
+// held (WITH HOLD) past the commit of its transaction, but one whose query
+// locks its rows, which no cursor can hold. 0, or -1 after SetDbError.
 int DeclareCursor(PackageState* state, PgStatement& statement) {
   PgConnection& connection = *statement.Connection();
+  PGconn* handle = connection.handle.get();
+  if (PQtransactionStatus(handle) == PQTRANS_IDLE) {
+    ResultHandle begun = Exec(handle, "BEGIN");
+    if (PQresultStatus(begun.get()) != PGRES_COMMAND_OK) return SetDbError(state, handle, begun.get(), &statement);
+    connection.opener = TransactionOpener::kCursors;
+  }
+  const bool held = !LocksRows(statement.sql.view(), StandardStrings(connection));
   const std::string name = "pelmar_cursor_" + std::to_string(++connection.cursorsMade);
-  const std::string prefix = "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR ";
-  if (RunStatement(state, statement, prefix) != 0) return -1;
+  const std::string prefix = "DECLARE " + name + (held ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ");
+  if (RunStatement(state, statement, prefix) != 0) {
+    SettleCursorTransaction(connection);
+    return -1;
+  }
   statement.cursor = name;
   statement.cursorEnded = false;
-  statement.cursorInTransaction = PQtransactionStatus(connection.handle.get()) == PQTRANS_INTRANS;
+  statement.cursorInTransaction = true;
+  statement.cursorHeld = held;
   statement.fetchText = "FETCH " + std::to_string(kCursorBatch) + " FROM " + name;
   connection.cursors.push_back(&statement);
   statement.result.reset();
@@ -148,31 +170,38 @@ void CloseCursor(PackageState* state, PgStatement& statement) noexcept {
     }
     Forget(connection.cursors, &statement);
     statement.cursor.clear();
+    SettleCursorTransaction(connection);
   }
   statement.cursorEnded = false;
   statement.result.reset();
   statement.rows = statement.next = 0;
 }
 
-void ForgetRolledBackCursors(PgConnection& connection) noexcept {
+void EndTransactionCursors(PgConnection& connection, bool committed) noexcept {
   for (auto it = connection.cursors.begin(); it != connection.cursors.end();) {
     PgStatement* statement = *it;
-    if (!statement->cursorInTransaction) {
+    if (!statement->cursorInTransaction || (committed && statement->cursorHeld)) {
+      statement->cursorInTransaction = false;
       ++it;
       continue;
     }
-    // The server dropped it with the transaction: its rows are gone, the
-    // batch held too, so that none of them is taken for the whole.
+    // The server dropped it with the transaction: the rows it had left are
+    // gone, and so is the batch held, so that none of them is taken for the
+    // whole; a batch that ended the rows stays.
     statement->cursor.clear();
-    statement->cursorEnded = false;
-    statement->result.reset();
-    statement->rows = statement->next = 0;
+    if (!(committed && statement->cursorEnded)) {
+      statement->cursorEnded = false;
+      statement->result.reset();
+      statement->rows = statement->next = 0;
+    }
     it = connection.cursors.erase(it);
   }
 }
 
-void KeepCommittedCursors(PgConnection& connection) noexcept {
-  for (PgStatement* statement : connection.cursors) statement->cursorInTransaction = false;
+void NoteEndedTransaction(PgConnection& connection, const PGresult* last) noexcept {
+  if (PQtransactionStatus(connection.handle.get()) != PQTRANS_IDLE) return;
+  const char* tag = last ? PQcmdStatus(const_cast<PGresult*>(last)) : nullptr;
+  EndTransactionCursors(connection, !tag || std::strcmp(tag, "ROLLBACK") != 0);
 }
 
 void CloseStatement(PackageState* state, DbStatement& statement) noexcept { CloseCursor(state, *Pg(&statement)); }
@@ -213,9 +242,11 @@ int RunStatement(PackageState* state, PgStatement& statement, std::string_view p
   }
   const int n = statement.bound ? statement.binds.count : 0;
   if (n) ResolveUntyped(statement);
+  const bool inTransaction = PQtransactionStatus(handle) != PQTRANS_IDLE;
   ResultHandle result(PQexecParams(handle, sent, n, n ? statement.types.data() : nullptr,
                                    n ? statement.values.data() : nullptr, n ? statement.lengths.data() : nullptr,
                                    n ? statement.formats.data() : nullptr, 0));
+  if (inTransaction) NoteEndedTransaction(connection, result.get());
   switch (PQresultStatus(result.get())) {
     case PGRES_TUPLES_OK:
     case PGRES_COMMAND_OK:
@@ -279,8 +310,10 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
   // Values that cannot be bound leave what the statement holds as it was.
   if (int status = BindStatement(state, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
   CloseCursor(state, *statement);
-  if (BeginIfNeeded(state, connection, statement) != 0) return call.Number(-1);
-  if (open && DeclaresCursor(statement->sql.view(), StandardStrings(connection))) {
+  // A new cursor joins the transaction of those open under AUTOCOMMIT 1.
+  const bool cursor = open && DeclaresCursor(statement->sql.view(), StandardStrings(connection));
+  if (BeginIfNeeded(state, connection, statement, cursor) != 0) return call.Number(-1);
+  if (cursor) {
     if (DeclareCursor(state, *statement) != 0) return call.Number(-1);
     SetRowCount(state, 0);  // a cursor's rows are not counted before they are fetched
     return call.Number(0);
@@ -316,7 +349,9 @@ APIRET APIENTRY PgCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
       // statements: the rows are those of the last.
       if (text.find('\0') != std::string_view::npos) return call.Number(RefuseNulByte(state, statement));
       PGconn* handle = connection->handle.get();
+      const bool inTransaction = PQtransactionStatus(handle) != PQTRANS_IDLE;
       ResultHandle rows = Exec(handle, statement->sql.text.get());
+      if (inTransaction) NoteEndedTransaction(*connection, rows.get());
       const ExecStatusType kind = PQresultStatus(rows.get());
       if (kind == PGRES_COPY_IN || kind == PGRES_COPY_OUT || kind == PGRES_COPY_BOTH)
         return call.Number(RefuseCopy(state, handle, rows.get(), statement));

@@ -41,6 +41,57 @@ call check 'change between fetches', PGFETCH('c') c.n PGCOMMAND('delete from t w
   '1 2001 0 499 499'
 call check 'autocommit off', PGVARIABLE('AUTOCOMMIT', 0), 0
 
+/* Every query streams through a cursor, a WITH query too, but one whose
+   list changes data, which the server declares no cursor for; the cursor is
+   held past a commit (WITH HOLD) unless its query locks rows. */
+call check 'rows again', PGCLOSE('c') PGCOMMAND('insert into t select g, md5(g::text) from generate_series(2401, 2500) g'),
+  PGCOMMIT(), '0 0 0'
+cursors = "select count(*) as k, bool_and(is_holdable) as h from pg_cursors where name like 'pelmar%'"
+forms = 'with x as (select n from t) select n from x order by n~1 t' ||,
+  '|WITH RECURSIVE r(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM r WHERE n < 2500) SELECT n FROM r~1 t' ||,
+  '|(select n from t order by n)~1 t' ||,
+  '|select n from t order by n for update~1 f' ||,
+  '|with x as (select n from t order by n for share) select n from x~1 f' ||,
+  "|with x as (update t set h = h where n <= 2500 returning n) select n from x order by n~0 "
+do while forms \= ''
+  parse var forms query '~' expected '|' forms
+  call check query, PGPREPARE('w', query) PGOPEN('w') PGCOMMAND('s', cursors) s.k.1 s.h.1, '0 0 0' expected
+  call check query': rows', PGFETCH('w', 0) w.n.1 w.n.2500, '2500 1 2500'
+  call check query': closed', PGCLOSE('w') PGROLLBACK(), '0 0'
+end
+
+/* A cursor over FOR UPDATE locks its rows in the script's transaction; the
+   commit ends it with the locks. */
+call check 'second connection', PGCONNECT('b', user, password, db) PGCOMMAND("set lock_timeout = '100ms'"),
+  PGCOMMIT() PGDEFAULT('PG'), '0 0 0 0'
+call check 'locking cursor', PGPREPARE('l', 'select n from t order by n for update') PGOPEN('l'),
+  PGFETCH('l') l.n, '0 0 1 1'
+call check 'rows locked', PGDEFAULT('b') PGCOMMAND('update t set h = 0 where n = 2') PGCA.SQLSTATE,
+  PGROLLBACK() PGDEFAULT('PG'), '0 -1 55P03 0 0'
+call check 'commit ends it', PGCOMMIT() PGFETCH('l') PGCA.INTCODE, '0 -26 -26'
+call check 'rows free', PGDEFAULT('b') PGCOMMAND('update t set h = h where n = 2') PGROLLBACK() PGDEFAULT('PG'),,
+  '0 0 0 0'
+
+/* Under AUTOCOMMIT 1 a cursor gets a transaction of its own while its rows
+   are fetched, so that statement_timeout stops its query as any other;
+   FOR UPDATE works there too, and the locks go when the rows have all come. */
+call check 'autocommit again', PGVARIABLE('AUTOCOMMIT', 1) PGCOMMAND("set statement_timeout = '300ms'"), '0 0'
+call check 'slow query', PGPREPARE('z', 'select pg_sleep(3) as s'), 0
+started = time('E')
+call check 'cancelled', PGOPEN('z') PGCA.SQLSTATE PGCA.SQLERRM, '-1 57014 canceling statement due to statement timeout'
+call check 'in time', time('E') - started < 2, 1
+call check 'nothing left failed', PGCOMMAND('s', 'select 1 as one') s.one.1, '0 1'
+call check 'slow fetch', PGPREPARE('y', 'select n, pg_sleep(case when n = 1500 then 3 else 0 end) as s from t',
+  'order by n') PGOPEN('y') PGFETCH('y', 1000) PGFETCH('y') PGCA.SQLSTATE, '0 0 1000 -1 57014'
+call check 'timeout off', PGCOMMAND('set statement_timeout = 0'), 0
+call check 'locks under autocommit', PGOPEN('l') PGFETCH('l') PGDEFAULT('b'),
+  PGCOMMAND('update t set h = 0 where n = 2') PGCA.SQLSTATE PGROLLBACK() PGDEFAULT('PG'), '0 1 0 -1 55P03 0 0'
+call check 'to the end', PGFETCH('l', 0) PGDEFAULT('b') PGCOMMAND('update t set h = h where n = 2'),
+  PGROLLBACK() PGDEFAULT('PG'), '2499 0 0 0 0'
+call check 'a statement between', PGOPEN('c', 'INT', 0) PGFETCH('c') PGCOMMAND('update t set h = h where n = 1'),
+  PGFETCH('c', 0) c.n.0, '0 1 0 2499 2499'
+call check 'autocommit off', PGVARIABLE('AUTOCOMMIT', 0) PGDISCONNECT('b') PGDEFAULT('PG'), '0 0 0'
+
 /* PGEXECUTE holds a query's rows on the client; PGOPEN of a statement that
    returns rows without being a query does the same, and refuses one without
    result columns after it ran. */
