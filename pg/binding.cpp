@@ -232,7 +232,7 @@ int ParameterNamed(const char* message) {
 
 }  // namespace
 
-void ResolveUntyped(PgStatement& statement) {
+bool ApplyResolvedTypes(PgStatement& statement) {
   const auto n = static_cast<std::size_t>(statement.binds.count);
   const std::string_view text = statement.sql.view();
   if (statement.resolvedFor != text || statement.asText.size() != n) {
@@ -240,7 +240,7 @@ void ResolveUntyped(PgStatement& statement) {
     statement.asText.assign(n, 0);
     statement.probed.assign(n, 0);
   }
-  bool unknown = false;  // an untyped parameter the server has not parsed as one
+  bool unknown = false;
   for (std::size_t i = 0; i < n; ++i) {
     if (statement.types[i] != types::kUntyped) continue;
     if (statement.asText[i])
@@ -248,7 +248,12 @@ void ResolveUntyped(PgStatement& statement) {
     else if (!statement.probed[i])
       unknown = true;
   }
-  if (!unknown) return;
+  return unknown;
+}
+
+void ResolveUntyped(PgStatement& statement) {
+  if (!ApplyResolvedTypes(statement)) return;
+  const auto n = static_cast<std::size_t>(statement.binds.count);
   // Inside a transaction a refused parse would fail it: the question goes
   // under a savepoint, whose end leaves the transaction as it was.
   PGconn* handle = statement.Connection()->handle.get();

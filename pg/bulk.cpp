@@ -341,6 +341,10 @@ class Load : public RowsLoad {
   int PipelineRows(std::uint64_t first, std::uint64_t last, std::uint64_t* failed) {
     TraceInternal(state_, "PipelineRows", "%llu,%llu", static_cast<unsigned long long>(first),
                   static_cast<unsigned long long>(last));
+    // Untyped values that the text gives no type go as text, as in a single
+    // run: found from the first row, before the pipeline, which takes no
+    // question between its statements.
+    if (Convert(first) == 0) ResolveUntyped(statement_);
     if (PQenterPipelineMode(handle_) != 1) return SetDbError(state_, handle_, nullptr, &statement_);
     struct Leave {
       PGconn* handle;
@@ -361,6 +365,7 @@ class Load : public RowsLoad {
           break;
         }
         const auto n = static_cast<std::size_t>(statement_.binds.count);
+        ApplyResolvedTypes(statement_);
         if (!preparedAny || prepared != statement_.types) {
           prepared = statement_.types;
           preparedAny = true;
@@ -421,7 +426,11 @@ APIRET RunRows(const SqlCall& call, PgStatement& statement) {
   if (Data(state).standardPlacemarkers == 0)
     return call.Number(SetIntError(state, kPgSource, __LINE__, errors::kNamedBindValuesNumbered));
   if (int status = rows.Open(state)) return call.Number(status);
-  if (statement.placemarkers < 0) statement.placemarkers = FindPlacemarkers(statement.sql.view());
+  const bool standard = StandardStrings(*statement.Connection());
+  if (statement.placemarkers < 0 || statement.placemarkersStandard != standard) {
+    statement.placemarkers = FindPlacemarkers(statement.sql.view(), standard);
+    statement.placemarkersStandard = standard;
+  }
   if (rows.columns() != static_cast<std::size_t>(statement.placemarkers))
     return call.Number(SetIntError(state, kPgSource, __LINE__, errors::kBindVariableCount,
                                    static_cast<int>(rows.columns()), statement.placemarkers));

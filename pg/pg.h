@@ -187,6 +187,9 @@ bool StandardStrings(const PgConnection& connection) noexcept;
 // transaction, the first time the text runs with such a parameter untyped;
 // the answer holds while the text does.
 void ResolveUntyped(PgStatement& statement);
+// What ResolveUntyped found for the text, applied to the parameters made;
+// true when an untyped parameter is left that the server has not yet parsed.
+bool ApplyResolvedTypes(PgStatement& statement);
 // Runs the statement's saved text (prefix, when given, goes before it) with
 // its parameters and takes over the result. 0, or -1 after SetDbError (the
 // old result is gone either way).

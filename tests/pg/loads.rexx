@@ -105,6 +105,16 @@ call check 'rolled back', PGROLLBACK() Rows("select string_agg(k || v, ',' order
 call check 'text into the key', PGEXECUTE('u', 'ROWS', 'kt.', 'kv.', 'kv.') PGCA.FAILEDROW, '-1 1'
 call check 'after the failed one', PGROLLBACK() PGVARIABLE('AUTOCOMMIT', 1), '0 0'
 
+/* Text values go untyped, and as text where the statement gives them no
+   type (an argument of json_build_object), through the pipeline too. */
+call check 'objects', PGCOMMAND('create table js(o jsonb, at timestamptz)'),
+  PGPREPARE('js', "insert into js select json_build_object('k', $1), $2"), '0 0'
+jt.0 = 2; jt.1 = 'TEXT'; jt.2 = 'TEXT'
+parse value 2 'a b' with jk.0 jk.1 jk.2
+parse value 2 '2024-01-01 2024-01-02' with ja.0 ja.1 ja.2
+call check 'untyped rows', PGEXECUTE('js', 'ROWS', 'jt.', 'jk.', 'ja.'),
+  Rows("select string_agg((o->>'k') || to_char(at, 'DD'), ',' order by at) as d from js"), '0 a01,b02'
+
 /* A value the copy cannot carry as its parameter reads (a float into a
    numeric column): the rows from it on go through the pipeline. */
 call check 'mixed', PGCOMMAND('create table m(k integer, n numeric)') PGPREPARE('m', 'insert into m values ($1, $2)'),,
