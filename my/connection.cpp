@@ -306,22 +306,30 @@ ServerFailure ConnectFailure(MYSQL* handle) {
   return failure;
 }
 
+// ConnectServer's answer for a server that the argument leaves to the option
+// files when they name a host list: the list is in the failure's message.
+constexpr int kHostListInFiles = 1;
+
 // Connects the connection through a new handle to one server. 0 with the
 // handle in place; -10 when the client library cannot make a handle; -1 with
 // no handle and failure saying why the server could not be reached or, with
-// CLUSTERREADY 1, is not ready.
+// CLUSTERREADY 1, is not ready; kHostListInFiles when listFromFiles is true
+// and the option files name a host list.
 int ConnectServer(PackageState* state, const Server& server, const ServerAddress& address,
-                  const ConnectArguments& arguments, MyConnection& connection, ServerFailure& failure) {
+                  const ConnectArguments& arguments, MyConnection& connection, ServerFailure& failure,
+                  bool listFromFiles) {
   connection.handle.reset(mysql_init(nullptr));
   if (!connection.handle) return SetIntError(state, kMySource, __LINE__, errors::kOutOfMemory);
   MYSQL* h = connection.handle.get();
   SetOptions(state, h, server, address);
   PrepareHandle(state, connection);  // after the option files, which may name local files too
-  auto fail = [&connection, &failure](ServerFailure why) {
+  auto fail = [&connection, &failure](ServerFailure why, int status = -1) {
     failure = std::move(why);
     connection.handle.reset();
-    return -1;
+    return status;
   };
+  if (listFromFiles && !server.host && !server.socket && h->options.host && std::strchr(h->options.host, ','))
+    return fail({h->options.host, 0, ""}, kHostListInFiles);
   // Procedures that return rows need the results to be read one after the other.
   if (!mysql_real_connect(h, DefaultHost(h, server), CString(arguments.user), CString(arguments.password),
                           CString(arguments.database), server.port, CString(server.socket), CLIENT_MULTI_RESULTS))
@@ -349,20 +357,29 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   auto connection = NewConnectionRecord<MyConnection>(state, name, address.where.c_str(),
                                                       database ? database->c_str() : "", user ? user->c_str() : "");
   if (int status = CheckOptionFiles(state)) return status;
-  static const Server kDefaultServer;
-  const std::size_t count = std::max<std::size_t>(address.servers.size(), 1);
+  std::vector<Server> servers = address.servers;
+  bool listFromFiles = servers.empty();
+  if (listFromFiles) servers.emplace_back();  // the option files' server or the library's default
   std::string failures;
   ServerFailure failure;
-  for (std::size_t i = 0; i < count && !connection->handle; ++i) {
-    const Server& server = address.servers.empty() ? kDefaultServer : address.servers[i];
-    if (int status = ConnectServer(state, server, address, arguments, *connection, failure); status == -10)
-      return status;
-    else if (status != 0 && count > 1)
-      failures.append(failures.empty() ? "" : "; ").append(server.shown).append(": ").append(failure.message);
+  for (std::size_t i = 0; i < servers.size() && !connection->handle; ++i) {
+    const int status = ConnectServer(state, servers[i], address, arguments, *connection, failure, listFromFiles);
+    if (status == -10) return status;
+    if (status == kHostListInFiles) {
+      // the option files name a host list: its servers are tried instead
+      std::vector<Server> listed;
+      if (int bad = ParseServers(state, failure.message, listed)) return bad;
+      servers = std::move(listed);
+      listFromFiles = false;
+      i = static_cast<std::size_t>(-1);
+      continue;
+    }
+    if (status != 0 && servers.size() > 1)
+      failures.append(failures.empty() ? "" : "; ").append(servers[i].shown).append(": ").append(failure.message);
   }
   if (!connection->handle) {
     TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, __LINE__, nullptr, nullptr);
-    SetSQLCA(state, -1, failure.sqlstate, count > 1 ? failures : failure.message, "",
+    SetSQLCA(state, -1, failure.sqlstate, servers.size() > 1 ? failures : failure.message, "",
              static_cast<long>(failure.number));
     return -1;
   }

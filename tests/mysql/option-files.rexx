@@ -32,6 +32,15 @@ call check 'the file over MYSQL_HOST', SQLCONNECT('m') SQLCOMMAND('a', seen) a.u
   '0 0' user'@localhost 0'
 call value 'MYSQL_HOST', '', 'ENVIRONMENT'
 
+/* A host list in a file, in the form of the host argument. */
+port = value('MYSQL_TCP_PORT',,'ENVIRONMENT')
+call Write '[client]', 'user='user, 'password="'Escaped(password)'"', '[' || program || ']',,
+  'host='host':1,'host':'port
+call check 'a list in the file', SQLCONNECT('l') SQLCOMMAND('a', seen) a.u.1 SQLDISCONNECT('l'), '0 0' user'@'host '0'
+call Write '[client]', 'user='user, 'host='host':1,'host':2'
+call check 'each of its servers named', SQLCONNECT('l') (pos(host':1: ', SQLCA.SQLERRM) = 1),
+  (pos('; 'host':2: ', SQLCA.SQLERRM) > 0), '-1 1 1'
+
 /* A file that anyone may change could send the password anywhere. */
 'chmod 666 home/.my.cnf'
 call check 'writable by anyone', SQLCONNECT('w') SQLCA.INTERRM,,
