@@ -1,5 +1,6 @@
 /* A job on the Galera cluster goes on through the host list: a frozen node is
-   passed over within CONNECTTIMEOUT; node 1 killed under a loop of inserts,
+   passed over within CONNECTTIMEOUT, and with CLUSTERREADY a node that is not
+   Synced; node 1 killed under a loop of inserts,
    every commit that returned 0 is on the surviving nodes and, with the
    manual's retry loop, no row is missing or doubled; a commit whose answer
    never came is reported as of unknown outcome and read back before it is
@@ -31,6 +32,21 @@ control 'thaw' folder 1
 control 'wait-synced' folder
 call check 'node 1 back', rc, 0
 call check 'table', SQLCOMMAND('create table t (id int auto_increment primary key, k int not null)'), 0
+
+/* A node that is not Synced (desynchronised, as a donor is) is passed over
+   as if it were down, with CLUSTERREADY 1 only. */
+control 'sql' folder 1 '"SET GLOBAL wsrep_desync = ON"'
+call check 'node 1 desynchronised', rc, 0
+call check 'passed over', Connect() NodeName(), '0 node2'
+call SQLVARIABLE 'CLUSTERREADY', 0
+call check 'taken without CLUSTERREADY', Connect() NodeName(), '0 node1'
+call SQLVARIABLE 'CLUSTERREADY', 1
+call check 'none ready', SQLCONNECT('x', user, password, db, host.1) SQLCA.NATIVECODE, '-1 1047'
+call check 'why', SQLCA.SQLERRM,,
+  'the node is not ready for queries (wsrep_ready ON, wsrep_local_state_comment Donor/Desynced)'
+control 'sql' folder 1 '"SET GLOBAL wsrep_desync = OFF"'
+control 'wait-synced' folder
+call check 'node 1 synced again', rc, 0
 
 /* The loop of inserts, on node 1; it is killed while the loop runs. */
 call check 'on node 1', Connect() NodeName(), '0 node1'
