@@ -223,6 +223,7 @@ void SetOptions(PackageState* state, MYSQL* handle, const Server& server, const 
   if (address.charset) mysql_options(handle, MYSQL_SET_CHARSET_NAME, address.charset->c_str());
   for (const auto& [option, value] : address.tls) mysql_options(handle, option, value.c_str());
   const bool tls = address.AsksForTls() || TlsConfigured(handle);
+  mysql_get_optionv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);  // as the files left it
   if (address.AsksForTls()) verify = address.verify.value_or(true);
   if (!tls) verify = 0;  // alone it would ask for TLS
   mysql_options(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
@@ -291,13 +292,14 @@ constexpr const char* kNodeNotReadyState = "08S01";
 constexpr unsigned kTlsError = 2026;
 constexpr unsigned kAccessDenied = 1045;
 
-// The failure of a connect on the handle. A server that requires TLS
-// (require_secure_transport) refuses a connection in clear with the same
-// error as a wrong password, so the message says so when the server offers TLS.
-ServerFailure ConnectFailure(MYSQL* handle) {
+// The failure of a connect on the handle, tls true when it asked for TLS. A
+// server that requires TLS (require_secure_transport) refuses a connection in
+// clear with the same error as a wrong password, so the message says so when
+// the server offers TLS.
+ServerFailure ConnectFailure(MYSQL* handle, bool tls) {
   ServerFailure failure{mysql_error(handle), mysql_errno(handle), mysql_sqlstate(handle)};
   unsigned long capabilities = 0;
-  if (failure.number == kAccessDenied && !mysql_get_ssl_cipher(handle) &&
+  if (failure.number == kAccessDenied && !tls &&
       mariadb_get_infov(handle, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities) == 0 &&
       (capabilities & CLIENT_SSL))
     failure.message +=
@@ -331,12 +333,13 @@ int ConnectServer(PackageState* state, const Server& server, const ServerAddress
   if (listFromFiles && !server.host && !server.socket && h->options.host && std::strchr(h->options.host, ','))
     return fail({h->options.host, 0, ""}, kHostListInFiles);
   // Procedures that return rows need the results to be read one after the other.
+  const bool tls = address.AsksForTls() || TlsConfigured(h);
   if (!mysql_real_connect(h, DefaultHost(h, server), CString(arguments.user), CString(arguments.password),
                           CString(arguments.database), server.port, CString(server.socket), CLIENT_MULTI_RESULTS))
-    return fail(ConnectFailure(h));
+    return fail(ConnectFailure(h, tls));
   // Asked with ssl-verify-server-cert=0, the client library goes on in clear
   // with a server that offers no TLS.
-  if ((address.AsksForTls() || TlsConfigured(h)) && !mysql_get_ssl_cipher(h))
+  if (tls && !mysql_get_ssl_cipher(h))
     return fail({"TLS is required, but the server does not support it", kTlsError, "HY000"});
   if (BackendSetting(state, kClusterReady))
     if (std::string reason = NotReadyReason(h); !reason.empty())
