@@ -48,11 +48,13 @@ control 'sql' folder 1 '"SET GLOBAL wsrep_desync = OFF"'
 control 'wait-synced' folder
 call check 'node 1 synced again', rc, 0
 
-/* The loop of inserts, on node 1; it is killed while the loop runs. */
+/* The loop of inserts, on node 1; it is killed while the loop runs. The loop
+   stores at least 300 rows, and 20 after the job connected again, however
+   long the kill takes to land. */
 call check 'on node 1', Connect() NodeName(), '0 node1'
 rows = 300
-unknown = 0; stored = 0
-do k = 1 to rows
+unknown = 0; stored = 0; reconnects = 0; last = 20000
+do k = 1 while k <= last
   /* the kill lands while the statements around row 100 run */
   if k = 100 then '(sleep 0.05;' control 'kill' folder '1) >/dev/null 2>&1 &'
   outcome = Store(k)
@@ -60,7 +62,9 @@ do k = 1 to rows
   if outcome = 'found' | outcome = 'repeated' then unknown = unknown + 1
   if outcome = 'failed' then leave
   committed.k = outcome = 'stored'
+  if reconnects > 0 & last = 20000 then last = max(rows, k + 20)
 end
+rows = k - 1
 call check 'every row stored', stored, rows
 call check 'went on without node 1', NodeName() \= 'node1', 1
 say '# commits of unknown outcome:' unknown
@@ -106,7 +110,7 @@ Connect: procedure expose user password db hosts
    "found" (a commit of unknown outcome had been applied), "repeated" (it
    had not, and the row was stored again), or "failed". With "known" the
    first attempt is the one that just failed. */
-Store: procedure expose hosts user password db SQLCA.
+Store: procedure expose hosts user password db reconnects SQLCA.
   parse arg k, known
   failedBefore = known = 'known'
   if failedBefore then call Reconnect
@@ -126,7 +130,8 @@ Store: procedure expose hosts user password db SQLCA.
   say '# row' k 'not stored:' SQLCA.SQLERRM
   return 'failed'
 
-Reconnect: procedure expose hosts user password db SQLCA.
+Reconnect: procedure expose hosts user password db reconnects SQLCA.
+  reconnects = reconnects + 1
   do 20 until SQLCONNECT('job', user, password, db, hosts) = 0
     call SQLDISCONNECT 'job'
     'sleep 0.5'
