@@ -170,18 +170,22 @@ void* OpenModule(const Module& module, const char* foundWord) noexcept {
 }
 
 // Loads the modules of `kind` and fills its procedure slots. Returns the
-// module handle, or nullptr when the module did not load. Modules are never
+// module handle, or nullptr when the module or its companion did not load
+// (*missing then names the module that did not). Modules are never
 // unloaded, so their handles need no owner.
-void* FindInterpreter(int kind) noexcept {
+void* FindInterpreter(int kind, const char** missing) noexcept {
   const InterpreterKind& interpreter = kInterpreters[kind];
+  *missing = interpreter.module.name;
   void* module = OpenModule(interpreter.module, interpreter.word);
   if (module == nullptr) return nullptr;
 
   void* companion = nullptr;
   if (interpreter.companion != nullptr) {
     companion = OpenModule(*interpreter.companion, nullptr);
-    if (companion == nullptr)
-      std::fprintf(stderr, "Could not find %s Rexx DLL. Cannot continue.\n", interpreter.companion->name);
+    if (companion == nullptr) {  // the interpreter is not all there: it cannot run a program
+      *missing = interpreter.companion->name;
+      return nullptr;
+    }
   }
 
   ProcedureTable& table = procedures[kind];
@@ -220,10 +224,11 @@ int LoadInterpreter(std::unique_lock<std::mutex>& lock) noexcept {
   if (Tracing()) TraceWrite("Starting Ferrund Version %s %s\n", kVersion, kVersionDate);
 
   int bound = kUnbound;
+  const char* missing = nullptr;
   const char* choice = std::getenv("FERRUND_INTERPRETER");
   if (choice == nullptr) {
     for (int kind = 0; kind < static_cast<int>(kInterpreters.size()); ++kind) {
-      if (FindInterpreter(kind) != nullptr) {
+      if (FindInterpreter(kind, &missing) != nullptr) {
         bound = kind;
         break;
       }
@@ -237,8 +242,12 @@ int LoadInterpreter(std::unique_lock<std::mutex>& lock) noexcept {
              "Don't know how to handle %s Rexx DLL specified by FERRUND_INTERPRETER. "
              "Cannot continue.\n",
              choice);
-    if (FindInterpreter(chosen) == nullptr)
+    if (FindInterpreter(chosen, &missing) == nullptr) {
+      // The chosen interpreter's own module, or the companion it needs.
+      if (missing != kInterpreters[chosen].module.name)
+        Refuse(lock, 13, "Could not find %s Rexx DLL. Cannot continue.\n", missing);
       Refuse(lock, 13, "Could not find %s Rexx DLL specified by FERRUND_INTERPRETER. Cannot continue.\n", choice);
+    }
     bound = chosen;
   }
 

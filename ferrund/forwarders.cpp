@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "binding.h"
@@ -65,11 +66,32 @@ class Call {
   bool Tracing() const noexcept { return ferrund::Tracing(); }
 
   // Writes "<module> <function>():" followed by the formatted text.
-  void Entry(const char* format, ...) const noexcept __attribute__((format(printf, 2, 3))) {
+  void Entry(const char* format, ...) noexcept __attribute__((format(printf, 2, 3))) {
     if (!Tracing()) return;
     std::va_list values;
     va_start(values, format);
     TraceEntry(InterpreterName(kind_), ApiName(id_), format, values);
+    va_end(values);
+    entries_ = TraceEntries();
+  }
+
+  // Writes a further piece of the call's entry, "<module> <function>():" and
+  // the formatted text, on the line of the entry piece.
+  void More(const char* format, ...) const noexcept __attribute__((format(printf, 2, 3))) {
+    if (!Tracing()) return;
+    std::va_list values;
+    va_start(values, format);
+    TraceResult(InterpreterName(kind_), ApiName(id_), false, format, values, true);
+    va_end(values);
+  }
+
+  // Writes the call's result piece: on its entry piece's line, or, when calls
+  // were made inside this one, on a line of its own that names the call.
+  void Result(const char* format, ...) const noexcept __attribute__((format(printf, 2, 3))) {
+    if (!Tracing()) return;
+    std::va_list values;
+    va_start(values, format);
+    TraceResult(InterpreterName(kind_), ApiName(id_), TraceEntries() != entries_, format, values);
     va_end(values);
   }
 
@@ -96,6 +118,7 @@ class Call {
   Api id_;
   int kind_;
   bool called_ = false;
+  unsigned long entries_ = 0;  // the thread's entry pieces once this call's was written
 };
 
 // The result piece of RexxStart and RexxCallBack. When the interpreter was not
@@ -106,13 +129,11 @@ void TraceReturn(const Call& call, const SHORT* returnCode, const RXSTRING* resu
     returnCode = nullptr;
     result = nullptr;
   }
-  TraceWrite("<=> ReturnCode %d ResultString \"%.*s\" Result: %ld\n", returnCode != nullptr ? *returnCode : 0,
-             TextLength(result), TextOf(result), Signed(status));
+  call.Result("<=> ReturnCode %d ResultString \"%.*s\" Result: %ld\n", returnCode != nullptr ? *returnCode : 0,
+              TextLength(result), TextOf(result), Signed(status));
 }
 
-void TraceStatus(const Call& call, APIRET status) noexcept {
-  if (call.Tracing()) TraceWrite("<=> Result: %ld\n", Signed(status));
-}
+void TraceStatus(const Call& call, APIRET status) noexcept { call.Result("<=> Result: %ld\n", Signed(status)); }
 
 // The variable pool's trace lines, by request code: what each line shows of
 // its block before the call ("in") and after it ("out").
@@ -149,8 +170,9 @@ void TracePoolBlock(const SHVBLOCK& block, const char* format, Shows shows) noex
   if (format == nullptr) return;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
   switch (shows) {
-    case Shows::kNothing: TraceWrite("%s", format); break;
+    case Shows::kNothing: TraceWrite(format); break;
     case Shows::kName: TraceWrite(format, TextLength(&block.shvname), TextOf(&block.shvname), block.shvnamelen); break;
     case Shows::kNameAndValue:
       TraceWrite(format, TextLength(&block.shvname), TextOf(&block.shvname), block.shvnamelen,
@@ -177,10 +199,10 @@ void TracePoolChain(const SHVBLOCK* chain, bool before) noexcept {
 }
 
 // The entry piece of RexxSaveMacroSpace and RexxLoadMacroSpace.
-void TraceMacroSpaceEntry(const Call& call, ULONG count, PSZ* names, PSZ file) noexcept {
+void TraceMacroSpaceEntry(Call& call, ULONG count, PSZ* names, PSZ file) noexcept {
   call.Entry(" FuncCount %lu MacroLibFile \"%s\" ", count, Text(file));
   if (names == nullptr || !call.Tracing()) return;
-  for (ULONG i = 0; i < count; ++i) call.Entry(" FuncName \"%s\" ", Text(names[i]));
+  for (ULONG i = 0; i < count; ++i) call.More(" FuncName \"%s\" ", Text(names[i]));
 }
 
 }  // namespace
@@ -369,7 +391,7 @@ ULONG APIENTRY RexxCreateQueue(PSZ Buffer, ULONG BuffLen, PSZ RequestedName, ULO
   if (call.Tracing()) {
     TraceWrite("<=> Result: %ld ", Signed(status));
     if (status == RXQUEUE_OK) {
-      RXSTRING name{Buffer != nullptr ? BuffLen : 0, Buffer};  // the name is cut at its NUL
+      RXSTRING name{Buffer != nullptr ? static_cast<ULONG>(strnlen(Buffer, BuffLen)) : 0, Buffer};  // up to its NUL
       TraceWrite("Buffer: \"%.*s\" DupFlag: %lu\n", TextLength(&name), TextOf(&name),
                  DupFlag != nullptr ? *DupFlag : 0);
     } else {

@@ -12,12 +12,23 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
+// The trace goes to a file of its own, emptied before every input (a device
+// such as /dev/null is no destination the library accepts).
+char gTracePath[] = "/tmp/pool_trace_fuzz.XXXXXX";
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("FERRUND_TRACEFILE", "/dev/null", 1);
+  const int fd = mkstemp(gTracePath);
+  if (fd < 0) return 1;
+  close(fd);
+  std::atexit([] { unlink(gTracePath); });
+  setenv("FERRUND_TRACEFILE", gTracePath, 1);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (truncate(gTracePath, 0) != 0) return 0;
   constexpr std::size_t kMaxBlocks = 8;
   std::vector<SHVBLOCK> blocks;
   std::vector<std::vector<char>> texts;  // each text in its own allocation, so overreads show

@@ -1,5 +1,6 @@
 #include "bind.h"
 
+#include "common/file_kind.h"
 #include "common/rxpack/results.h"
 #include "common/rxpack/trace.h"
 #include "common/rxpack/variables.h"
@@ -201,15 +202,6 @@ int CopyValue(PackageState* state, const BindTarget& target, BindEntry& entry, s
   if (!value.empty()) std::memcpy(entry.buffer.get(), value.data(), value.size());
   FinishValue(entry, value.size(), MeansNull(state, value));
   return 0;
-}
-
-// What a file that is not a regular file is, for the message that refuses it.
-const char* NotRegularFile(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
-  if (S_ISCHR(mode)) return "a character device, not a regular file";
-  if (S_ISBLK(mode)) return "a block device, not a regular file";
-  if (S_ISSOCK(mode)) return "a socket, not a regular file";
-  return "not a regular file";
 }
 
 // Reads a whole regular file into the entry, to its end (a file that reports

@@ -81,6 +81,15 @@ std::vector<std::string> Elements(const SqlVariable& node) {
   return elements;
 }
 
+// An integer setting's new value: decimal digits only, at most INT_MAX, as
+// every integer setting documents. false when the value is not one.
+bool SettingInteger(const SqlCall& call, int& out) {
+  uint32_t number = 0;
+  if (RxArgToUInt(call.state, call.Arg(1), &number) != 0 || number > INT_MAX) return false;
+  out = static_cast<int>(number);
+  return true;
+}
+
 // SQLVARIABLE with a new value for a setting other than DEBUG and DEBUGFILE.
 APIRET ChangeSetting(const SqlCall& call, SqlVariable& node) {
   const SettingRow& row = *node.row;
@@ -97,9 +106,9 @@ APIRET ChangeSetting(const SqlCall& call, SqlVariable& node) {
       break;
     }
     case kSettingInteger: {
-      uint32_t number = 0;
-      if (RxArgToUInt(call.state, value, &number) != 0 || number > INT_MAX) return call.Error(errors::kNotInteger);
-      *std::get<int*>(node.value) = static_cast<int>(number);
+      int number = 0;
+      if (!SettingInteger(call, number)) return call.Error(errors::kNotInteger);
+      *std::get<int*>(node.value) = number;
       if (std::holds_alternative<BackendInt>(row.source) && kBuild.backend.settingChanged)
         kBuild.backend.settingChanged(call.state, row.number);
       break;
@@ -139,9 +148,9 @@ APIRET APIENTRY SqlVariableFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ,
     switch (node->row->number) {
       case kDebug: {
         if (!change) return call.Number(static_cast<long>(RxGetRunFlags(call.state)));
-        uint32_t flags = 0;
-        if (RxArgToUInt(call.state, call.Arg(1), &flags) != 0) return call.Error(errors::kNotInteger);
-        RxSetRunFlags(call.state, flags);
+        int flags = 0;
+        if (!SettingInteger(call, flags)) return call.Error(errors::kNotInteger);
+        RxSetRunFlags(call.state, static_cast<unsigned>(flags));
         return call.Number(0);
       }
       case kDebugFile: {
@@ -150,7 +159,10 @@ APIRET APIENTRY SqlVariableFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ,
         std::string file(call.Text(1));
         if (file.size() > kTraceFileNameLimit)
           return call.Error(errors::kIdentifierTooLong, static_cast<int>(kTraceFileNameLimit));
-        return call.Number(RxSetTraceFile(call.state, file.c_str()));
+        const char* reason = nullptr;
+        if (RxSetTraceFile(call.state, file.c_str(), &reason) != 0)
+          return call.Error(errors::kFileOpen, file.c_str(), reason);  // the setting stays as it was
+        return call.Number(0);
       }
       default: break;
     }

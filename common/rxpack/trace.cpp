@@ -1,8 +1,11 @@
 #include "trace.h"
 
+#include "common/file_kind.h"
 #include "common/platform.h"
+#include "common/tracetext.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,180 +29,56 @@ void CloseTraceFile(PackageState* state) {
 
 long ThreadId() { return static_cast<long>(platform::CurrentThreadId()); }
 
-// Creates (mode 0600: a trace holds row values and SQL text) or empties the
-// named file for writing, never through a symbolic link. nullptr after the
-// reason went to standard error.
-FILE* OpenTraceFile(const char* name) {
-  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0 && errno == ELOOP) {
-    std::fprintf(stderr, "ERROR: Could not open trace file: %s for writing: it is a symbolic link\n", name);
+// Opens the named file for appending, creating it with mode 0600 (a trace
+// holds row values and SQL text); what it held stays. A symbolic link, a
+// FIFO, a device or a socket is refused before it is opened: a link could
+// lead anywhere, and opening a FIFO no one reads waits for ever. nullptr,
+// with the reason in *reason, when it is refused or cannot be opened.
+FILE* OpenTraceFile(const char* name, const char** reason) {
+  struct stat info;
+  if (lstat(name, &info) == 0 && !S_ISREG(info.st_mode)) {
+    *reason = S_ISLNK(info.st_mode) ? "it is a symbolic link" : NotRegularFile(info.st_mode);
     return nullptr;
   }
-  FILE* file = fd < 0 ? nullptr : fdopen(fd, "w");
+  int fd = open(name, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *reason = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+    return nullptr;
+  }
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {  // it changed since it was looked at
+    close(fd);
+    *reason = NotRegularFile(info.st_mode);
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, "a");
   if (!file) {
-    if (fd >= 0) close(fd);
-    std::fprintf(stderr, "ERROR: Could not open trace file: %s for writing\n", name);
+    *reason = std::strerror(errno);
+    close(fd);
   }
   return file;
 }
 
-// Makes name the destination; a file that cannot be opened leaves none and
-// the old name. name may be the state's own traceFileName.
-void SelectTraceDestination(PackageState* state, const char* name) {
-  CloseTraceFile(state);
+// Makes name the destination. A file that is refused or cannot be opened is
+// reported on standard error and changes nothing: the destination and its
+// name stay as they were. name may be the state's own traceFileName. The
+// reason of a refusal, or nullptr.
+const char* SelectTraceDestination(PackageState* state, const char* name) {
   if (std::strcmp(name, "stdin") == 0 || std::strcmp(name, "stderr") == 0) {
+    CloseTraceFile(state);
     state->traceStream = name[3] == 'i' ? stdin : stderr;
   } else {
-    state->traceFile.reset(OpenTraceFile(name));
-    state->traceStream = state->traceFile.get();
+    const char* reason = nullptr;
+    FILE* file = OpenTraceFile(name, &reason);
+    if (!file) {
+      std::fprintf(stderr, "ERROR: Could not open trace file: %s for writing: %s\n", name, reason);
+      return reason;
+    }
+    CloseTraceFile(state);
+    state->traceFile.reset(file);
+    state->traceStream = file;
   }
-  if (state->traceStream && name != state->traceFileName.c_str()) state->traceFileName = name;
-}
-
-// Writes bytes as trace text: printable ASCII as it is, but a backslash
-// doubled; line feed, carriage return and tab as \n, \r and \t, and every
-// other byte as \xHH. A value of any bytes thus stays on its line and reads
-// back unambiguously.
-void WriteEscaped(FILE* out, const char* bytes, std::size_t length) {
-  if (length == 0) return;  // bytes may then be null
-  std::size_t plain = 0;    // start of the bytes not yet written
-  for (std::size_t i = 0; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (byte >= 0x20 && byte < 0x7f && byte != '\\') continue;
-    std::fwrite(bytes + plain, 1, i - plain, out);
-    plain = i + 1;
-    switch (byte) {
-      case '\\': std::fputs("\\\\", out); break;
-      case '\n': std::fputs("\\n", out); break;
-      case '\r': std::fputs("\\r", out); break;
-      case '\t': std::fputs("\\t", out); break;
-      default: std::fprintf(out, "\\x%02x", byte);
-    }
-  }
-  std::fwrite(bytes + plain, 1, length - plain, out);
-}
-
-// vfprintf for trace lines, with the text of every %s and %c value written
-// through WriteEscaped; the format's own text is written as it is. A %.*s
-// value is exactly that many bytes, NULs included, as values cross as
-// pointer and length; a %s value ends at its NUL. Other conversions print as
-// vfprintf prints them (%n is skipped).
-void WriteFormatted(FILE* out, const char* format, va_list values) {
-  for (const char* p = format; *p;) {
-    const char* percent = std::strchr(p, '%');
-    if (!percent) {
-      std::fputs(p, out);
-      return;
-    }
-    std::fwrite(p, 1, static_cast<std::size_t>(percent - p), out);
-    p = percent + 1;
-    if (*p == '%') {
-      std::fputc('%', out);
-      ++p;
-      continue;
-    }
-    // One conversion, %[flags][width][.precision][size]letter, is rebuilt
-    // here with the widths and precisions given as * written out as numbers.
-    char conversion[48] = "%";
-    std::size_t used = 1;
-    auto keep = [&](const char* text, std::size_t n) {
-      n = std::min(n, sizeof conversion - 1 - used);
-      std::memcpy(conversion + used, text, n);
-      used += n;
-      conversion[used] = '\0';
-    };
-    auto keepNumber = [&](const char* form, int number) {
-      char text[16];
-      keep(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, form, number)));
-    };
-    const char* start = p;
-    p += std::strspn(p, "-+ #0");
-    keep(start, static_cast<std::size_t>(p - start));
-    if (*p == '*') {
-      keepNumber("%d", va_arg(values, int));
-      ++p;
-    } else {
-      start = p;
-      p += std::strspn(p, "0123456789");
-      keep(start, static_cast<std::size_t>(p - start));
-    }
-    int precision = -1;  // none
-    if (*p == '.') {
-      ++p;
-      if (*p == '*') {
-        precision = va_arg(values, int);
-        ++p;
-      } else {
-        for (precision = 0; *p >= '0' && *p <= '9'; ++p) precision = precision * 10 + (*p - '0');
-      }
-      if (precision >= 0) keepNumber(".%d", precision);
-    }
-    start = p;
-    p += std::strspn(p, "hlLjzt");
-    const std::string_view size(start, static_cast<std::size_t>(p - start));
-    keep(start, size.size());
-    const char letter = *p;
-    if (letter) ++p;
-    keep(&letter, letter ? 1 : 0);
-
-    switch (letter) {
-      case 's': {
-        const char* text = va_arg(values, const char*);
-        if (!text) text = "(null)";
-        WriteEscaped(out, text, precision >= 0 ? static_cast<std::size_t>(precision) : std::strlen(text));
-        break;
-      }
-      case 'c': {
-        const char byte = static_cast<char>(va_arg(values, int));
-        WriteEscaped(out, &byte, 1);
-        break;
-      }
-      case 'd':
-      case 'i':
-        if (size == "ll")
-          std::fprintf(out, conversion, va_arg(values, long long));
-        else if (size == "l")
-          std::fprintf(out, conversion, va_arg(values, long));
-        else if (size == "j")
-          std::fprintf(out, conversion, va_arg(values, std::intmax_t));
-        else if (size == "z" || size == "t")
-          std::fprintf(out, conversion, va_arg(values, std::ptrdiff_t));
-        else
-          std::fprintf(out, conversion, va_arg(values, int));
-        break;
-      case 'u':
-      case 'x':
-      case 'X':
-      case 'o':
-        if (size == "ll")
-          std::fprintf(out, conversion, va_arg(values, unsigned long long));
-        else if (size == "l")
-          std::fprintf(out, conversion, va_arg(values, unsigned long));
-        else if (size == "j")
-          std::fprintf(out, conversion, va_arg(values, std::uintmax_t));
-        else if (size == "z" || size == "t")
-          std::fprintf(out, conversion, va_arg(values, std::size_t));
-        else
-          std::fprintf(out, conversion, va_arg(values, unsigned));
-        break;
-      case 'f':
-      case 'F':
-      case 'e':
-      case 'E':
-      case 'g':
-      case 'G':
-      case 'a':
-      case 'A':
-        if (size == "L")
-          std::fprintf(out, conversion, va_arg(values, long double));
-        else
-          std::fprintf(out, conversion, va_arg(values, double));
-        break;
-      case 'p': std::fprintf(out, conversion, va_arg(values, void*)); break;
-      case 'n': (void)va_arg(values, void*); break;
-      default: std::fputs(conversion, out);  // not a conversion: shown as written
-    }
-  }
+  if (name != state->traceFileName.c_str()) state->traceFileName = name;
+  return nullptr;
 }
 
 // One framed line: head routine( values ) from thread n.
@@ -214,16 +93,18 @@ void WriteFramed(PackageState* state, const char* head, const char* routine, con
 
 }  // namespace
 
-int RxSetTraceFile(PackageState* state, const char* name) noexcept {
+int RxSetTraceFile(PackageState* state, const char* name, const char** reason) noexcept {
   TraceInternal(state, "RxSetTraceFile", "%s", name);
-  SelectTraceDestination(state, name);
-  return 0;
+  const char* refused = SelectTraceDestination(state, name);
+  if (reason) *reason = refused;
+  return refused ? 1 : 0;
 }
 
 int RxStartTraceFile(PackageState* state, const char* name) noexcept {
-  SelectTraceDestination(state, name);
+  const bool refused = SelectTraceDestination(state, name) != nullptr;
+  if (refused) CloseTraceFile(state);  // no destination: the lines are dropped
   TraceInternal(state, "RxSetTraceFile", "%s", name);
-  return 0;
+  return refused ? 1 : 0;
 }
 
 const char* RxGetTraceFile(PackageState* state) noexcept {

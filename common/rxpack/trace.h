@@ -14,13 +14,17 @@ inline bool TracingVariables(const PackageState* state) noexcept {
 }
 
 // Selects "stderr", "stdin" or a file as the trace destination. A file is
-// created with mode 0600 or emptied; a name that is a symbolic link is refused.
-// A file that cannot be opened is reported on standard error and leaves no
-// destination and the old name. The routine's own trace line goes where the
-// trace went before. Always 0.
-int RxSetTraceFile(PackageState* state, const char* name) noexcept;
+// opened for appending, never emptied, and created with mode 0600; a name
+// that is a symbolic link, a FIFO, a device or a socket is refused before it
+// is opened. A file that is refused or cannot be opened is reported on
+// standard error and changes nothing (destination and name stay): 1, with
+// the reason in *reason when it is given; otherwise 0. The routine's own
+// trace line goes where the trace went before.
+int RxSetTraceFile(PackageState* state, const char* name, const char** reason = nullptr) noexcept;
 // The same for the destination chosen at start-up, whose trace line goes to
-// the new destination: a trace file gets every line of the run.
+// the new destination: a trace file gets every line of the run. A file that
+// cannot be used leaves no destination: the lines are dropped until another
+// is chosen.
 int RxStartTraceFile(PackageState* state, const char* name) noexcept;
 const char* RxGetTraceFile(PackageState* state) noexcept;
 

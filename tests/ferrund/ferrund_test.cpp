@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -251,21 +252,19 @@ std::string ReginaInit() {
   return text + kComplete;
 }
 
-// The fake's lines after "found objectrexx"; `withApi` when its companion loads.
-std::string FakeBinding(bool withApi) {
-  std::string text = Attempt("REXXAPI") + (withApi ? "found\n" : kNoRexxApi);
+// The fake's lines after "found objectrexx", its companion found.
+std::string FakeBinding() {
+  std::string text = Attempt("REXXAPI") + "found\n";
   for (const Offer& offer : kOffers) {
     if (offer.fake == Fake::kRexx)
       text += AddressLine("REXX", offer.name, true);
     else
-      text += AddressLine(withApi ? "REXXAPI" : "REXX", offer.name, withApi && offer.fake == Fake::kRexxApi);
+      text += AddressLine("REXXAPI", offer.name, offer.fake == Fake::kRexxApi);
   }
   return text;
 }
 
-std::string FakeInit(bool withApi = true) {
-  return kBanner + Attempt("REXX") + "found objectrexx\n" + FakeBinding(withApi) + kComplete;
-}
+std::string FakeInit() { return kBanner + Attempt("REXX") + "found objectrexx\n" + FakeBinding() + kComplete; }
 
 // What every call writes while no interpreter can be loaded.
 std::string UnboundInit() {
@@ -319,8 +318,12 @@ std::vector<ChoiceCase> ChoiceCases() {
       {"Regina", "regina", FERRUND_FAKE_DIR, false, 0, kHaveCallBack, "", ReginaInit() + kCallBackLine},
       {"ObjectRexxWithCompanion", "objectrexx", FERRUND_FAKE_DIR, false, 0, kLackCallBack, "",
        FakeInit() + kNoCallBackLine},
-      {"ObjectRexxWithoutCompanion", "objectrexx", FERRUND_SOLO_DIR, false, 0, kLackCallBack,
-       "Could not find REXXAPI Rexx DLL. Cannot continue.\n", FakeInit(false) + kNoCallBackLine},
+      {"ObjectRexxWithoutCompanion", "objectrexx", FERRUND_SOLO_DIR, false, 13, "",
+       "Could not find REXXAPI Rexx DLL. Cannot continue.\n",
+       kBanner + Attempt("REXX") + "found objectrexx\n" + Attempt("REXXAPI") + kNoRexxApi},
+      {"UnsetPassesOverRexxWithoutCompanion", std::nullopt, FERRUND_SOLO_DIR, true, 0, kLackCallBack, "",
+       kBanner + Attempt("REGINA") + kHiddenRegina + Attempt("REXX") + "found objectrexx\n" + Attempt("REXXAPI") +
+           kNoRexxApi + kComplete + kNoCallBackLine},
       {"UpperCaseReginaRefused", "REGINA", FERRUND_FAKE_DIR, false, 12, "", "Don't know how to handle REGINA" + unknown,
        kBanner},
       {"EmptyWordRefused", "", FERRUND_FAKE_DIR, false, 12, "", "Don't know how to handle " + unknown, kBanner},
@@ -329,7 +332,7 @@ std::vector<ChoiceCase> ChoiceCases() {
       {"ReginaMissing", "regina", FERRUND_FAKE_DIR, true, 13, "", "Could not find regina" + unknown,
        kBanner + Attempt("REGINA") + kHiddenRegina},
       {"UnsetFallsBackToObjectRexx", std::nullopt, FERRUND_FAKE_DIR, true, 0, kLackCallBack, "",
-       kBanner + Attempt("REGINA") + kHiddenRegina + Attempt("REXX") + "found objectrexx\n" + FakeBinding(true) +
+       kBanner + Attempt("REGINA") + kHiddenRegina + Attempt("REXX") + "found objectrexx\n" + FakeBinding() +
            kComplete + kNoCallBackLine},
       {"ReginaThatIsFerrundItselfRefused", "regina", FERRUND_SELF_DIR, false, 13, "", "Could not find regina" + unknown,
        kBanner + Attempt("REGINA") + kReginaIsFerrund},
@@ -443,6 +446,46 @@ TEST_F(ProbeTest, TraceFileIsPrivateAndNeverFollowsALink) {
   }
   EXPECT_EQ(ReadFile(Work() / "target.txt"), "keep\n");
   EXPECT_FALSE(fs::exists(Work() / "missing.txt"));
+}
+
+// A destination that is not a regular file (a FIFO, which no one reads, and
+// a device) is refused at once, without waiting, and the program runs on.
+TEST_F(ProbeTest, TraceToAFifoOrDeviceIsRefusedAtOnce) {
+  const fs::path fifo = Work() / "trace.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string destination;
+    std::string what;
+  };
+  for (const Case& c : {Case{fifo.string(), "a FIFO"}, Case{"/dev/null", "a character device"}}) {
+    SCOPED_TRACE(c.destination);
+    Settings settings;
+    settings.traceFile = c.destination;
+    Outcome outcome = Run(settings, {"have-callback", "free-none"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.memcheck;
+    EXPECT_EQ(outcome.out, kHaveCallBack + "free-none: 70\n");
+    EXPECT_EQ(outcome.err, "Could not open trace file " + c.destination + ": it is " + c.what +
+                               ", not a regular file. No trace is written.\n");
+  }
+}
+
+// Values are written escaped, as the programs' traces write them: a line end,
+// a tab, a NUL, a byte from 0x80 and a backslash can neither end the line
+// (and forge another) nor cut it short.
+TEST_F(ProbeTest, TracedValuesStayOnTheirLine) {
+  Outcome outcome;
+  const std::string trace = RunTraced(Settings{}, {"hostile"}, outcome);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.memcheck;
+  EXPECT_EQ(outcome.out, "hostile-query: 30\nhostile-pool: 144\n");
+  EXPECT_NE(trace.find("\nREGINA RexxQueryFunction(): A\\nREGINA RexxStart(): forged\\t\\\\\\xe9 <=> Result: 30\n"),
+            std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("\nin    RXSHV_SET: shvname: \"V\\nforged\" shvnamelen: 8 shvvalue: \"x\\x00y\\r\" "
+                       "shvvaluelen: 4\n"),
+            std::string::npos)
+      << trace;
+  EXPECT_EQ(trace.find("\nforged"), std::string::npos);
+  EXPECT_EQ(trace.find('\0'), std::string::npos);
 }
 
 // ---- One traced call of every exported function ---------------------------
@@ -691,8 +734,9 @@ std::string ScriptLines(bool regina) {
     text += m + " RexxRegisterFunctionExe(): Name \"" + name + "\" Entrypoint <ptr> " + kResult0;
   text += m +
           " RexxStart(): ArgCount: 1 ArgList: <ptr> ProgramName: \"probe.rexx\" Instore: <ptr> "
-          "EnvName: \"PROBE\" Calltype: 0 Exits: 0 ReturnCode: <ptr> Result: <ptr>";
+          "EnvName: \"PROBE\" Calltype: 0 Exits: 0 ReturnCode: <ptr> Result: <ptr>\n";  // calls inside start lines
   text += ScriptFunctionLines(regina);
+  text += m + " RexxStart():";  // its result on a line of its own, which names it
   text +=
       regina ? "<=> ReturnCode 5 ResultString \"5\" Result: 0\n" : "<=> ReturnCode 0 ResultString \"ok\" Result: 0\n";
   text += m + " RexxFreeMemory(): <ptr>: Result: 0\n";              // the result

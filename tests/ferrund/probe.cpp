@@ -197,6 +197,21 @@ void Names() {
   DeregisterProbeFunctions();
 }
 
+// hostile: a function name and a variable whose bytes would end the trace
+// line, start a forged one, or cut it at a NUL if they were written as they are.
+void Hostile() {
+  Report("hostile-query", Number(RexxQueryFunction("A\nREGINA RexxStart(): forged\t\\\xe9")));
+  static const char name[] = "V\nforged";
+  static const char value[] = "x\0y\r";
+  SHVBLOCK set{};
+  set.shvcode = RXSHV_SET;
+  set.shvname = {sizeof name - 1, const_cast<char*>(name)};
+  set.shvnamelen = sizeof name - 1;
+  set.shvvalue = {sizeof value - 1, const_cast<char*>(value)};
+  set.shvvaluelen = sizeof value - 1;
+  Report("hostile-pool", Number(RexxVariablePool(&set)));
+}
+
 void RegisterExit() { Report("register-exit", Number(RexxRegisterExitExe("PROBEEXIT", ProbeExit, userArea))); }
 
 void QueryExit() {
@@ -352,6 +367,7 @@ struct Action {
 constexpr Action kActions[] = {
     {"script", Script},
     {"names", Names},
+    {"hostile", Hostile},
     {"register-exit", RegisterExit},
     {"query-exit", QueryExit},
     {"deregister-exit", DeregisterExit},

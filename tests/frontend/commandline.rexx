@@ -126,7 +126,16 @@ call run '-ftrace2.log -v args.rexx'
 call expect '-f with the name attached', 0, '0 0 0[] 2'nl, ''
 call check '-f with the name attached: trace', linein('trace2.log'), '++'
 call run '-f nodir/t.log -v args.rexx'
-call expect '-f in a missing folder', 0, '0 0 0[] 2'nl, 'ERROR: Could not open trace file: nodir/t.log for writing'nl
+call expect '-f in a missing folder', 0, '0 0 0[] 2'nl,,
+  'ERROR: Could not open trace file: nodir/t.log for writing: No such file or directory'nl
+/* A file is appended to, never emptied; a FIFO is refused at once. */
+call writeFile 'old.log', 'earlier'nl
+call run '-f old.log -v args.rexx'
+call expect '-f existing file', 0, '0 0 0[] 2'nl, ''
+call check '-f existing file: kept', linein('old.log') '|' linein('old.log'), 'earlier | ++'
+address system 'mkfifo t.fifo'
+call run '-f t.fifo -v args.rexx'
+call expect '-f FIFO', 0, '0 0 0[] 2'nl, 'ERROR: Could not open trace file: t.fifo for writing: a FIFO, not a regular file'nl
 
 /* A trace file holds row values and SQL text: the program creates it for its
    owner alone, and it gets every line of the run, none on standard error. A
@@ -146,7 +155,7 @@ call expect '-f dangling link', 0, '0 0 0[] 2'nl, 'ERROR: Could not open trace f
 call writeFile 'debugfile.rexx', 'say' prefix'VARIABLE("DEBUGFILE", "planted.log")' prefix'VARIABLE("DEBUGFILE")'nl,
   || 'say' prefix'VARIABLE("DEBUGFILE", "own.log")' prefix'VARIABLE("DEBUGFILE")'nl
 call run 'debugfile.rexx', 'umask 022 &&'
-call expect 'DEBUGFILE planted link', 0, '0 stderr'nl'0 own.log'nl, 'ERROR: Could not open trace file: planted.log' refused
+call expect 'DEBUGFILE planted link', 0, '-86 stderr'nl'0 own.log'nl, 'ERROR: Could not open trace file: planted.log' refused
 call check 'DEBUGFILE: file mode', fileMode('own.log'), 600
 call check 'links: target kept', fileText('target.txt'), 'keep'nl
 call check 'links: nothing made through the dangling one', stream('missing.txt', 'c', 'query exists'), ''

@@ -51,6 +51,22 @@ call check 'debugfile of 256 characters', LITEVARIABLE('DEBUGFILE', long'x'), -6
 call check 'debugfile limit named', LITECA.INTERRM, 'DABREL-06: identifier is too long; max length is 255'
 call check 'debug not a number', LITEVARIABLE('DEBUG', 'x') LITEVARIABLE('DEBUG', -1), '-7 -7'
 
+/* Every integer setting takes 0 to 2147483647 and refuses anything beyond
+   with its error, keeping its value. */
+integers = 'DEBUG ROWLIMIT LONGLIMIT BUSYTIMEOUT'
+do i = 1 to words(integers)
+  setting = word(integers, i)
+  before = LITEVARIABLE(setting)
+  beyond = '2147483648 2147483649 4294967295 4294967296 99999999999'
+  do j = 1 to words(beyond)
+    over = word(beyond, j)
+    call check setting over, LITEVARIABLE(setting, over) LITECA.INTERRM LITEVARIABLE(setting),,
+      '-7 DABREL-07: value is not a valid integer.' before
+  end
+  call check setting 'largest', LITEVARIABLE(setting, '2147483647') LITEVARIABLE(setting) LITEVARIABLE(setting, before),,
+    '0 2147483647 0'
+end
+
 /* Names: read-only settings, connection facts and empty names. */
 names = 'VERSION SUPPORTSDMLROWCOUNT SUPPORTSPLACEMARKERS'
 do i = 1 to words(names)

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -153,18 +154,50 @@ TEST_F(Tracing, Destinations) {
   EXPECT_EQ(RxSetTraceFile(state, "stderr"), 0);
   EXPECT_NE(fcntl(STDERR_FILENO, F_GETFD), -1);  // never closed
 
+  // A file is appended to, never emptied.
+  { std::ofstream(first) << "kept\n"; }
+  EXPECT_EQ(RxSetTraceFile(state, first.c_str()), 0);
+  state->runFlags = kRunTraceInternal;
+  TraceInternal(state, "Appended", nullptr);
+  state->runFlags = 0;
+
+  // What cannot be used is refused at once and changes nothing: the trace
+  // goes on where it went, under its name.
+  const std::string fifo = folder / "trace.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string missing = (folder / "no" / "such.log").string();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(RxSetTraceFile(state, missing.c_str()), 0);
-  const std::string complaint = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(complaint.substr(complaint.find("ERROR")),
-            "ERROR: Could not open trace file: " + missing + " for writing\n");
-  EXPECT_EQ(state->traceStream, nullptr);
-  EXPECT_STREQ(RxGetTraceFile(state), "stderr");
+  struct Refusal {
+    std::string name;
+    std::string reason;
+  };
+  for (const Refusal& r : {Refusal{missing, "No such file or directory"}, Refusal{fifo, "a FIFO, not a regular file"},
+                           Refusal{"/dev/null", "a character device, not a regular file"},
+                           Refusal{folder.string(), "a folder, not a regular file"}}) {
+    SCOPED_TRACE(r.name);
+    FILE* current = state->traceStream;
+    const char* reason = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RxSetTraceFile(state, r.name.c_str(), &reason), 1);
+    const std::string complaint = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(complaint.substr(complaint.find("ERROR")),
+              "ERROR: Could not open trace file: " + r.name + " for writing: " + r.reason + "\n");
+    EXPECT_STREQ(reason, r.reason.c_str());
+    EXPECT_EQ(state->traceStream, current);
+    EXPECT_STREQ(RxGetTraceFile(state), first.c_str());
+  }
+  state->runFlags = kRunTraceInternal;
+  TraceInternal(state, "StillHere", nullptr);
+  state->runFlags = 0;
+  EXPECT_EQ(FileText(first), "kept\n>>>> Call Appended() from thread N\n>>>> Call StillHere() from thread N\n");
+
+  // Without a stream (the package closed its trace file) lines are dropped.
+  EXPECT_EQ(RxSetTraceFile(state, "stderr"), 0);
+  state->traceStream = nullptr;
   TraceInternal(state, "Dropped", nullptr);  // nowhere to go
   state->runFlags = kRunTraceCalls;
   EnterRxFunction(state, "LITEDROPPED", 0, nullptr);
   LeaveRxFunction(state, "LITEDROPPED", 0);
+  state->runFlags = 0;
   EXPECT_EQ(RxSetTraceFile(state, "stderr"), 0);
   std::filesystem::remove_all(folder);
 }
