@@ -137,6 +137,8 @@ call check 'fewer columns', SQLEXECUTE('u', 'ROWS', 'one.', 'kk.') SQLCA.INTERRM
 call check 'named form', SQLVARIABLE('STANDARDPLACEMARKERS', 0) SQLEXECUTE('u', 'ROWS', 'kt.', 'kk.', 'kv.'),
   SQLVARIABLE('STANDARDPLACEMARKERS', 1), '0 -66 0'
 call check 'not a stem', Call40("SQLEXECUTE('u', 'ROWS', 'kt.', 'kk.', 'kv')"), 'SYNTAX 40'
+call check 'a table that is not there', SQLPREPARE('gone', 'insert into gone values (?, ?)'),
+  SQLEXECUTE('gone', 'ROWS', 'kt.', 'kk.', 'kv.') SQLCA.FAILEDROW SQLCA.NATIVECODE, '0 -1 1 1146'
 call check 'disconnect', SQLDISCONNECT(), 0
 exit 0
 

@@ -163,6 +163,8 @@ call check 'fewer columns', PGEXECUTE('u', 'ROWS', 'one.', 'kk.') PGCA.INTERRM,,
 call check 'named form', PGVARIABLE('STANDARDPLACEMARKERS', 0) PGEXECUTE('u', 'ROWS', 'kt.', 'kk.', 'kv.'),
   PGVARIABLE('STANDARDPLACEMARKERS', 1), '0 -66 0'
 call check 'not a stem', Call40("PGEXECUTE('u', 'ROWS', 'kt.', 'kk.', 'kv')"), 'SYNTAX 40'
+call check 'a table that is not there', PGPREPARE('gone', 'insert into gone values ($1, $2)'),
+  PGEXECUTE('gone', 'ROWS', 'kt.', 'kk.', 'kv.') PGCA.FAILEDROW PGCA.SQLSTATE, '0 -1 1 42P01'
 call check 'disconnect', PGDISCONNECT(), 0
 exit 0
 
