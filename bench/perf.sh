@@ -4,10 +4,10 @@
 # pelmar against its PostgreSQL twin on two each (against private servers),
 # side by side in one run, with Python's psycopg2 beside pelmar:
 #   instructions per item (callgrind, from the difference between two sizes),
-#   wall-clock medians at the large size, their ratios, and the peak memory of
-#   the large fetch and of a 1,000,000-row cursor of every build beside the
-#   floor's; then the start-up of
-#   an empty script against the interpreter's own runner, and the fetch of ten
+#   wall-clock medians at the large size (the package's runs and the floor's
+#   in turns), their ratios, and the peak memory of the large fetch and of a
+#   1,000,000-row cursor of every build beside the floor's; then the start-up
+#   of an empty script against the interpreter's own runner, and the fetch of ten
 #   times the wall-clock rows against the fetch of those rows (linear delivery
 #   gives about 10).
 #   bench/perf.sh [small large]      default 10000 20000, wall clock at 100000
@@ -65,12 +65,32 @@ median_ms() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'; }
 
+# Milliseconds of one run of a command.
+once_ms() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null
+  end=$(date +%s%N)
+  echo $(( (end - start) / 1000000 ))
+}
+
+# The medians of the package's runs and the floor's, taken in turns, so that
+# what else the machine does falls on both alike: "package floor".
+median_pair() {
+  local program=$1 script=$2 floorScript=$3 argument=$4 p=() f=()
+  for _ in $(seq $runs); do
+    p+=("$(once_ms "$program" "./$script" "$argument")")
+    f+=("$(once_ms "$floor" "./$floorScript" "$argument")")
+  done
+  echo "$(printf '%s\n' "${p[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")" \
+    "$(printf '%s\n' "${f[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")"
+}
+
 row() {
   local label=$1 program=$2 script=$3 floorScript=$4 file=$5 s f sm fm
   s=$(per_item "$program" "$script" "$file")
   f=$(per_item "$floor" "$floorScript" "$file")
-  sm=$(median_ms "$program" "./$script" "$file$wall")
-  fm=$(median_ms "$floor" "./$floorScript" "$file$wall")
+  read -r sm fm < <(median_pair "$program" "$script" "$floorScript" "$file$wall")
   printf '%-15s %14s %14s %7s %11s %11s %7s\n' "$label" "$s" "$f" "$(ratio "$s" "$f")" "$sm" "$fm" "$(ratio "$sm" "$fm")"
 }
 
