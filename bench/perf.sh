@@ -142,6 +142,8 @@ if [ -n "${PELMAR_TEST_ADMIN:-}" ] && [ -z "${PELMAR_TEST_NO_SERVER:-}" ]; then
   s=$(rss "$pelmar" ./pelmar-cursor.rexx "$million")
   f=$(rss "$floor" ./floor-pg-cursor.rexx "$million")
   printf 'peak memory of the %d-row cursor: pelmar %s kB, floor %s kB\n' "$million" "$s" "$f"
+  w=$(rss "$pelmar" ./pelmar-with-cursor.rexx "$million")
+  printf 'peak memory of the %d-row cursor of a WITH query: pelmar %s kB\n' "$million" "$w"
 else
   echo "no PostgreSQL server installed: the pelmar rows are left out"
 fi

@@ -14,18 +14,22 @@ namespace {
 
 using namespace catalog;
 
-// The tables and views of the search path but for the system's own (or of
-// the schema asked for), as the columns of kTableNames.
+constexpr const char* kUndefinedTableState = "42P01";
+
+// The tables and views of every schema of the search path but the system's
+// own, also one hidden by a table of the same name in an earlier schema (or
+// those of the schema asked for), in the search path's order, as the columns
+// of kTableNames.
 constexpr const char* kTablesQuery =
     "SELECT c.relname, current_database(), n.nspname, t.kind, "
     "coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), '') "
     "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
     "JOIN (VALUES ('r', 'TABLE'), ('p', 'TABLE'), ('v', 'VIEW'), ('m', 'MATERIALIZED VIEW'), "
     "('f', 'FOREIGN TABLE')) AS t (relkind, kind) ON t.relkind = c.relkind::text "
-    "WHERE CASE WHEN $1::text IS NULL THEN pg_catalog.pg_table_is_visible(c.oid) "
+    "WHERE CASE WHEN $1::text IS NULL THEN n.nspname = ANY (pg_catalog.current_schemas(false)) "
     "AND n.nspname NOT IN ('pg_catalog', 'information_schema') ELSE n.nspname = $1 END "
     "AND ($2::text IS NULL OR c.relname LIKE $2) AND ($3::text IS NULL OR t.kind = upper($3)) "
-    "ORDER BY n.nspname, c.relname";
+    "ORDER BY pg_catalog.array_position(pg_catalog.current_schemas(false), n.nspname), n.nspname, c.relname";
 
 // The columns of one table: name, type, not null, description, database,
 // schema, table, then the type's number and modifier and its storage size.
@@ -38,6 +42,12 @@ constexpr const char* kColumnsQuery =
     "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relname = $2 "
     "AND CASE WHEN $1::text IS NULL THEN pg_catalog.pg_table_is_visible(c.oid) ELSE n.nspname = $1 END "
     "AND ($3::text IS NULL OR a.attname LIKE $3) ORDER BY a.attnum";
+
+// Whether the table PGCOLUMNS names exists, found as kColumnsQuery finds it.
+constexpr const char* kTableExistsQuery =
+    "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE c.relname = $2 AND CASE WHEN $1::text IS NULL THEN pg_catalog.pg_table_is_visible(c.oid) "
+    "ELSE n.nspname = $1 END";
 
 constexpr const char* kDataSourcesQuery =
     "SELECT datname, coalesce(pg_catalog.shobj_description(oid, 'pg_database'), '') "
@@ -110,9 +120,22 @@ APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind,
       PQexecParams(handle, kind.query, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
   if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK)
     return call.Number(SetDbError(state, handle, rows.get(), statement));
+  const int count = PQntuples(rows.get());
+  if (count == 0 && &kind == &kColumns) {
+    // No columns: the table may not exist, which is an error naming it, as
+    // the server names a relation it does not know.
+    ResultHandle found(PQexecParams(handle, kTableExistsQuery, 2, nullptr, values.data(), nullptr, nullptr, 0));
+    if (PQresultStatus(found.get()) != PGRES_TUPLES_OK)
+      return call.Number(SetDbError(state, handle, found.get(), statement));
+    if (PQntuples(found.get()) == 0) {
+      std::string table = arguments[0] ? *arguments[0] + "." : std::string();
+      table.append(arguments[1].value_or(""));
+      return call.Number(
+          SetDbErrorText(state, kUndefinedTableState, "relation \"" + table + "\" does not exist", statement));
+    }
+  }
   RowNames& names = statement->names;
   ComposeNames(names, stem, kind.names);
-  const int count = PQntuples(rows.get());
   for (int r = 0; r < count; ++r)
     if (int status = DeliverCatalogRow(state, names, rows.get(), r, kind)) return call.Number(status);
   if (SetRowCounts(state, names, static_cast<std::uint64_t>(count)) != 0) return call.Number(-16);

@@ -27,9 +27,27 @@ call check 'a column', PG..COLUMN_TYPE.2 PG..COLUMN_NULLABLE.2 PG..COLUMN_SIZE.2
 call check 'numeric', PG..COLUMN_TYPE.3 PG..COLUMN_PRECISION.3 PG..COLUMN_SCALE.3 PG..COLUMN_NULLABLE.3, 'numeric 6 2 1'
 call check 'a pattern', PGCOLUMNS('c', , , 'alpha', 'n%') c.column_name.0 c.column_name.1, '0 1 name'
 call check 'quoted table', PGCOLUMNS('c', , , "it's") c.column_name.1, '0 a'
-call check 'no such table', PGCOLUMNS('c', , , 'nosuch') c.column_name.0, '0 0'
+call check 'no such table', PGCOLUMNS('c', , , 'nosuch') PGCA.SQLSTATE PGCA.SQLERRM,,
+  '-1 42P01 relation "nosuch" does not exist'
+call check 'none in a schema', PGCOLUMNS('c', , 'other', 'alpha') PGCA.SQLERRM, '-1 relation "other.alpha" does not exist'
+call check 'not in the search path', PGCOLUMNS('c', , , 'hidden') PGCOLUMNS('c', , 'other', 'hidden') c.column_name.1,,
+  '-1 0 x'
+call check 'the transaction goes on', PGCOMMAND('select 1'), 0
 call check 'table required', Call40("PGCOLUMNS('c', , , '')"), 'SYNTAX 40'
 call check 'NUL in a name', PGTABLES('t', , , 'a'||'00'x) PGCA.SQLSTATE, '-1 22021'
+
+/* Every table of the schemas in the search path, also one hidden by a table
+   of the same name in an earlier schema, each with its schema, in the search
+   path's order. */
+call check 'a later schema', PGCOMMAND('create schema later') PGCOMMAND('create table later.alpha (z int)'),
+  PGCOMMAND('create table later.gamma (z int)') PGCOMMAND('set search_path = public, later') PGCOMMIT(), '0 0 0 0 0'
+call check 'both alphas', PGTABLES('t') t.table_name.0, '0 5'
+list = ''
+do i = 1 to t.table_name.0; list = list t.table_owner.i'.'t.table_name.i; end
+call check 'each in its schema', strip(list), "public.alpha public.beta public.it's later.alpha later.gamma"
+call check 'a pattern of both', PGTABLES('t', , , 'alpha') t.table_owner.1 t.table_owner.2, '0 public later'
+call check 'the visible one''s columns', PGCOLUMNS('c', , , 'alpha') c.column_name.0 c.table_owner.1, '0 3 public'
+call check 'the hidden one''s', PGCOLUMNS('c', , 'later', 'alpha') c.column_name.1 c.table_owner.1, '0 z later'
 
 call check 'databases', PGDATASOURCES('s') (s.dsn_name.0 >= 2), '0 1'
 found = 0
