@@ -540,9 +540,8 @@ L  | COLUMNS     | 'p', , , 't' || '00'x || 'x'  | -1  | 'unrecognized token: ""
 L  | COLUMNS     | 'p', , , ''                   | 0
 M  | COLUMNS     | 'p', , , mb                   | -1  | ^'Incorrect table name'
 M  | COLUMNS     | 'p', , , 't`x'                | -1  | ^'Table'
-P  | COLUMNS     | 'p', , , mb                   | 0
-P  | COLUMNS     | 'p', , , 't"x'                | 0
-P  | =           | p.column_name.0               | 0
+P  | COLUMNS     | 'p', , , mb                   | -1  | ^'relation "'
+P  | COLUMNS     | 'p', , , 't"x'                | -1  | 'relation "t"x" does not exist'
 MP | COLUMNS     | 'p', , , 't' || '00'x || 'x'  | -1
 *  | DATASOURCES | long                          | -6  | toolong
 *  | DATASOURCES | longest                       | 0
