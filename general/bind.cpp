@@ -198,9 +198,10 @@ int RefuseLength(PackageState* state, const BindTarget& target) {
 
 int CopyValue(PackageState* state, const BindTarget& target, BindEntry& entry, std::string_view value) {
   if (value.size() > target.maxLength) return RefuseLength(state, target);
+  const bool meansNull = MeansNull(state, value);
   PrepareBuffer(entry, value.size());
   if (!value.empty()) std::memcpy(entry.buffer.get(), value.data(), value.size());
-  FinishValue(entry, value.size(), MeansNull(state, value));
+  FinishValue(entry, value.size(), meansNull);
   return 0;
 }
 

@@ -67,10 +67,12 @@ class RowNames {
     if (names_.size() < count) names_.resize(count);
     if (prefixLengths_.size() < count) prefixLengths_.resize(count);
     count_ = count;
-    stem_.assign(stem);
+    stem_.clear();
+    stem_.append(stem);  // not assign, whose overlap test GCC 12 misreads under -Wrestrict
     for (std::size_t i = 0; i < count; ++i) {
       std::string& s = names_[i];
-      s.assign(stem).append(1, '.');
+      s.clear();
+      s.append(stem).append(1, '.');
       AppendColumnTail(s, nameOf(i));
       s.append(1, '.');
       UppercaseBytes(s.data(), s.size());

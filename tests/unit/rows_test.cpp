@@ -12,7 +12,8 @@ namespace {
 // The "STEM.COLUMN." prefixes composed for the columns under stem R.
 std::vector<std::string> Prefixes(const std::vector<std::string>& columns) {
   RowNames names;
-  names.Compose("R", columns.size(), [&columns](std::size_t i) { return std::string_view(columns[i]); });
+  const std::string stem = "R";
+  names.Compose(stem, columns.size(), [&columns](std::size_t i) { return std::string_view(columns[i]); });
   std::vector<std::string> prefixes;
   for (std::size_t i = 0; i < names.size(); ++i) prefixes.emplace_back(names.Prefix(i));
   return prefixes;
@@ -72,8 +73,8 @@ TEST(RowNames, RepeatedNamesAreToldApart) {
 // The names of a row are the prefixes with the row number behind them.
 TEST(RowNames, NumberedAfterRenaming) {
   RowNames names;
-  const std::string columns[] = {"n", "n"};
-  names.Compose("S", 2, [&columns](std::size_t i) { return std::string_view(columns[i]); });
+  const std::string columns[] = {"n", "n"}, stem = "S";
+  names.Compose(stem, 2, [&columns](std::size_t i) { return std::string_view(columns[i]); });
   EXPECT_EQ(names.Numbered(1, RowNumber(12345678901234567890u)), "S.N_2.12345678901234567890");
   EXPECT_EQ(names.Plain(1), "S.N_2");
   EXPECT_EQ(names.Numbered(0, RowNumber(7)), "S.N.7");
