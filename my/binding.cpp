@@ -1,212 +1,382 @@
-// Bind values: the ? placemarkers of a statement text are replaced by the
-// values as SQL literals before the text is sent. Text goes through the client
-// library's escaping for the connection's character set and SQL mode (both of
-// which the library follows as the server reports them), blobs as hex
-// literals, numbers as numbers once the conversion found them to read as such. The server then runs
-// the statement over the text protocol, so its rows come back exactly as
-// those of any other statement.
+// Bind values: a statement given values runs prepared on the server, the
+// values sent as its parameters, so no byte of theirs is ever read as SQL,
+// whatever the session's character set or SQL mode. Text goes as a string the
+// server reads in the connection's character set, bytes as a blob, a number
+// as a number of the kind its literal would be (an integer, a decimal with
+// every digit it was given, or a double when it has an exponent). The rows of
+// such a statement are read as the text protocol gives them and held on the
+// client, so they arrive exactly as those of any other statement.
 #include "my.h"
 
 #include "common/rxpack/trace.h"
 #include "general/package.h"
 #include "general/sqltext.h"
 
+#include <mysqld_error.h>
+
+#include <climits>
+#include <cstring>
+
 namespace {
 
-// A composed text kept for the next execution up to this size; a larger one
-// (a big value) is given back once sent.
-constexpr std::size_t kKeptComposedCapacity = 1 << 20;
+// The room first given to a column's value of a row that is read as text; a
+// longer value is read again whole.
+constexpr unsigned long kColumnRoom = 64;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A byte that may be part of an unquoted name or number: a literal beside it
-// would run into it ("a?" must not read "a5").
-bool JoinsLiteral(char c) {
-  return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$' || c == '.' ||
-         static_cast<unsigned char>(c) >= 0x80;
+// The blob type of a datatype code; MYSQL_TYPE_BLOB for any other.
+enum_field_types BlobType(int code) {
+  switch (code) {
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB: return static_cast<enum_field_types>(code);
+    default: return MYSQL_TYPE_BLOB;
+  }
 }
 
-// The end of a quoted string or name that begins at text[i] (the quote), just
-// past the closing quote, or the end of the text. A doubled quote stands for
-// itself; in strings a backslash escapes the next byte.
-std::size_t EndOfQuoted(std::string_view text, std::size_t i, bool backslashEscapes) {
-  const char quote = text[i];
-  const bool escapes = backslashEscapes && quote != '`';
-  for (++i; i < text.size(); ++i) {
-    if (escapes && text[i] == '\\') {
-      ++i;
-    } else if (text[i] == quote) {
-      if (i + 1 < text.size() && text[i + 1] == quote)
-        ++i;
-      else
-        return i + 1;
-    }
+// A number without an exponent is the decimal its literal would be, unless it
+// has more digits than a decimal holds.
+bool ReadsAsDecimal(std::string_view text) {
+  constexpr std::size_t kDecimalDigits = 65;
+  std::size_t digits = 0;
+  for (char c : text) {
+    if (c == 'e' || c == 'E') return false;
+    if (c >= '0' && c <= '9') ++digits;
   }
-  return text.size();
+  return digits <= kDecimalDigits;
 }
 
-// Appends the entry's value as an SQL literal for the handle. A number goes as
-// the text it was read from (digits, a sign, a point and an exponent only, as
-// the conversion checked), so a DECIMAL keeps every digit. 0, or -10 when the
-// library cannot escape it.
-int AppendLiteral(PackageState* state, MYSQL* handle, std::string& out, const BindEntry* entry) {
-  if (!entry || entry->kind == BindKind::kNull) {
-    out.append("NULL");
-    return 0;
-  }
-  const std::string_view value(entry->buffer.get(), entry->length);
-  const std::size_t start = out.size();
-  switch (entry->kind) {
-    case BindKind::kNull: break;
-    case BindKind::kInteger:
-    case BindKind::kReal: out.append(value); return 0;
-    case BindKind::kBlob: {
-      out.resize(start + 2 * value.size() + 4);
-      out[start] = 'X';
-      out[start + 1] = '\'';
-      unsigned long written = mysql_hex_string(out.data() + start + 2, value.data(), value.size());
-      out[start + 2 + written] = '\'';
-      out.resize(start + 3 + written);
-      return 0;
-    }
-    case BindKind::kText: {
-      // Room for every byte escaped, the quotes and the library's NUL.
-      out.resize(start + 2 * value.size() + 3);
-      out[start] = '\'';
-      unsigned long written = mysql_real_escape_string(handle, out.data() + start + 1, value.data(), value.size());
-      if (written == static_cast<unsigned long>(-1)) {
-        out.resize(start);
-        return SetIntError(state, kMySource, __LINE__, errors::kOutOfMemory);
-      }
-      out[start + 1 + written] = '\'';
-      out.resize(start + 2 + written);
-      return 0;
-    }
-  }
-  return 0;
+// The bytes a length-encoded string of n bytes takes in a packet.
+std::uint64_t EncodedLength(std::uint64_t n) {
+  if (n < 251) return 1 + n;
+  if (n < (1u << 16)) return 3 + n;
+  if (n < (1u << 24)) return 4 + n;
+  return 9 + n;
 }
 
-// The placemarkers of the statement's text, as the handle's SQL mode reads it.
-void UpdatePlacemarkers(MyStatement& statement, MYSQL* handle) {
-  const int mode = BackslashEscapes(handle) ? 1 : 0;
-  if (statement.placemarkersFor == mode) return;
-  FindPlacemarkers(statement.sql.view(), mode == 1, statement.placemarkers);
-  statement.placemarkersFor = mode;
+// The statement's converted values as parameters, in its own room, bound
+// again only when a value's type or place changed. The size of the execute
+// packet they make.
+std::uint64_t MakeParameters(MyStatement& statement) {
+  const std::size_t count = static_cast<std::size_t>(statement.binds.count);
+  ParameterSet& set = statement.parameters;
+  if (set.params.size() != count) {
+    set.params.assign(count, MYSQL_BIND{});
+    set.values.assign(count, ParameterValue{});
+    set.bound = false;
+  }
+  // command, statement id, flags, iteration count, the NULL bitmap, the types
+  std::uint64_t size = 10 + (count + 7) / 8 + 1 + 2 * count;
+  for (std::size_t i = 0; i < count; ++i) {
+    const BindEntry& entry = statement.binds.entries[i];
+    ParameterValue& value = set.values[i];
+    value = {entry.kind, entry.code, entry.buffer.get(), entry.length, entry.integer, entry.real};
+    MYSQL_BIND& param = set.params[i];
+    const enum_field_types type = param.buffer_type;
+    const void* place = param.buffer;
+    size += MakeParameter(value, param);
+    if (param.buffer_type != type || param.buffer != place) set.bound = false;
+  }
+  return size;
 }
 
 }  // namespace
 
-void FindPlacemarkers(std::string_view text, bool backslashEscapes, std::vector<std::size_t>& out) {
-  out.clear();
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-    if (c == '\'' || c == '"' || c == '`') {
-      i = EndOfQuoted(text, i, backslashEscapes);
-    } else if (c == '#') {
-      i = EndOfLine(text, i);
-    } else if (c == '-' && next == '-' && (i + 2 == text.size() || static_cast<unsigned char>(text[i + 2]) <= ' ')) {
-      i = EndOfLine(text, i);
-    } else if (c == '/' && next == '*') {
-      // /*! ... */ and /*M! ... */ hold code the server runs.
-      if (i + 2 < text.size() && text[i + 2] == '!') {
-        i += 3;
-      } else if (i + 3 < text.size() && text[i + 2] == 'M' && text[i + 3] == '!') {
-        i += 4;
-      } else {
-        std::size_t end = text.find("*/", i + 2);
-        i = end == std::string_view::npos ? text.size() : end + 2;
+std::uint64_t MakeParameter(ParameterValue& value, MYSQL_BIND& param) {
+  param = MYSQL_BIND{};
+  switch (value.kind) {
+    case BindKind::kNull: param.buffer_type = MYSQL_TYPE_NULL; return 0;
+    case BindKind::kInteger:
+      if (value.integer >= INT_MIN && value.integer <= INT_MAX) {
+        value.narrow = static_cast<std::int32_t>(value.integer);
+        param.buffer_type = MYSQL_TYPE_LONG;
+        param.buffer = &value.narrow;
+        return 4;
       }
-    } else {
-      if (c == '?') out.push_back(i);
-      ++i;
-    }
+      param.buffer_type = MYSQL_TYPE_LONGLONG;
+      param.buffer = &value.integer;
+      return 8;
+    case BindKind::kReal:
+      if (!ReadsAsDecimal({value.bytes, value.length})) {
+        param.buffer_type = MYSQL_TYPE_DOUBLE;
+        param.buffer = &value.real;
+        return 8;
+      }
+      param.buffer_type = MYSQL_TYPE_NEWDECIMAL;
+      break;
+    case BindKind::kText: param.buffer_type = MYSQL_TYPE_VAR_STRING; break;
+    case BindKind::kBlob: param.buffer_type = BlobType(value.code); break;
   }
+  param.buffer = const_cast<char*>(value.bytes);
+  param.buffer_length = value.length;
+  param.length = &value.length;  // read as each run is sent
+  return EncodedLength(value.length);
+}
+
+int ServerPacketLimit(PackageState* state, MyConnection& connection, std::uint64_t& out) {
+  if (connection.packetLimit == 0) {
+    static constexpr std::string_view kAsk = "SELECT @@max_allowed_packet";
+    MYSQL* handle = connection.handle.get();
+    if (mysql_real_query(handle, kAsk.data(), kAsk.size()) != 0) return StatementFailed(state, connection, nullptr);
+    StoredResult result(mysql_store_result(handle));
+    MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr;
+    if (!row || !row[0]) return StatementFailed(state, connection, nullptr);
+    connection.packetLimit = std::strtoull(row[0], nullptr, 10);
+  }
+  out = connection.packetLimit;
+  return 0;
+}
+
+namespace {
+
+// Reads the rows of the prepared statement's stored result, each column as
+// the text the text protocol gives, into the statement's held rows.
+// Throws std::bad_alloc.
+void HoldPreparedRows(MYSQL_STMT* prepared, MyStatement& statement) {
+  const unsigned count = mysql_stmt_field_count(prepared);
+  std::vector<MYSQL_BIND> columns(count, MYSQL_BIND{});
+  std::vector<std::string> room(count);
+  std::vector<unsigned long> lengths(count);
+  std::vector<my_bool> nulls(count), truncated(count);
+  for (unsigned i = 0; i < count; ++i) {
+    room[i].resize(std::max<unsigned long>(prepared->fields[i].max_length, kColumnRoom));
+    MYSQL_BIND& column = columns[i];
+    column.buffer_type = MYSQL_TYPE_STRING;
+    column.buffer = room[i].data();
+    column.buffer_length = static_cast<unsigned long>(room[i].size());
+    column.length = &lengths[i];
+    column.is_null = &nulls[i];
+    column.error = &truncated[i];
+  }
+  mysql_stmt_bind_result(prepared, columns.data());
+  HeldRows& held = statement.held;
+  held.Clear();
+  held.columns = count;
+  std::vector<char*> row(count);
+  for (;;) {
+    const int fetched = mysql_stmt_fetch(prepared);
+    if (fetched == MYSQL_NO_DATA || fetched == 1) break;
+    for (unsigned i = 0; i < count; ++i) {
+      if (!nulls[i] && lengths[i] > room[i].size()) {
+        // Longer than the room it had: read that value again whole.
+        std::string whole(lengths[i], '\0');
+        MYSQL_BIND again = columns[i];
+        again.buffer = whole.data();
+        again.buffer_length = lengths[i];
+        mysql_stmt_fetch_column(prepared, &again, i, 0);
+        room[i] = std::move(whole);
+        columns[i].buffer = room[i].data();
+        columns[i].buffer_length = static_cast<unsigned long>(room[i].size());
+        mysql_stmt_bind_result(prepared, columns.data());
+      }
+      row[i] = nulls[i] ? nullptr : room[i].data();
+    }
+    held.Append(row.data(), lengths.data());
+  }
+  statement.streamed = true;  // delivered from the held rows
+}
+
+// Reads off the results after the first (a procedure's) and drops them. 0,
+// or -1 after StatementFailed.
+int DropOtherResults(PackageState* state, MyConnection& connection, MyStatement& statement) {
+  MYSQL_STMT* prepared = statement.prepared.get();
+  while (mysql_stmt_more_results(prepared)) {
+    const int next = mysql_stmt_next_result(prepared);
+    if (next < 0) break;
+    if (next > 0) return StatementFailed(state, connection, &statement, prepared);
+    if (mysql_stmt_field_count(prepared) != 0 && mysql_stmt_store_result(prepared) != 0)
+      return StatementFailed(state, connection, &statement, prepared);
+    mysql_stmt_free_result(prepared);
+  }
+  return 0;
+}
+
+// Prepares the statement's text on the connection's server, unless it is
+// prepared there already. 0, or -1 after StatementFailed.
+int PrepareOnServer(PackageState* state, MyConnection& connection, MyStatement& statement) {
+  const std::string_view text = statement.sql.view();
+  if (statement.prepared && statement.preparedOn == &connection && statement.preparedText == text) return 0;
+  ClosePrepared(state, statement);
+  ServerStatement prepared(mysql_stmt_init(connection.handle.get()));
+  if (!prepared) throw std::bad_alloc();
+  my_bool longest = 1;  // the stored rows' longest values size the room to read them
+  mysql_stmt_attr_set(prepared.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &longest);
+  TraceInternal(state, "PrepareOnServer", "%p,%p", static_cast<void*>(&statement), static_cast<void*>(&connection));
+  if (mysql_stmt_prepare(prepared.get(), text.data(), text.size()) != 0)
+    return StatementFailed(state, connection, &statement, prepared.get());
+  statement.prepared = std::move(prepared);
+  statement.parameters.bound = false;
+  statement.preparedOn = &connection;
+  statement.preparedText.assign(text);
+  return 0;
+}
+
+}  // namespace
+
+// Read here when every way of reading the text (every character set, SQL
+// mode and way of quoting) finds as many; otherwise the server is asked.
+int PlacemarkerCount(PackageState* state, MyConnection& connection, MyStatement& statement, std::size_t* count) {
+  if (statement.placemarkerCount == -1) {
+    std::vector<std::size_t> found;
+    LexRules rules = BelievedRules(connection.handle.get());
+    long agreed = -1;
+    std::vector<const MultibyteSet*> sets{nullptr};
+    for (const MultibyteSet& set : MultibyteSets()) sets.push_back(&set);
+    for (const MultibyteSet* set : sets)
+      for (bool escapes : {true, false})
+        for (bool ansi : {false, true}) {
+          rules.charset = set;
+          rules.backslashEscapes = escapes;
+          rules.ansiQuotes = ansi;
+          FindPlacemarkers(statement.sql.view(), rules, found);
+          if (agreed == -1) agreed = static_cast<long>(found.size());
+          if (agreed != static_cast<long>(found.size())) agreed = -2;
+        }
+    statement.placemarkerCount = agreed < 0 ? -2 : static_cast<int>(agreed);
+  }
+  if (statement.placemarkerCount >= 0) {
+    *count = static_cast<std::size_t>(statement.placemarkerCount);
+    return 0;
+  }
+  if (int status = StartStatement(state, connection, &statement)) return status;
+  if (int status = PrepareOnServer(state, connection, statement)) {
+    // A text the server cannot prepare is run as it is, for the server to refuse.
+    *count = 0;
+    return status == -1 ? 0 : status;
+  }
+  *count = mysql_stmt_param_count(statement.prepared.get());
+  return 0;
 }
 
 void SaveText(PackageState* state, MyStatement& statement, std::string_view text) {
   SaveSqlStatement(state, statement.sql, text.data(), text.size());
-  statement.placemarkersFor = -1;
-  statement.substitute = false;
+  statement.withValues = false;
+  statement.placemarkerCount = -1;
   statement.binds.count = 0;  // a new text starts without bind values
 }
 
-int BindStatement(PackageState* state, MYSQL* handle, MyStatement& statement, ULONG count, const RXSTRING* args) {
+namespace {
+
+// The values converted for the statement against the placemarkers of its
+// text: with values, the server's, for which the text is prepared; without,
+// as PlacemarkerCount finds them. 0, or a negative status.
+int MatchPlacemarkers(PackageState* state, MyConnection& connection, MyStatement& statement) {
   BindSet& binds = statement.binds;
-  if (count != 0 && Data(state).standardPlacemarkers == 0)
-    return SetIntError(state, kMySource, __LINE__, errors::kNamedBindValues);
-  BindTarget target{&statement, statement.connection, nullptr, nullptr};
-  int status = ConvertBindValues(state, binds, target, count, args);
-  if (status != 0) {
-    ReleaseArgumentList(state, binds.arguments);
-    statement.substitute = false;  // the entries may hold part of the failed values
-    return status;
+  std::size_t expected = 0;
+  statement.withValues = false;
+  if (binds.count == 0) {
+    if (int failed = PlacemarkerCount(state, connection, statement, &expected)) return failed;
+  } else {
+    if (int failed = StartStatement(state, connection, &statement)) return failed;
+    if (int failed = PrepareOnServer(state, connection, statement)) return failed;
+    expected = mysql_stmt_param_count(statement.prepared.get());
   }
-  UpdatePlacemarkers(statement, handle);
-  const std::size_t expected = statement.placemarkers.size();
   if (static_cast<std::size_t>(binds.count) != expected) {
     // Values that do not fit the text are no count for the next run to meet.
     const int converted = binds.count;
     binds.count = 0;
-    statement.substitute = false;
     return SetIntError(state, kMySource, __LINE__, errors::kBindVariableCount, converted, static_cast<int>(expected));
   }
-  statement.substitute = expected != 0;
+  statement.withValues = expected != 0;
   return 0;
 }
 
-std::size_t PlacemarkerCount(MyStatement& statement, MYSQL* handle) {
-  UpdatePlacemarkers(statement, handle);
-  return statement.placemarkers.size();
-}
+}  // namespace
 
-int BindStrings(PackageState* state, MYSQL* handle, MyStatement& statement, std::span<const std::string_view> strings) {
+int BindStatement(PackageState* state, MyConnection& connection, MyStatement& statement, ULONG count,
+                  const RXSTRING* args) {
+  BindSet& binds = statement.binds;
+  if (count != 0 && Data(state).standardPlacemarkers == 0)
+    return SetIntError(state, kMySource, __LINE__, errors::kNamedBindValues);
   BindTarget target{&statement, statement.connection, nullptr, nullptr};
-  if (int status = ConvertBindStrings(state, statement.binds, target, strings)) {
-    statement.substitute = false;  // the entries may hold part of the failed values
+  if (int status = ConvertBindValues(state, binds, target, count, args)) {
+    ReleaseArgumentList(state, binds.arguments);
+    statement.withValues = false;  // the entries may hold part of the failed values
     return status;
   }
-  const std::size_t expected = PlacemarkerCount(statement, handle);
-  if (static_cast<std::size_t>(statement.binds.count) != expected) {
-    const int converted = statement.binds.count;
-    statement.binds.count = 0;
-    statement.substitute = false;
-    return SetIntError(state, kMySource, __LINE__, errors::kBindVariableCount, converted, static_cast<int>(expected));
+  return MatchPlacemarkers(state, connection, statement);
+}
+
+int BindStrings(PackageState* state, MyConnection& connection, MyStatement& statement,
+                std::span<const std::string_view> strings) {
+  BindTarget target{&statement, statement.connection, nullptr, nullptr};
+  if (int status = ConvertBindStrings(state, statement.binds, target, strings)) {
+    statement.withValues = false;  // the entries may hold part of the failed values
+    return status;
   }
-  statement.substitute = expected != 0;
+  return MatchPlacemarkers(state, connection, statement);
+}
+
+int ExecutePrepared(PackageState* state, MyConnection& connection, MyStatement& statement, bool* laterFailed) {
+  if (int status = StartStatement(state, connection, &statement)) return status;
+  // The text may have been prepared on another connection since.
+  if (int status = PrepareOnServer(state, connection, statement)) return status;
+  MYSQL_STMT* prepared = statement.prepared.get();
+  const std::uint64_t size = MakeParameters(statement);
+  std::uint64_t limit = 0;
+  if (int status = ServerPacketLimit(state, connection, limit)) return status;
+  if (size > limit) {
+    // Sent, it would cost the connection: the server closes one whose packet
+    // is too large.
+    TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, __LINE__, static_cast<void*>(&statement),
+                  static_cast<void*>(connection.handle.get()));
+    SetSQLCA(state, -1, "54000",
+             FormatText("the statement with its bind values takes %llu bytes, more than the server's "
+                        "max_allowed_packet of %llu bytes",
+                        static_cast<unsigned long long>(size), static_cast<unsigned long long>(limit)),
+             statement.sql.view(), ER_NET_PACKET_TOO_LARGE);
+    return -1;
+  }
+  ParameterSet& set = statement.parameters;
+  if (!set.bound || set.boundTo != prepared) {
+    mysql_stmt_bind_param(prepared, set.params.data());
+    set.bound = true;
+    set.boundTo = prepared;
+  }
+  TraceInternal(state, "ExecutePrepared", "%p,%d,%llu", static_cast<void*>(&statement), statement.binds.count,
+                static_cast<unsigned long long>(size));
+  if (mysql_stmt_execute(prepared) != 0) return StatementFailed(state, connection, &statement, prepared);
+  if (mysql_stmt_field_count(prepared) == 0) {
+    statement.HoldResult(nullptr);
+    const my_ulonglong rows = mysql_stmt_affected_rows(prepared);
+    statement.changedRows = rows == static_cast<my_ulonglong>(-1) ? 0 : rows;
+  } else {
+    MYSQL_RES* columns = mysql_stmt_result_metadata(prepared);
+    if (mysql_stmt_store_result(prepared) != 0) {
+      mysql_free_result(columns);
+      return StatementFailed(state, connection, &statement, prepared);
+    }
+    statement.HoldResult(columns);
+    statement.changedRows = 0;
+    HoldPreparedRows(prepared, statement);
+    mysql_stmt_free_result(prepared);
+  }
+  if (DropOtherResults(state, connection, statement) == 0) return 0;
+  if (!laterFailed) return -1;
+  *laterFailed = true;
   return 0;
 }
 
-int ComposeText(PackageState* state, MYSQL* handle, MyStatement& statement, std::string_view* out) {
-  if (!statement.substitute) {
-    *out = statement.sql.view();
-    return 0;
-  }
-  // The mode may have changed since the values were bound (on another
-  // connection, or by a statement in between).
-  UpdatePlacemarkers(statement, handle);
-  const std::vector<std::size_t>& at = statement.placemarkers;
-  if (at.size() != static_cast<std::size_t>(statement.binds.count))
-    return SetIntError(state, kMySource, __LINE__, errors::kBindVariableCount, statement.binds.count,
-                       static_cast<int>(at.size()));
-  const std::string_view text = statement.sql.view();
-  std::string& composed = statement.composed;
-  composed.clear();
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < at.size(); ++i) {
-    composed.append(text.substr(from, at[i] - from));
-    if (!composed.empty() && JoinsLiteral(composed.back())) composed.push_back(' ');
-    const std::vector<BindEntry>& entries = statement.binds.entries;
-    if (int status = AppendLiteral(state, handle, composed, i < entries.size() ? &entries[i] : nullptr)) return status;
-    from = at[i] + 1;
-    if (from < text.size() && JoinsLiteral(text[from])) composed.push_back(' ');
-  }
-  composed.append(text.substr(from));
-  *out = composed;
-  return 0;
+void ClosePrepared(PackageState* state, MyStatement& statement) {
+  if (!statement.prepared) return;
+  // Closing sends a command on the connection, which must be free for it.
+  if (statement.preparedOn) FreeConnection(state, const_cast<MyConnection&>(*statement.preparedOn));
+  statement.prepared.reset();
+  statement.preparedOn = nullptr;
+  statement.preparedText.clear();
 }
 
-void ReleaseComposed(MyStatement& statement) noexcept {
-  if (statement.composed.capacity() > kKeptComposedCapacity) std::string().swap(statement.composed);
+void ForgetPreparedOn(PackageState* state, const MyConnection& connection) noexcept {
+  DbEnvironment* env = Data(state).environment.get();
+  if (!env) return;
+  auto forget = [&](DbStatement* record) {
+    auto* statement = static_cast<MyStatement*>(record);
+    if (!statement || statement->preparedOn != &connection) return;
+    statement->prepared.reset();
+    statement->preparedOn = nullptr;
+    statement->preparedText.clear();
+  };
+  for (unsigned bucket = 0; bucket < kStatementBuckets; ++bucket)
+    for (RegistryNode* node = RegistryFirst(bucket, env->statements); node; node = RegistryNext(node))
+      forget(static_cast<DbStatement*>(node));
+  ForEachConnection(*env, [&](DbConnection& other) { forget(other.defaultStatement.get()); });
 }

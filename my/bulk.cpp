@@ -27,6 +27,7 @@ namespace {
 
 constexpr std::size_t kBatchBytes = std::size_t{4} << 20;  // of one multi-row statement, at most
 constexpr const char* kDataName = "dabrel-rows";           // the name the package's LOAD DATA gives its data
+constexpr std::size_t kMostParameters = 65535;             // of one prepared statement
 
 bool IsNameByte(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
@@ -229,6 +230,57 @@ bool ReadFacts(MYSQL* handle, const InsertShape& shape, std::size_t values, Tabl
   return true;
 }
 
+// The values of the rows of one multi-row statement, copied from each row's
+// conversion, and the parameters that send them.
+class RowBatch {
+ public:
+  void Clear() noexcept {
+    values_.clear();
+    offsets_.clear();
+    bytes_.clear();
+    rows_ = size_ = 0;
+  }
+  std::size_t rows() const noexcept { return rows_; }
+  std::size_t bytes() const noexcept { return size_; }
+  // About the bytes a row of these values adds to the statement's packet.
+  std::size_t SizeOf(const BindSet& binds) const noexcept {
+    std::size_t size = 0;
+    for (int j = 0; j < binds.count; ++j) {
+      const BindEntry& entry = binds.entries[static_cast<std::size_t>(j)];
+      size += 3 + (entry.kind == BindKind::kNull ? 0 : entry.length + 9);
+    }
+    return size;
+  }
+  // Takes a copy of a row's values. Throws std::bad_alloc.
+  void Append(const BindSet& binds) {
+    size_ += SizeOf(binds);
+    for (int j = 0; j < binds.count; ++j) {
+      const BindEntry& entry = binds.entries[static_cast<std::size_t>(j)];
+      values_.push_back(
+          {entry.kind, entry.code, nullptr, static_cast<unsigned long>(entry.length), entry.integer, entry.real});
+      offsets_.push_back(bytes_.size());
+      bytes_.append(entry.buffer.get(), entry.length);
+    }
+    ++rows_;
+  }
+  // The parameters of every value taken, good until the next Append or Clear.
+  std::vector<MYSQL_BIND>& Params() {
+    params_.resize(values_.size());
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      values_[i].bytes = bytes_.data() + offsets_[i];
+      MakeParameter(values_[i], params_[i]);
+    }
+    return params_;
+  }
+
+ private:
+  std::vector<ParameterValue> values_;
+  std::vector<std::size_t> offsets_;  // of each value's bytes
+  std::string bytes_;
+  std::vector<MYSQL_BIND> params_;
+  std::size_t rows_ = 0, size_ = 0;
+};
+
 // The errors after which the transaction is gone: nothing can be run again in it.
 bool EndsTransaction(unsigned error) { return error == 1213 || error == 2006 || error == 2013 || error == 4031; }
 
@@ -242,11 +294,16 @@ class Load : public RowsLoad {
         handle_(connection.handle.get()) {}
 
   void Plan() {
-    const std::optional<InsertShape> shape = ShapeOf(statement_.sql.view(), statement_.placemarkers);
+    // The text's placemarkers where every way of reading it finds them alike.
+    if (statement_.placemarkerCount < 0) return;
+    std::vector<std::size_t> placemarkers;
+    FindPlacemarkers(statement_.sql.view(), BelievedRules(handle_), placemarkers);
+    const std::optional<InsertShape> shape = ShapeOf(statement_.sql.view(), placemarkers);
     if (!shape) return;
     shape_ = *shape;
+    perRow_ = placemarkers.size();
     TableFacts facts;
-    if (!ReadFacts(handle_, shape_, statement_.placemarkers.size(), facts)) return;
+    if (!ReadFacts(handle_, shape_, placemarkers.size(), facts)) return;
     multiRow_ = facts.transactional;
     load_ = facts.transactional && shape_.plain;
     facts_ = std::move(facts);
@@ -270,7 +327,7 @@ class Load : public RowsLoad {
   int Convert(std::uint64_t r) {
     std::span<const std::string_view> strings;
     if (int status = rows_.Row(state_, r, strings)) return status;
-    return BindStrings(state_, handle_, statement_, strings);
+    return BindStrings(state_, connection_, statement_, strings);
   }
 
   bool Carries() const {
@@ -354,32 +411,27 @@ class Load : public RowsLoad {
     return converted;
   }
 
-  // One multi-row statement of the rows from r on, as many as fit. 0, or the
-  // failure's status with its row in *failed.
+  // One multi-row statement of the rows from r on, as many as fit: the text
+  // with its list of values repeated, prepared on the server once for each
+  // number of rows, the rows' values its parameters. 0, or the failure's
+  // status with its row in *failed.
   int MultiRow(std::uint64_t& r, std::uint64_t* failed) {
-    const std::string_view text = statement_.sql.view();
-    const std::string_view prefix = text.substr(0, shape_.tupleStart);
-    const std::size_t suffix = text.size() - shape_.tupleEnd;
-    std::string& batch = batch_;
-    batch.assign(prefix);
     const std::uint64_t first = r;
-    const std::size_t limit = std::min(kBatchBytes, MaxPacket() / 2);
+    const std::size_t limit = std::min<std::size_t>(kBatchBytes, MaxPacket() / 2);
+    batch_.Clear();
     int stopped = 0;
     for (; r <= rows_.rows(); ++r) {
       if ((stopped = Convert(r)) != 0) break;
-      std::string_view composed;
-      if ((stopped = ComposeText(state_, handle_, statement_, &composed)) != 0) break;
-      const std::string_view tuple = composed.substr(prefix.size(), composed.size() - prefix.size() - suffix);
-      if (r > first && batch.size() + tuple.size() + 1 > limit) break;
-      if (r > first) batch.push_back(',');
-      batch.append(tuple);
+      const std::size_t bytes = batch_.SizeOf(statement_.binds);
+      if (r > first && (batch_.bytes() + bytes > limit || (batch_.rows() + 1) * perRow_ > kMostParameters)) break;
+      batch_.Append(statement_.binds);
     }
     if (r == first) {
       *failed = r;
       return stopped;
     }
-    if (SendText(state_, connection_, &statement_, batch) != 0) {
-      const unsigned error = mysql_errno(handle_);
+    unsigned error = 0;
+    if (RunBatch(&error) != 0) {
       if (EndsTransaction(error)) {
         *failed = first;
         return -1;
@@ -392,9 +444,44 @@ class Load : public RowsLoad {
       if (stopped) *failed = r;
       return stopped;
     }
-    changed_ += mysql_affected_rows(handle_);
+    changed_ += batchChanged_;
     if (stopped) *failed = r;
     return stopped;
+  }
+
+  // Runs the batch's rows as one statement. 0, or -1 after StatementFailed
+  // with the server's error number in *error.
+  int RunBatch(unsigned* error) {
+    if (int status = StartStatement(state_, connection_, &statement_)) {
+      *error = 0;
+      return status;
+    }
+    const std::size_t rows = batch_.rows();
+    if (!batchStatement_ || batchRows_ != rows) {
+      const std::string_view text = statement_.sql.view();
+      const std::string_view tuple = text.substr(shape_.tupleStart, shape_.tupleEnd - shape_.tupleStart);
+      std::string multi(text.substr(0, shape_.tupleStart));
+      for (std::size_t k = 0; k < rows; ++k) multi.append(k ? "," : "").append(tuple);
+      multi.append(text.substr(shape_.tupleEnd));
+      batchStatement_.reset(mysql_stmt_init(handle_));
+      if (!batchStatement_) throw std::bad_alloc();
+      batchRows_ = 0;
+      TraceInternal(state_, "PrepareRows", "%p,%llu", static_cast<void*>(&statement_),
+                    static_cast<unsigned long long>(rows));
+      if (mysql_stmt_prepare(batchStatement_.get(), multi.data(), multi.size()) != 0) {
+        *error = mysql_stmt_errno(batchStatement_.get());
+        return StatementFailed(state_, connection_, &statement_, batchStatement_.get());
+      }
+      batchRows_ = rows;
+    }
+    MYSQL_STMT* prepared = batchStatement_.get();
+    mysql_stmt_bind_param(prepared, batch_.Params().data());
+    if (mysql_stmt_execute(prepared) != 0) {
+      *error = mysql_stmt_errno(prepared);
+      return StatementFailed(state_, connection_, &statement_, prepared);
+    }
+    batchChanged_ = mysql_stmt_affected_rows(prepared);
+    return 0;
   }
 
   // The statement for row r alone; r moves past it.
@@ -411,17 +498,10 @@ class Load : public RowsLoad {
     return 0;
   }
 
-  std::size_t MaxPacket() {
-    if (connection_.maxPacket == 0) {
-      static constexpr std::string_view kQuery = "select @@max_allowed_packet";
-      connection_.maxPacket = std::size_t{1} << 20;  // the server's least
-      if (mysql_real_query(handle_, kQuery.data(), kQuery.size()) == 0) {
-        StoredResult result(mysql_store_result(handle_));
-        MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr;
-        if (row && row[0]) connection_.maxPacket = std::strtoull(row[0], nullptr, 10);
-      }
-    }
-    return connection_.maxPacket;
+  std::uint64_t MaxPacket() {
+    std::uint64_t limit = std::uint64_t{1} << 20;  // the server's least, should it not say
+    ServerPacketLimit(state_, connection_, limit);
+    return limit;
   }
 
   PackageState* state_;
@@ -433,7 +513,11 @@ class Load : public RowsLoad {
   bool load_ = false;
   bool multiRow_ = false;
   std::string data_;
-  std::string batch_;
+  RowBatch batch_;
+  std::size_t perRow_ = 0;  // the placemarkers of a row
+  ServerStatement batchStatement_;
+  std::size_t batchRows_ = 0;  // the rows batchStatement_ takes
+  std::uint64_t batchChanged_ = 0;
 };
 
 }  // namespace
@@ -447,8 +531,10 @@ APIRET RunRows(const SqlCall& call, MyStatement& statement, MyConnection& connec
     return call.Number(SetIntError(state, kMySource, __LINE__, errors::kNamedBindValues));
   if (int status = rows.Open(state)) return call.Number(status);
   MYSQL* handle = connection.handle.get();
-  FreeConnection(state, connection);
-  const std::size_t expected = PlacemarkerCount(statement, handle);
+  // The server's autocommit as AUTOCOMMIT says, before the load looks at it.
+  if (int status = StartStatement(state, connection, &statement)) return call.Number(status);
+  std::size_t expected = 0;
+  if (int status = PlacemarkerCount(state, connection, statement, &expected)) return call.Number(status);
   if (rows.columns() != expected)
     return call.Number(SetIntError(state, kMySource, __LINE__, errors::kBindVariableCount,
                                    static_cast<int>(rows.columns()), static_cast<int>(expected)));

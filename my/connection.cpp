@@ -79,6 +79,8 @@ void PrepareHandle(PackageState* state, MyConnection& connection) {
   MYSQL* handle = connection.handle.get();
   my_bool localFiles = 1;
   mysql_options(handle, MYSQL_OPT_LOCAL_INFILE, &localFiles);
+  unsigned long packet = kClientPacketLimit;
+  mysql_options(handle, MYSQL_OPT_MAX_ALLOWED_PACKET, &packet);
   InstallLocalInfileHandler(handle, connection.infile, &BackendSetting(state, kLocalInfile));
 }
 
@@ -418,6 +420,11 @@ bool IsServerWarning(const char* message) noexcept {
 
 int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> statement) noexcept {
   TraceInternal(state, "ReleaseStatement", "%p", static_cast<void*>(statement.get()));
+  try {
+    ClosePrepared(state, *static_cast<MyStatement*>(statement.get()));
+  } catch (...) {
+    // no room for the rows of a cursor on its connection: the server statement goes with the record
+  }
   return 0;  // the result and the saved text go with the record
 }
 
@@ -429,6 +436,7 @@ int ReleaseConnection(PackageState* state, DbConnection& connection) noexcept {
   } catch (...) {
     My(&connection)->streaming->StopStreaming();  // no room for them: the cursor ends
   }
+  ForgetPreparedOn(state, *My(&connection));
   return ReleaseRegisteredConnection(state, connection);  // closes the client connection; no COMMIT is sent
 }
 

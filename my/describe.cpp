@@ -62,8 +62,8 @@ APIRET APIENTRY MyDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
       MYSQL* handle = connection->handle.get();
       // A statement runs with the values it was last opened with; one never
       // given values must have no placemarkers.
-      if (!statement->substitute)
-        if (int status = BindStatement(state, handle, *statement, 0, nullptr)) return call.Number(status);
+      if (!statement->withValues)
+        if (int status = BindStatement(state, *connection, *statement, 0, nullptr)) return call.Number(status);
       if (int status = ExecuteStatement(state, *connection, *statement)) return call.Number(status);
       if (!statement->result) return call.Error(errors::kNotQuery, statement->name.c_str());
     }

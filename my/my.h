@@ -11,6 +11,7 @@
 
 #include <mysql.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,10 +77,16 @@ void InstallLocalInfileHandler(MYSQL* handle, LocalInfile& infile, const int* en
 // its literal read as the server reads it; none for any other text.
 std::optional<std::string> LocalInfileName(std::string_view text, bool backslashEscapes);
 
+// The client's own limit on a packet: the server's max_allowed_packet is the
+// one that counts.
+inline constexpr unsigned long kClientPacketLimit = 1UL << 30;
+
 // A client connection; mysql_close releases it, also when connecting failed.
 using ClientHandle = Owned<MYSQL, mysql_close>;
 // A result stored on the client with mysql_store_result.
 using StoredResult = Owned<MYSQL_RES, mysql_free_result>;
+// A statement prepared on the server; mysql_stmt_close releases it.
+using ServerStatement = Owned<MYSQL_STMT, mysql_stmt_close>;
 
 struct MyStatement;
 
@@ -96,13 +103,13 @@ struct MyConnection : DbConnection {
   LocalInfile infile;                // answers the server's requests for local files
   MyStatement* streaming = nullptr;  // the statement whose result still has rows waiting on this connection
   bool waitsForReader = false;       // the server waits long for a cursor's reader (net_write_timeout)
-  std::size_t maxPacket = 0;         // the server's max_allowed_packet; 0 until a load asks for it
   // The server's autocommit as the package last set it; -1 before it did.
   int serverAutocommit = -1;
   // Whether a transaction was open before the statement being sent, as the
   // server's status said after the one before.
   bool inTransaction = false;
-  bool lost = false;  // the connection is gone, and any transaction with it
+  bool lost = false;              // the connection is gone, and any transaction with it
+  std::uint64_t packetLimit = 0;  // the server's max_allowed_packet; 0 until read
   // Set when the server ended the open transaction by itself; every
   // statement is refused until ROLLBACK.
   std::optional<EndedTransaction> ended;
@@ -136,6 +143,31 @@ struct StreamFailure {
   std::string sqlstate, message;
 };
 
+// A value as a parameter of a statement prepared on the server: where it
+// stays while the statement runs.
+struct ParameterValue {
+  BindKind kind = BindKind::kNull;
+  int code = -1;  // its datatype's, which says which blob type it is
+  const char* bytes = nullptr;
+  unsigned long length = 0;
+  std::int64_t integer = 0;
+  double real = 0;
+  std::int32_t narrow = 0;  // an integer that fits 32 bits goes as one
+};
+// Sets param for the value: its type, as the value's literal would be (an
+// integer, a decimal with every digit given, a double when it has an
+// exponent, text, bytes), and its place. The bytes it adds to the packet
+// that runs the statement.
+std::uint64_t MakeParameter(ParameterValue& value, MYSQL_BIND& param);
+
+// A statement's parameters, kept from run to run.
+struct ParameterSet {
+  std::vector<ParameterValue> values;
+  std::vector<MYSQL_BIND> params;
+  bool bound = false;  // params are bound to boundTo as they stand
+  const MYSQL_STMT* boundTo = nullptr;
+};
+
 struct MyStatement : DbStatement {
   ~MyStatement() override { StopStreaming(); }
 
@@ -145,14 +177,17 @@ struct MyStatement : DbStatement {
   std::uint64_t resultNumber = 0;     // counts the results held, so each has its own number
   std::uint64_t changedRows = 0;      // rows the last execution changed, when it had no result columns
 
-  // Bind values: the converted entries, the placemarkers of the saved text
-  // (found once for each SQL mode that decides how it reads) and the text the
-  // server gets with the values in their places.
+  // Bind values: the converted entries, sent as the parameters of the text
+  // prepared on the server (on the connection preparedOn names), never
+  // written into the text.
   BindSet binds;
-  std::vector<std::size_t> placemarkers;  // offsets of the ? placemarkers in the saved text
-  int placemarkersFor = -1;               // 1: found with backslash escapes, 0: without, -1: not yet
-  bool substitute = false;                // the text is sent with the bind values in its placemarkers
-  std::string composed;
+  bool withValues = false;  // the text runs prepared, with the values of the last successful bind
+  ServerStatement prepared;
+  ParameterSet parameters;
+  const MyConnection* preparedOn = nullptr;
+  std::string preparedText;  // the text the server statement was prepared from
+  int placemarkerCount =
+      -1;  // the text's placemarkers, when every way of reading it agrees; -1 not yet, -2 they differ
   std::uint64_t definedFor = 0;  // the result whose columns the column table holds, upper-cased
 
   // A result that SQLOPEN streams: its rows come from held, then from the
@@ -227,6 +262,9 @@ int StartStatement(PackageState* state, MyConnection& connection, const MyStatem
 // statement) and whether it ended the transaction that was open. Returns -1.
 int StatementFailed(PackageState* state, MyConnection& connection, const MyStatement* statement,
                     int line = __builtin_LINE());
+// The same for a failure of a statement prepared on the connection's server.
+int StatementFailed(PackageState* state, MyConnection& connection, const MyStatement* statement, MYSQL_STMT* prepared,
+                    int line = __builtin_LINE());
 // COMMIT or ROLLBACK on the connection: 0, -1 after a database error, 1 after
 // a warning. COMMIT fails while the server's end of the transaction stands,
 // and with SQLSTATE 08007 when the connection is lost during it; ROLLBACK
@@ -243,35 +281,88 @@ MyStatement& DefaultStatement(PackageState* state, MyConnection& connection);
 // Saves a new text into the statement (SQLCA.SQLTEXT too), which starts
 // without bind values. Throws std::bad_alloc.
 void SaveText(PackageState* state, MyStatement& statement, std::string_view text);
-// Converts the call's bind values for the statement and checks their count
-// against the placemarkers of its text; the statement is then sent with the
-// values in their places. 0, or a negative status after an internal error.
-int BindStatement(PackageState* state, MYSQL* handle, MyStatement& statement, ULONG count, const RXSTRING* args);
+// Converts the call's bind values for the statement on the connection. With
+// values, the text is prepared on the server (again only when its text or
+// connection changed), whose count of placemarkers they must match; without,
+// the text must have none. The statement then runs prepared with the values
+// as its parameters, or as text. 0, -1 after the server refused the text, or
+// a negative status after an internal error.
+int BindStatement(PackageState* state, MyConnection& connection, MyStatement& statement, ULONG count,
+                  const RXSTRING* args);
 // BindStatement of strings that a call's arguments would give after their
 // stems were read (a row of a ROWS load).
-int BindStrings(PackageState* state, MYSQL* handle, MyStatement& statement, std::span<const std::string_view> strings);
-// The number of ? placemarkers of the statement's text, as the handle's SQL mode reads it.
-std::size_t PlacemarkerCount(MyStatement& statement, MYSQL* handle);
+int BindStrings(PackageState* state, MyConnection& connection, MyStatement& statement,
+                std::span<const std::string_view> strings);
+// The number of ? placemarkers the server finds in the statement's text
+// (read here when every way of reading it agrees, else asked of the server).
+// 0 with *count set, or a negative status.
+int PlacemarkerCount(PackageState* state, MyConnection& connection, MyStatement& statement, std::size_t* count);
 // SQLEXECUTE(name, 'ROWS', types., column stems...) on the connection: the
 // statement run for each row of the stems, by LOAD DATA where it can.
 APIRET RunRows(const SqlCall& call, MyStatement& statement, MyConnection& connection);
-// The text to send for the statement on the handle: its saved text, or the
-// text composed from it with the bind values as literals for the handle's
-// character set and SQL mode. *out stays good until the statement changes.
-// 0, or a negative status after an internal error.
-int ComposeText(PackageState* state, MYSQL* handle, MyStatement& statement, std::string_view* out);
+// Runs the prepared statement with its values (BindStatement) and holds its
+// first result's rows, as ExecuteStatement does for a text. 0, -1 after the
+// status stem got the server's refusal or a statement too large for the
+// server's max_allowed_packet; laterFailed as for FinishResults.
+int ExecutePrepared(PackageState* state, MyConnection& connection, MyStatement& statement, bool* laterFailed);
+// The server's max_allowed_packet, read once for each connection. 0, or -1
+// after StatementFailed.
+int ServerPacketLimit(PackageState* state, MyConnection& connection, std::uint64_t& out);
+// Closes the statement's server statement, if it has one (after freeing the
+// connection it was prepared on). Throws std::bad_alloc.
+void ClosePrepared(PackageState* state, MyStatement& statement);
+// Closes the server statements prepared on the connection, whichever
+// statement holds them, before the connection goes.
+void ForgetPreparedOn(PackageState* state, const MyConnection& connection) noexcept;
 // False when the handle's SQL mode (as the server last reported it) has
 // NO_BACKSLASH_ESCAPES.
 inline bool BackslashEscapes(MYSQL* handle) {
   return (handle->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
 }
-// Gives back the room of a very large composed text.
-void ReleaseComposed(MyStatement& statement) noexcept;
-// Offsets of the ? placemarkers in an SQL text: not inside a quoted string, a
-// backquoted name or a comment. Backslashes escape inside strings unless
-// backslashEscapes is false (the NO_BACKSLASH_ESCAPES SQL mode). The code
-// inside /*! ... */ comments runs, so its placemarkers count.
-void FindPlacemarkers(std::string_view text, bool backslashEscapes, std::vector<std::size_t>& out);
+
+// A character set in which a character of two bytes may end in an ASCII
+// byte: the ranges of its first and of its second bytes.
+struct MultibyteSet {
+  struct Range {
+    unsigned char low, high;  // high 0: no range
+  };
+  const char* name;
+  Range leads[2], trails[2];
+};
+// The set of that name (as the server names it), or none for a set whose
+// characters end in no ASCII byte.
+const MultibyteSet* MultibyteSetNamed(std::string_view name) noexcept;
+std::span<const MultibyteSet> MultibyteSets() noexcept;
+// How the server reads a text: its client character set (none: bytes read
+// as in utf8 or a single-byte set), whether backslashes escape in strings,
+// whether double quotes enclose names, and its version, against which a
+// /*!NNNNN ... */ comment's code runs or is skipped.
+struct LexRules {
+  const MultibyteSet* charset = nullptr;
+  bool backslashEscapes = true;
+  bool ansiQuotes = false;
+  unsigned long serverVersion = ~0UL;
+};
+// The rules as the client library knows the session (the character set and
+// NO_BACKSLASH_ESCAPES as the server last reported them; ANSI_QUOTES, which
+// it never reports, off).
+LexRules BelievedRules(MYSQL* handle) noexcept;
+// Offsets of the ? placemarkers in an SQL text, as the rules read it: not
+// inside a quoted string, a quoted name or a comment; inside a /*! ... */
+// comment that runs, they count.
+void FindPlacemarkers(std::string_view text, const LexRules& rules, std::vector<std::size_t>& out);
+// A string literal that the rules read back as value. Its bytes are the
+// value's but for doubled quotes and (when backslashes escape) doubled
+// backslashes; without a backslash in the value (StringNeedsRules false)
+// every set of rules reads it alike.
+std::string StringLiteral(std::string_view value, const LexRules& rules);
+bool StringNeedsRules(std::string_view value) noexcept;
+// A backquoted name that the rules read back as value, or none when the
+// rules' character set cannot end a name with its last byte. Without a byte
+// above 127 before a backquote or at the end (NameNeedsRules false) every
+// set of rules reads it alike.
+std::optional<std::string> QuotedName(std::string_view value, const LexRules& rules);
+bool NameNeedsRules(std::string_view value) noexcept;
 
 // Sends text on the connection; 0 or -1 after StatementFailed with the statement.
 int SendText(PackageState* state, MyConnection& connection, const MyStatement* statement, std::string_view text);

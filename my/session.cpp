@@ -105,21 +105,40 @@ int StartStatement(PackageState* state, MyConnection& connection, const MyStatem
   return 0;
 }
 
-int StatementFailed(PackageState* state, MyConnection& connection, const MyStatement* statement, int line) {
-  MYSQL* handle = connection.handle.get();
-  SetDbError(state, handle, statement, line);
-  const unsigned code = mysql_errno(handle);
+namespace {
+
+// What StatementFailed does once the failure is in the status stem: notes
+// whether it ended the transaction that was open. -1.
+int NoteFailure(MyConnection& connection, unsigned code, const char* message) {
   const bool lost = ConnectionLost(code);
   const bool wasOpen = connection.inTransaction;
   if (lost) connection.lost = true;
   if (!wasOpen) return -1;
   const Outcome outcome = lost ? Outcome::kRolledBack : OutcomeOf(code);
   if (outcome == Outcome::kKept) return -1;
-  EndedTransaction ended{mysql_error(handle), code, lost};
-  if (outcome == Outcome::kAsk && TransactionStillOpen(handle)) return -1;
+  EndedTransaction ended{message ? message : "", code, lost};
+  if (outcome == Outcome::kAsk && TransactionStillOpen(connection.handle.get())) return -1;
   connection.ended = std::move(ended);
   connection.inTransaction = false;
   return -1;
+}
+
+}  // namespace
+
+int StatementFailed(PackageState* state, MyConnection& connection, const MyStatement* statement, int line) {
+  MYSQL* handle = connection.handle.get();
+  SetDbError(state, handle, statement, line);
+  return NoteFailure(connection, mysql_errno(handle), mysql_error(handle));
+}
+
+int StatementFailed(PackageState* state, MyConnection& connection, const MyStatement* statement, MYSQL_STMT* prepared,
+                    int line) {
+  TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, line, static_cast<const void*>(statement),
+                static_cast<void*>(connection.handle.get()));
+  const char* message = mysql_stmt_error(prepared);
+  SetSQLCA(state, -1, mysql_stmt_sqlstate(prepared), message ? message : "",
+           statement ? statement->sql.view() : std::string_view(), static_cast<long>(mysql_stmt_errno(prepared)));
+  return NoteFailure(connection, mysql_stmt_errno(prepared), message);
 }
 
 int EndTransaction(PackageState* state, DbConnection& record, bool commit) {

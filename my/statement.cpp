@@ -12,9 +12,9 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
   MyStatement* statement = nullptr;
   MyConnection* connection = nullptr;  // the statement runs on the current connection
   if (int status = call.RunStart(statement, connection)) return call.Number(status);
-  MYSQL* handle = connection->handle.get();
   if (!open && IsRowsForm(call.argc - 1, call.argv + 1)) return RunRows(call, *statement, *connection);
-  if (int status = BindStatement(state, handle, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
+  if (int status = BindStatement(state, *connection, *statement, call.argc - 1, call.argv + 1))
+    return call.Number(status);
   bool laterFailed = false;
   const bool stream = open && StreamsRows(statement->sql.view());
   if (int status = ExecuteStatement(state, *connection, *statement, &laterFailed, stream)) return call.Number(status);
@@ -100,6 +100,7 @@ int FinishResults(PackageState* state, MyConnection& connection, const MyStateme
 
 int ExecuteStatement(PackageState* state, MyConnection& connection, MyStatement& statement, bool* laterFailed,
                      bool stream) {
+  if (statement.withValues) return ExecutePrepared(state, connection, statement, laterFailed);
   if (int status = StartStatement(state, connection, &statement)) return status;
   MYSQL* handle = connection.handle.get();
   if (stream && !connection.waitsForReader) {
@@ -108,8 +109,7 @@ int ExecuteStatement(PackageState* state, MyConnection& connection, MyStatement&
     if (int status = SendText(state, connection, &statement, "SET SESSION net_write_timeout = 86400")) return status;
     connection.waitsForReader = true;
   }
-  std::string_view text;
-  if (int status = ComposeText(state, handle, statement, &text)) return status;
+  const std::string_view text = statement.sql.view();
   int sent = 0;
   {
     // The one file the script's own LOAD DATA LOCAL names may go to the server.
@@ -119,7 +119,6 @@ int ExecuteStatement(PackageState* state, MyConnection& connection, MyStatement&
         grant.emplace(connection.infile, std::move(*file));
     sent = SendText(state, connection, &statement, text);
   }
-  ReleaseComposed(statement);
   if (sent != 0) return sent;
   statement.HoldResult(stream ? mysql_use_result(handle) : mysql_store_result(handle));
   if (!statement.result && ResultLost(handle)) return StatementFailed(state, connection, &statement);
@@ -171,10 +170,9 @@ APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     MyStatement* statement = &DefaultStatement(state, *connection);
     std::string_view text = call.CommandText();
     SaveText(state, *statement, text);
-    MYSQL* handle = connection->handle.get();
     // Without bind values the text goes as it is, as it does in the SQLite build.
     if (call.argc > 2)
-      if (int status = BindStatement(state, handle, *statement, call.argc - 2, call.argv + 2))
+      if (int status = BindStatement(state, *connection, *statement, call.argc - 2, call.argv + 2))
         return call.Number(status);
     bool laterFailed = false;  // rows of the first result are delivered all the same
     if (int status = ExecuteStatement(state, *connection, *statement, &laterFailed)) return call.Number(status);
@@ -185,9 +183,14 @@ APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     }
     ReadColumns(state, *statement);
     ComposeRowNames(*statement, stem);
+    const auto limit = static_cast<std::uint64_t>(call.data().rowLimit);
+    // The rows of a statement run with values are held on the client.
     const long long rows =
-        DeliverRowsAndCount(state, statement, statement->names, static_cast<std::uint64_t>(call.data().rowLimit),
-                            [&](std::uint64_t n) { return FetchRow(state, *statement, n); });
+        statement->streamed
+            ? DeliverRowsAndCount(state, statement, statement->names, limit,
+                                  [&](std::uint64_t n) { return FetchStreamedRow(state, *statement, n); })
+            : DeliverRowsAndCount(state, statement, statement->names, limit,
+                                  [&](std::uint64_t n) { return FetchRow(state, *statement, n); });
     if (rows < 0) return call.Number(static_cast<long>(rows));
     statement->DropResult();
     SetRowCount(state, static_cast<std::uint64_t>(rows));

@@ -22,8 +22,8 @@ forms = 'INTEGER 9= INTEGER 9 binary|int -9223372036854775808= BIGINT -922337203
   '|INTEGER 18446744073709551616= VARCHAR 18446744073709551616 utf8mb4|REAL 1.5= DECIMAL 1.5 binary' ||,
   '|DOUBLE 1e3= REAL 1000 binary|FLOAT -.5E-2= REAL -0.005 binary|DECIMAL 5.= DECIMAL 5 binary' ||,
   '|DECIMAL 123456789012345678901234567890.5= DECIMAL 123456789012345678901234567890.5 binary' ||,
-  '|DECIMAL abc= VARCHAR abc utf8mb4|DOUBLE 1e= VARCHAR 1e utf8mb4|BLOB ab= VARCHAR ab binary' ||,
-  '|TINYBLOB ab= VARCHAR ab binary|MEDIUMBLOB 7= VARCHAR 7 binary|LONGBLOB ab= VARCHAR ab binary' ||,
+  '|DECIMAL abc= VARCHAR abc utf8mb4|DOUBLE 1e= VARCHAR 1e utf8mb4|BLOB ab= BLOB ab binary' ||,
+  '|TINYBLOB ab= TINYBLOB ab binary|MEDIUMBLOB 7= MEDIUMBLOB 7 binary|LONGBLOB ab= LONGBLOB ab binary' ||,
   '|TEXT ab= VARCHAR ab utf8mb4|VARCHAR 5= VARCHAR 5 utf8mb4|CHAR 5= VARCHAR 5 utf8mb4' ||,
   '|DATE 2024-01-02= VARCHAR 2024-01-02 utf8mb4|TIME 10:11:12= VARCHAR 10:11:12 utf8mb4' ||,
   '|DATETIME 2024-01-02= VARCHAR 2024-01-02 utf8mb4|TIMESTAMP 1= VARCHAR 1 utf8mb4'
@@ -88,13 +88,17 @@ text = "select '?' as a, ""?"" as b, 1 as `c?`, ? as d /* ? */ # ?" || '0a'x || 
   ", 'it\'s ?' as e, ? as f, /*! ? */ as g"
 call check 'seeming placemarkers', SQLCOMMAND('r', text, 'INT', 1, 'INT', 2, 'INT', 3) r.a.1 r.b.1 r.d.1 r.e.1 r.f.1 r.g.1,,
   "0 ? ? 1 it's ? 2 3"
-call check 'a value stays one token', SQLCOMMAND('r', 'select 1 as a5, 2 as a, ?as b, -?as c, 3-?as d', 'INT', 5,,
+/* The server reads the placemarkers itself: a value is a token of its own,
+   and what the server takes for no placemarker (a ? run into a word) it
+   refuses. */
+call check 'a value stays one token', SQLCOMMAND('r', 'select 1 as a5, 2 as a, ? as b, -? as c, 3-? as d', 'INT', 5,,
   'INT', -4, 'INT', -1) r.a.1 r.b.1 r.c.1 r.d.1, '0 2 5 4 4'
+call check 'run into a word', SQLCOMMAND('r', 'select ?as b', 'INT', 5) SQLCA.NATIVECODE, '-1 1064'
 call check 'never another name', SQLCOMMAND('r', 'select a? as v from (select 1 as a, 2 as a5) x', 'INT', 5),
   SQLCA.NATIVECODE, '-1 1064'
 call check 'backquoted name kept', SQLCOMMAND('r', 'select 1 as `c?`, ? as `?`', 'INT', 7), 0
-call check 'too few then', SQLCOMMAND('r', "select 'a\' as s, ? as v", 'INT', 1) SQLCA.INTERRM,,
-  '-61 DABREL-61: 1 bind variables passed. 0 expected.'
+call check 'a string that does not end', SQLCOMMAND('r', "select 'a\' as s, ? as v", 'INT', 1) SQLCA.NATIVECODE,,
+  '-1 1064'
 call check 'no backslash escapes', SQLCOMMAND("SET sql_mode = 'NO_BACKSLASH_ESCAPES'"),
   SQLCOMMAND('r', "select 'a\' as s, ? as v", 'INT', 1) r.s.1 r.v.1, '0 0 a\ 1'
 call check 'mode back', SQLCOMMAND('SET sql_mode = DEFAULT'), 0
