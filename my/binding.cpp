@@ -16,6 +16,7 @@
 
 #include <climits>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -53,28 +54,63 @@ std::uint64_t EncodedLength(std::uint64_t n) {
   return 9 + n;
 }
 
-// The statement's converted values as parameters, in its own room, bound
-// again only when a value's type or place changed. The size of the execute
-// packet they make.
+// The statement's converted values as its parameters, which point into the
+// bind entries (and at a 32-bit copy of a small integer), bound again only
+// when a value's type or place changed. The size of the execute packet they
+// make.
 std::uint64_t MakeParameters(MyStatement& statement) {
+  static_assert(std::is_same_v<std::size_t, unsigned long>, "a bind entry's length is read where it stands");
   const std::size_t count = static_cast<std::size_t>(statement.binds.count);
   ParameterSet& set = statement.parameters;
   if (set.params.size() != count) {
     set.params.assign(count, MYSQL_BIND{});
-    set.values.assign(count, ParameterValue{});
+    set.narrow.assign(count, 0);
     set.bound = false;
   }
   // command, statement id, flags, iteration count, the NULL bitmap, the types
   std::uint64_t size = 10 + (count + 7) / 8 + 1 + 2 * count;
   for (std::size_t i = 0; i < count; ++i) {
-    const BindEntry& entry = statement.binds.entries[i];
-    ParameterValue& value = set.values[i];
-    value = {entry.kind, entry.code, entry.buffer.get(), entry.length, entry.integer, entry.real};
+    BindEntry& entry = statement.binds.entries[i];
+    enum_field_types type = MYSQL_TYPE_NULL;
+    void* place = nullptr;
+    switch (entry.kind) {
+      case BindKind::kNull: break;
+      case BindKind::kInteger:
+        if (entry.integer >= INT_MIN && entry.integer <= INT_MAX) {
+          set.narrow[i] = static_cast<std::int32_t>(entry.integer);
+          type = MYSQL_TYPE_LONG;
+          place = &set.narrow[i];
+          size += 4;
+        } else {
+          type = MYSQL_TYPE_LONGLONG;
+          place = &entry.integer;
+          size += 8;
+        }
+        break;
+      case BindKind::kReal:
+        if (!ReadsAsDecimal({entry.buffer.get(), entry.length})) {
+          type = MYSQL_TYPE_DOUBLE;
+          place = &entry.real;
+          size += 8;
+          break;
+        }
+        type = MYSQL_TYPE_NEWDECIMAL;
+        [[fallthrough]];
+      case BindKind::kText:
+      case BindKind::kBlob:
+        if (entry.kind == BindKind::kText) type = MYSQL_TYPE_VAR_STRING;
+        if (entry.kind == BindKind::kBlob) type = BlobType(entry.code);
+        place = entry.buffer.get();
+        size += EncodedLength(entry.length);
+        break;
+    }
     MYSQL_BIND& param = set.params[i];
-    const enum_field_types type = param.buffer_type;
-    const void* place = param.buffer;
-    size += MakeParameter(value, param);
-    if (param.buffer_type != type || param.buffer != place) set.bound = false;
+    if (param.buffer_type != type || param.buffer != place) {
+      param.buffer_type = type;
+      param.buffer = place;
+      param.length = &entry.length;  // read as each run is sent
+      set.bound = false;
+    }
   }
   return size;
 }
@@ -190,11 +226,21 @@ int DropOtherResults(PackageState* state, MyConnection& connection, MyStatement&
   return 0;
 }
 
+// True when the statement's text as it stands is prepared on the connection.
+bool PreparedHere(const MyConnection& connection, const MyStatement& statement) {
+  return statement.prepared && statement.preparedOn == &connection &&
+         statement.preparedVersion == statement.textVersion;
+}
+
 // Prepares the statement's text on the connection's server, unless it is
 // prepared there already. 0, or -1 after StatementFailed.
 int PrepareOnServer(PackageState* state, MyConnection& connection, MyStatement& statement) {
+  if (PreparedHere(connection, statement)) return 0;
   const std::string_view text = statement.sql.view();
-  if (statement.prepared && statement.preparedOn == &connection && statement.preparedText == text) return 0;
+  if (statement.prepared && statement.preparedOn == &connection && statement.preparedText == text) {
+    statement.preparedVersion = statement.textVersion;  // the same text saved again
+    return 0;
+  }
   ClosePrepared(state, statement);
   ServerStatement prepared(mysql_stmt_init(connection.handle.get()));
   if (!prepared) throw std::bad_alloc();
@@ -207,6 +253,7 @@ int PrepareOnServer(PackageState* state, MyConnection& connection, MyStatement& 
   statement.parameters.bound = false;
   statement.preparedOn = &connection;
   statement.preparedText.assign(text);
+  statement.preparedVersion = statement.textVersion;
   return 0;
 }
 
@@ -251,6 +298,7 @@ void SaveText(PackageState* state, MyStatement& statement, std::string_view text
   SaveSqlStatement(state, statement.sql, text.data(), text.size());
   statement.withValues = false;
   statement.placemarkerCount = -1;
+  ++statement.textVersion;
   statement.binds.count = 0;  // a new text starts without bind values
 }
 
@@ -266,8 +314,10 @@ int MatchPlacemarkers(PackageState* state, MyConnection& connection, MyStatement
   if (binds.count == 0) {
     if (int failed = PlacemarkerCount(state, connection, statement, &expected)) return failed;
   } else {
-    if (int failed = StartStatement(state, connection, &statement)) return failed;
-    if (int failed = PrepareOnServer(state, connection, statement)) return failed;
+    if (!PreparedHere(connection, statement)) {
+      if (int failed = StartStatement(state, connection, &statement)) return failed;
+      if (int failed = PrepareOnServer(state, connection, statement)) return failed;
+    }
     expected = mysql_stmt_param_count(statement.prepared.get());
   }
   if (static_cast<std::size_t>(binds.count) != expected) {
@@ -309,7 +359,8 @@ int BindStrings(PackageState* state, MyConnection& connection, MyStatement& stat
 int ExecutePrepared(PackageState* state, MyConnection& connection, MyStatement& statement, bool* laterFailed) {
   if (int status = StartStatement(state, connection, &statement)) return status;
   // The text may have been prepared on another connection since.
-  if (int status = PrepareOnServer(state, connection, statement)) return status;
+  if (!PreparedHere(connection, statement))
+    if (int status = PrepareOnServer(state, connection, statement)) return status;
   MYSQL_STMT* prepared = statement.prepared.get();
   const std::uint64_t size = MakeParameters(statement);
   std::uint64_t limit = 0;

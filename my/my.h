@@ -162,9 +162,9 @@ std::uint64_t MakeParameter(ParameterValue& value, MYSQL_BIND& param);
 
 // A statement's parameters, kept from run to run.
 struct ParameterSet {
-  std::vector<ParameterValue> values;
   std::vector<MYSQL_BIND> params;
-  bool bound = false;  // params are bound to boundTo as they stand
+  std::vector<std::int32_t> narrow;  // the 32-bit copies of small integers
+  bool bound = false;                // params are bound to boundTo as they stand
   const MYSQL_STMT* boundTo = nullptr;
 };
 
@@ -185,7 +185,9 @@ struct MyStatement : DbStatement {
   ServerStatement prepared;
   ParameterSet parameters;
   const MyConnection* preparedOn = nullptr;
-  std::string preparedText;  // the text the server statement was prepared from
+  std::string preparedText;           // the text the server statement was prepared from
+  std::uint64_t textVersion = 0;      // counts the texts saved
+  std::uint64_t preparedVersion = 0;  // the saved text the server statement is of
   int placemarkerCount =
       -1;  // the text's placemarkers, when every way of reading it agrees; -1 not yet, -2 they differ
   std::uint64_t definedFor = 0;  // the result whose columns the column table holds, upper-cased
