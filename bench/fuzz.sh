@@ -9,7 +9,7 @@ root=$PWD
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(getopt text bind coltype placemarker pg_placemarker pg_password pool_trace)
+[ ${#targets[@]} -gt 0 ] || targets=(getopt text bind coltype placemarker literal pg_placemarker pg_password pool_trace)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDABREL_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null

@@ -13,19 +13,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::vector<std::size_t> found, again;
   for (bool backslashEscapes : {true, false}) {
-    FindPlacemarkers(text, backslashEscapes, found);
+    LexRules rules;
+    rules.backslashEscapes = backslashEscapes;
+    FindPlacemarkers(text, rules, found);
     for (std::size_t i = 0; i < found.size(); ++i)
       if (found[i] >= text.size() || text[found[i]] != '?' || (i > 0 && found[i] <= found[i - 1])) __builtin_trap();
 
     std::string replaced = text;
     for (std::size_t at : found) replaced[at] = 'x';
-    FindPlacemarkers(replaced, backslashEscapes, again);
+    FindPlacemarkers(replaced, rules, again);
     if (!again.empty()) __builtin_trap();
 
     replaced = text;
     for (std::size_t at = 0; at < replaced.size(); ++at)
       if (replaced[at] == '?' && !std::binary_search(found.begin(), found.end(), at)) replaced[at] = 'x';
-    FindPlacemarkers(replaced, backslashEscapes, again);
+    FindPlacemarkers(replaced, rules, again);
     if (again != found) __builtin_trap();
   }
   return 0;

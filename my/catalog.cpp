@@ -5,7 +5,9 @@
 #include "common/rxpack/trace.h"
 #include "general/catalog.h"
 
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -20,7 +22,9 @@ struct CatalogKind {
 
 using namespace catalog;
 
-constexpr CatalogKind kTables{"tables", kTableNames, [](unsigned) { return 0; }};
+// SHOW FULL TABLES: the name, then the type (BASE TABLE, VIEW, SYSTEM VIEW,
+// SEQUENCE), which gives TABLE_TYPE.
+constexpr CatalogKind kTables{"tables", kTableNames, [](unsigned i) { return i == 0 ? 0 : -1; }};
 constexpr CatalogKind kDataSources{"data sources", kDataSourceNames, [](unsigned) { return 0; }};
 constexpr CatalogKind kColumns{"columns", kColumnNames, [](unsigned i) {
                                  // SHOW COLUMNS: Field, Type, Null, Key, Default, Extra
@@ -62,7 +66,9 @@ int FetchInfoRow(PackageState* state, const MyConnection& connection, MyStatemen
 
   bool ok = true;
   if (&kind == &kTables) {
-    ok = set(1, connection.database) && set(2, "") && set(3, "TABLE") && set(4, "");
+    const std::string_view server = count > 1 && row[1] ? std::string_view(row[1], lengths[1]) : std::string_view();
+    const std::string_view tableType = server == "VIEW" || server == "SYSTEM VIEW" ? "VIEW" : "TABLE";
+    ok = set(1, connection.database) && set(2, "") && set(3, tableType) && set(4, "");
   } else if (&kind == &kColumns) {
     const RowNumber size(static_cast<std::uint64_t>(LeadingNumber(type.precision) + LeadingNumber(type.scale)));
     ok = set(kColumnTableCatalog, connection.database) && set(kColumnTableOwner, "") && set(kColumnTableName, table) &&
@@ -76,7 +82,8 @@ int FetchInfoRow(PackageState* state, const MyConnection& connection, MyStatemen
 
 // Runs a SHOW statement through the current connection's DEFAULT statement and
 // delivers its rows under the stem of argument 1 (or the default stem).
-// makeText(handle) gives the statement text once the connection is known.
+// makeText(connection, text) writes the statement's text once the connection
+// is known: 0, or the call's negative status.
 template <class MakeText>
 APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, MakeText makeText, std::string_view table) {
   PackageState* state = call.state;
@@ -84,8 +91,8 @@ APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, MakeText ma
   MyConnection* connection = nullptr;
   if (int status = call.CatalogStart(stem, connection)) return call.Number(status);
   MyStatement* statement = &DefaultStatement(state, *connection);
-  MYSQL* handle = connection->handle.get();
-  const std::string text = makeText(handle);
+  std::string text;
+  if (int status = makeText(*connection, text)) return call.Number(status);
   SaveText(state, *statement, text);
   if (int status = ExecuteStatement(state, *connection, *statement)) return call.Number(status);
   if (int status = ReadColumns(state, *statement)) return call.Number(status);
@@ -100,30 +107,99 @@ APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind, MakeText ma
   return call.Number(0);
 }
 
-// text as the body of a single-quoted string literal, escaped by the client
-// library for the connection's character set and SQL mode.
-std::string QuotedLiteral(MYSQL* handle, std::string_view text) {
-  std::string escaped(2 * text.size() + 1, '\0');
-  unsigned long length = mysql_real_escape_string(handle, escaped.data(), text.data(), text.size());
-  if (length == static_cast<unsigned long>(-1)) length = 0;
-  escaped.resize(length);
-  return "'" + escaped + "'";
+// How the server reads the connection's texts now, as it says itself:
+// StartStatement, then its character set and SQL mode. 0, or -1 after
+// StatementFailed.
+int SessionRules(PackageState* state, MyConnection& connection, LexRules& out) {
+  if (int status = StartStatement(state, connection, nullptr)) return status;
+  static constexpr std::string_view kAsk = "SELECT @@character_set_client, @@sql_mode";
+  MYSQL* handle = connection.handle.get();
+  if (mysql_real_query(handle, kAsk.data(), kAsk.size()) != 0) return StatementFailed(state, connection, nullptr);
+  StoredResult result(mysql_store_result(handle));
+  MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr;
+  if (!row || !row[0] || !row[1]) return StatementFailed(state, connection, nullptr);
+  const std::string_view mode = row[1];
+  out = BelievedRules(handle);
+  out.charset = MultibyteSetNamed(row[0]);
+  out.backslashEscapes = mode.find("NO_BACKSLASH_ESCAPES") == std::string_view::npos;
+  out.ansiQuotes = mode.find("ANSI_QUOTES") != std::string_view::npos;
+  return 0;
 }
 
-// A table name as backquoted identifiers, one per part between periods, with
-// backquotes inside a part doubled: `db`.`table`.
-std::string QuotedTableName(std::string_view name) {
-  std::string quoted = "`";
-  for (char c : name) {
-    if (c == '.') {
-      quoted += "`.`";
+// The rules a text is written by: those the client library knows of, unless
+// the text holds what only the session's own rules read for sure.
+int RulesFor(PackageState* state, MyConnection& connection, bool needed, LexRules& out) {
+  if (needed) return SessionRules(state, connection, out);
+  out = BelievedRules(connection.handle.get());
+  return 0;
+}
+
+// The database and table a table argument names: a database and a table when
+// an unquoted period stands between them, each plain (no period, no
+// backquote) or backquoted (a doubled backquote for one); a table in
+// backquotes alone; otherwise the whole argument is the table's name.
+struct TableName {
+  std::string database, table;
+};
+TableName SplitTableName(std::string_view argument) {
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  bool wellFormed = !argument.empty();
+  while (wellFormed && i < argument.size() && parts.size() < 3) {
+    std::string& part = parts.emplace_back();
+    if (argument[i] == '`') {
+      wellFormed = false;
+      for (++i; i < argument.size(); ++i) {
+        if (argument[i] != '`') {
+          part.push_back(argument[i]);
+        } else if (i + 1 < argument.size() && argument[i + 1] == '`') {
+          part.push_back('`');
+          ++i;
+        } else {
+          ++i;
+          wellFormed = true;
+          break;
+        }
+      }
     } else {
-      if (c == '`') quoted += '`';
-      quoted += c;
+      while (i < argument.size() && argument[i] != '.' && argument[i] != '`') part.push_back(argument[i++]);
+    }
+    if (!wellFormed || part.empty()) break;
+    if (i < argument.size()) {
+      wellFormed = argument[i] == '.' && i + 1 < argument.size();
+      ++i;
     }
   }
-  quoted += '`';
-  return quoted;
+  if (!wellFormed || parts.empty() || parts.size() > 2 || parts.back().empty())
+    return {std::string(), std::string(argument)};
+  if (parts.size() == 1) return {std::string(), parts[0]};
+  return {parts[0], parts[1]};
+}
+
+// SHOW COLUMNS FROM the table the argument names, each name written as the
+// session reads it. 0, or -1 after the status stem got the reason.
+int ShowColumnsText(PackageState* state, MyConnection& connection, std::string_view argument, std::string& out) {
+  const TableName name = SplitTableName(argument);
+  LexRules rules;
+  if (int status = RulesFor(state, connection, NameNeedsRules(name.database) || NameNeedsRules(name.table), rules))
+    return status;
+  out = "SHOW COLUMNS FROM ";
+  for (const std::string* part : {&name.database, &name.table}) {
+    if (part->empty()) continue;
+    const std::optional<std::string> quoted = QuotedName(*part, rules);
+    if (!quoted) {
+      TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, __LINE__, nullptr,
+                    static_cast<void*>(connection.handle.get()));
+      SetSQLCA(
+          state, -1, "42000",
+          "the name \"" + *part + "\" cannot be written in the connection's character set: it ends inside a character",
+          "", 0);
+      return -1;
+    }
+    out.append(*quoted);
+    if (part == &name.database) out.push_back('.');
+  }
+  return 0;
 }
 
 }  // namespace
@@ -183,12 +259,15 @@ APIRET APIENTRY MyTablesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PR
   return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
     const std::string_view pattern = call.Text(3);
     const bool filtered = call.Present(3);
-    return RunCatalogQuery(call, kTables,
-                           [&](MYSQL* handle) {
-                             return filtered ? "SHOW TABLES LIKE " + QuotedLiteral(handle, pattern)
-                                             : std::string("SHOW TABLES");
-                           },
-                           {});
+    auto text = [&](MyConnection& connection, std::string& out) {
+      out = "SHOW FULL TABLES";
+      if (!filtered) return 0;
+      LexRules lex;
+      if (int status = RulesFor(call.state, connection, StringNeedsRules(pattern), lex)) return status;
+      out.append(" LIKE ").append(StringLiteral(pattern, lex));
+      return 0;
+    };
+    return RunCatalogQuery(call, kTables, text, {});
   });
 }
 
@@ -198,8 +277,10 @@ APIRET APIENTRY MyColumnsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
   return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
     if (!call.Present(3)) return 1;  // the table name is required
     const std::string_view table = call.Text(3);
-    return RunCatalogQuery(
-        call, kColumns, [&](MYSQL*) { return "SHOW COLUMNS FROM " + QuotedTableName(table); }, table);
+    auto text = [&](MyConnection& connection, std::string& out) {
+      return ShowColumnsText(call.state, connection, table, out);
+    };
+    return RunCatalogQuery(call, kColumns, text, table);
   });
 }
 
@@ -207,7 +288,11 @@ APIRET APIENTRY MyColumnsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
 APIRET APIENTRY MyDataSourcesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   FrameRules rules{.minimum = 0, .maximum = 1, .clear = ClearOrder::kNever};
   return RunSqlFunction(name, argc, argv, result, rules, [](const SqlCall& call) -> APIRET {
-    return RunCatalogQuery(call, kDataSources, [](MYSQL*) { return std::string("SHOW DATABASES"); }, {});
+    auto text = [](MyConnection&, std::string& out) {
+      out = "SHOW DATABASES";
+      return 0;
+    };
+    return RunCatalogQuery(call, kDataSources, text, {});
   });
 }
 

@@ -59,7 +59,6 @@ APIRET APIENTRY MyDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
     // A statement that holds rows is described as it stands: its text is not
     // sent again, so the rows stay where fetching left them.
     if (!statement->result) {
-      MYSQL* handle = connection->handle.get();
       // A statement runs with the values it was last opened with; one never
       // given values must have no placemarkers.
       if (!statement->withValues)

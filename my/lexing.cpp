@@ -32,6 +32,14 @@ bool InRanges(const MultibyteSet::Range (&ranges)[2], unsigned char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Where a comment to the end of the line that holds text[i] ends: past its
+// line feed, or at a NUL byte, which ends it too.
+std::size_t EndOfLineComment(std::string_view text, std::size_t i) {
+  const std::size_t end = text.find_first_of(std::string_view("\n\0", 2), i);
+  if (end == std::string_view::npos) return text.size();
+  return text[end] == '\n' ? end + 1 : end;
+}
+
 // The length of the character at text[i]: 2 for a lead byte and a trail byte
 // of the rules' character set, else 1.
 std::size_t CharLength(std::string_view text, std::size_t i, const LexRules& rules) {
@@ -117,9 +125,9 @@ void FindPlacemarkers(std::string_view text, const LexRules& rules, std::vector<
     } else if (c == '`' || c == '"') {
       i = EndOfQuoted(text, i, false, rules);
     } else if (c == '#') {
-      i = EndOfLine(text, i);
+      i = EndOfLineComment(text, i);
     } else if (c == '-' && next == '-' && (i + 2 == text.size() || static_cast<unsigned char>(text[i + 2]) <= ' ')) {
-      i = EndOfLine(text, i);
+      i = EndOfLineComment(text, i + 2);
     } else if (c == '/' && next == '*') {
       bool code = false;
       i = PastComment(text, i, rules, code);

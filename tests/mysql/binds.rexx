@@ -83,6 +83,80 @@ do while modes \= ''
 end
 call check 'and the mode is back', SQLCOMMAND('r', 'select @@sql_mode like ''%NO_BACKSLASH%'' as nbe') r.nbe.1, '0 0'
 
+/* Nor when the client library cannot know the session: a SET NAMES the
+   server does not report, each with a value whose first byte would take an
+   escape for the second of its character; a comment whose code the server
+   skips; NO_BACKSLASH_ESCAPES set inside a procedure. */
+call check 'no report', SQLCOMMAND("SET SESSION session_track_system_variables = ''"), 0
+attacks = 'gbk BF27|sjis 815C27|big5 A55C27|cp932 815C27'
+tail = ') as h, 0x494E4A as s -- '
+do while attacks \= ''
+  parse var attacks charset lead '|' attacks
+  value = x2c(lead) || tail
+  call check charset 'untold', SQLCOMMAND('SET NAMES' charset) SQLCOMMAND('r', 'select @@character_set_client as c'),
+    r.c.1, '0 0' charset
+  call check charset 'value', SQLCOMMAND('r', "select 'safe' as s, hex(?) as h", 'VARCHAR', value) r.s.1 r.h.1,,
+    '0 safe' c2x(value)
+  call check charset 'stored', SQLCOMMAND('d', 'delete from n') SQLEXECUTE('put', 'TEXT', value, 'TEXT', 'x'),
+    SQLCOMMAND('r', 'select hex(v) as h from n') r.h.1, '0 0 0' c2x(value)
+end
+call check 'names back', SQLCOMMAND('SET NAMES utf8mb4'), 0
+skipped = "select 'safe' as s /*!999999 , ? as t */"
+call check 'skipped code has no placemarker', SQLCOMMAND('r', skipped, 'TEXT', "*/, 'INJ' as s /*") SQLCA.INTERRM,,
+  '-61 DABREL-61: 1 bind variables passed. 0 expected.'
+call check 'code that runs has', SQLCOMMAND('r', "select 'safe' as s /*!100000 , ? as t */", 'TEXT', "*/ x") r.s.1 r.t.1,,
+  '0 safe */ x'
+call check 'mode in a procedure', SQLCOMMAND("create procedure nbe() set sql_mode = 'NO_BACKSLASH_ESCAPES'"),
+  SQLCOMMAND('call nbe()'), '0 0'
+sneaky = "\' , 'INJ' as s, '"
+call check 'its values stay values', SQLCOMMAND('r', "select 'safe' as s, ? as v", 'TEXT', sneaky) r.s.1 (r.v.1 == sneaky),,
+  '0 safe 1'
+call check 'mode back again', SQLCOMMAND('SET sql_mode = DEFAULT'), 0
+
+/* What a query delivers with values is what it delivers without, byte for
+   byte, whatever the column's type. */
+call check 'every type', SQLCOMMAND('create table ty (ta float, tb double, tc float(7,3), td double(12,4),',
+  'te decimal(20,6), tf date, tg time(3), th datetime(6), ti timestamp null, tj year, tk bit(10),',
+  'tl int(6) zerofill, tm bigint unsigned, tn time, tp varchar(20), tq blob, tr double zerofill,',
+  'tt enum(''x'',''yy''), tu set(''a'',''b''), tv json, tw mediumint, tx smallint unsigned)'), 0
+call check 'rows of them', SQLCOMMAND('insert into ty values (1.1, 1.1, 1.1, 1.1, 1.1, ''2024-01-02'',',
+  '''-12:34:56.789'', ''2024-01-02 03:04:05.123456'', ''2024-01-02 03:04:05'', 2024, b''1010101010'', 42,',
+  '18446744073709551615, ''838:59:59'', ''h' || 'C3A9'x || 'llo'', x''00ff'', 3.14159, ''yy'', ''a,b'',',
+  '''{"a":1}'', -8388608, 65535), (3.4e38, 1.7976931348623157e308, -9999.999, 12345678.1234, -0.000001,',
+  '''0000-00-00'', ''00:00:00'', ''1000-01-01 00:00:00'', null, 1901, b''0'', 0, 0, ''-838:59:59'', '''', '''',',
+  '1e-300, ''x'', '''', ''null'', 0, 0), (0.3, 0.1 + 0.2, 0, 0, 0, null, null, null, null, null, null, null,',
+  'null, null, null, null, null, null, null, null, null, null)'), 0
+call check 'without values', SQLCOMMAND('w', 'select * from ty order by tb'), 0
+call check 'with values', SQLCOMMAND('v', 'select * from ty where ? = ? order by tb', 'INT', 1, 'INT', 1), 0
+tycolumns = 'TA TB TC TD TE TF TG TH TI TJ TK TL TM TN TP TQ TR TT TU TV TW TX'
+same = 1
+do tycolumn = 1 to words(tycolumns)
+  tyname = word(tycolumns, tycolumn)
+  do tyrow = 1 to 3
+    if value('W.'tyname'.'tyrow) \== value('V.'tyname'.'tyrow) then do
+      say '# column' tyname 'row' tyrow': "'value('W.'tyname'.'tyrow)'" and "'value('V.'tyname'.'tyrow)'"'
+      same = 0
+    end
+  end
+end
+call check 'byte for byte', same w.ta.0 v.ta.0, '1 3 3'
+
+/* Values up to the server's max_allowed_packet are stored; a statement that
+   would exceed it is refused before it is sent, and the connection goes on. */
+call check 'packet limit', SQLCOMMAND('r', 'select @@max_allowed_packet as m') r.m.1, '0 16777216'
+call check 'a table for blobs', SQLCOMMAND('create table big (id int primary key, v longblob)'), 0
+call check 'prepare', SQLPREPARE('big', 'insert into big values (?, ?)'), 0
+do mb = 9 to 12 by 3
+  call check mb 'MB', SQLEXECUTE('big', 'INT', mb, 'BLOB', copies('x', mb * 1048576 - 1)) SQLCA.ROWCOUNT, '0 1'
+  call check mb 'MB stored', SQLCOMMAND('r', 'select length(v) as n from big where id =' mb) r.n.1, '0' mb * 1048576 - 1
+end
+call check 'too large', SQLEXECUTE('big', 'INT', 17, 'BLOB', copies('x', 17 * 1048576)) SQLCA.SQLSTATE,
+  SQLCA.NATIVECODE, '-1 54000 1153'
+parse var SQLCA.SQLERRM 'takes' size 'bytes, more than the server''s max_allowed_packet of' limit 'bytes'
+call check 'both sizes named', (size > 17 * 1048576) strip(limit), '1 16777216'
+call check 'the connection goes on', SQLCOMMAND('r', 'select count(*) as n from big') r.n.1, '0 2'
+call check 'blobs gone', SQLCOMMAND('drop table big'), 0
+
 /* A ? in a string, a backquoted name or a comment is not a placemarker. */
 text = "select '?' as a, ""?"" as b, 1 as `c?`, ? as d /* ? */ # ?" || '0a'x || "-- ?" || '0a'x ||,
   ", 'it\'s ?' as e, ? as f, /*! ? */ as g"
@@ -102,6 +176,28 @@ call check 'a string that does not end', SQLCOMMAND('r', "select 'a\' as s, ? as
 call check 'no backslash escapes', SQLCOMMAND("SET sql_mode = 'NO_BACKSLASH_ESCAPES'"),
   SQLCOMMAND('r', "select 'a\' as s, ? as v", 'INT', 1) r.s.1 r.v.1, '0 0 a\ 1'
 call check 'mode back', SQLCOMMAND('SET sql_mode = DEFAULT'), 0
+
+/* The placemarkers are where the server reads them, in the connection's
+   character set and SQL mode: not in a string ended by a character of two
+   whose second byte is a backslash, nor in a name ended by one whose second
+   is a backquote; double quotes enclose names under ANSI_QUOTES. Run
+   without values, such a text is found to have its placemarker as well. */
+texts = "sjis~select '" || '955C'x || "' as a, ? as b|gbk~select '" || 'BF5C'x || "' as a, ? as b" ||,
+  "|big5~select '" || 'A55C'x || "' as a, ? as b|cp932~select '" || '955C'x || "' as a, ? as b" ||,
+  "|sjis~select 1 as `" || '8160'x || "`, ? as b|ANSI_QUOTES~select 1 as " || '"a\", ? as b'
+do while texts \= ''
+  parse var texts setting '~' text '|' texts
+  if setting = 'ANSI_QUOTES' then set = "SET sql_mode = 'ANSI_QUOTES'"
+  else set = 'SET NAMES' setting
+  call check setting text, SQLCOMMAND(set) SQLCOMMAND('r', text, 'INT', 7) r.b.1, '0 0 7'
+  call check setting 'without values', SQLPREPARE('p8', text) SQLOPEN('p8') SQLCA.INTERRM,,
+    '0 -61 DABREL-61: 0 bind variables passed. 1 expected.'
+  inside = "select '" || left(substr(text, 9), 2) || "?' as a"
+  if setting \= 'ANSI_QUOTES' & left(text, 8) = "select '" then
+    call check setting 'no placemarker', SQLPREPARE('p8', inside) SQLOPEN('p8') SQLFETCH('p8') c2x(p8.a),,
+      '0 0 1' c2x(left(substr(text, 9), 2) || '?')
+end
+call check 'names and mode back', SQLCOMMAND('SET NAMES utf8mb4') SQLCOMMAND('SET sql_mode = DEFAULT'), '0 0'
 
 /* Counts and forms that are refused. */
 call check 'two placemarkers', SQLPREPARE('two', 'select ? as a, ? as b'), 0

@@ -31,7 +31,30 @@ do i = 1 to 6
   parse var expected want '09'x expected
   call check 'pattern' pattern, SQLTABLES('t', , , pattern) list(), '0' want
 end
-call check 'text sent', SQLCA.SQLTEXT, "SHOW TABLES LIKE '%\'; show databases; --'"
+call check 'text sent', SQLCA.SQLTEXT, "SHOW FULL TABLES LIKE '%''; show databases; --'"
+
+/* Views have the type VIEW. */
+call check 'a view', SQLCOMMAND('create view vw as select n from a'), 0
+call check 'listed as a view', SQLTABLES('t') t.table_name.0 t.table_name.7 t.table_type.7 t.table_type.8, '0 8 vw VIEW TABLE'
+call check 'pattern of views', SQLTABLES('t', , , 'v%') t.table_name.1 t.table_type.1, '0 vw VIEW'
+
+/* A pattern or a name is written for the session as the server reads it,
+   whatever the client library believes: under SET NAMES gbk that the server
+   does not report, a quote after a byte that begins a character of two, and
+   a backslash that ends one. */
+call check 'no report', SQLCOMMAND("SET SESSION session_track_system_variables = ''"), 0
+call check 'untold gbk', SQLCOMMAND('SET NAMES gbk') SQLCOMMAND('r', 'select @@character_set_client as c') r.c.1,,
+  '0 0 gbk'
+call check 'a quote stays in the pattern', SQLTABLES('t', , , 'BF27'x || ' or 1 = 1 or ') list(), '0 '
+call check 'a character ending in a backslash', SQLCOMMAND('create table `a' || 'BF5C'x || '` (x int)'),
+  SQLTABLES('t', , , 'a' || 'BF5C'x) list(), '0 0 a' || 'BF5C'x
+call check 'as a name', SQLCOLUMNS('q', , , 'a' || 'BF5C'x) q.column_name.1, '0 x'
+call check 'back to utf8mb4', SQLCOMMAND('drop table `a' || 'BF5C'x || '`') SQLCOMMAND('SET NAMES utf8mb4'), '0 0'
+call check 'sjis', SQLCOMMAND('SET NAMES sjis'), 0
+call check 'a character ending in a backquote', SQLCOMMAND('create table `' || '8160'x || '` (y int)'),
+  SQLCOLUMNS('q', , , '8160'x) q.column_name.1 q.column_name.0, '0 0 y 1'
+call check 'a name ending inside a character', SQLCOLUMNS('q', , , 'x' || '81'x) SQLCA.SQLSTATE, '-1 42000'
+call check 'utf8mb4 again', SQLCOMMAND('drop table `' || '8160'x || '`') SQLCOMMAND('SET NAMES utf8mb4'), '0 0'
 call check 'six arguments', Call40("SQLTABLES(1, 2, 3, 4, 5, 6)"), 'SYNTAX 40'
 
 /* Columns: the type text split into name, precision and scale. */
@@ -57,6 +80,17 @@ call check 'database.table', SQLCOLUMNS('q', , , db'.MyTab') q.column_name.0, '0
 call check 'backquote in name', SQLCOLUMNS('q', , , 'we`ird') q.column_name.1, '0 n'
 call check 'backquote cannot end the name', SQLCOLUMNS('q', , , 'MyTab` FROM `'db), -1
 call check 'period cannot hide', SQLCOLUMNS('q', , , 'MyTab`.`x'), -1
+/* A name is one name unless an unquoted period stands between a database
+   and a table; either may be backquoted. */
+call check 'odd names', SQLCOMMAND('create table `we``ird.na;me` (w int)') SQLCOMMAND('create table `a.b` (ab int)'),,
+  '0 0'
+split = 'we`ird.na;me~w|`a.b`~ab|'db'.`a.b`~ab|`'db'`.`a.b`~ab|`'db'`.MyTab~id|`we``ird.na;me`~w'
+do while split \= ''
+  parse var split name '~' column '|' split
+  call check 'name' name, SQLCOLUMNS('q', , , name) q.column_name.1 q.table_name.1, '0' column name
+end
+call check 'three parts are one name', SQLCOLUMNS('q', , , 'x.y.z') SQLCA.SQLTEXT, '-1 SHOW COLUMNS FROM `x.y.z`'
+call check 'a database and a table', SQLCOLUMNS('q', , , 'a.b') SQLCA.SQLTEXT, '-1 SHOW COLUMNS FROM `a`.`b`'
 call check 'no such table', SQLCOLUMNS(, , , 'nosuch'), -1
 call check 'server complaint', pos("doesn't exist", SQLCA.SQLERRM) > 0, 1
 call check 'text', SQLCA.SQLTEXT, 'SHOW COLUMNS FROM `nosuch`'
