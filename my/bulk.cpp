@@ -240,8 +240,8 @@ class RowBatch {
     bytes_.clear();
     rows_ = size_ = 0;
   }
-  std::size_t rows() const noexcept { return rows_; }
-  std::size_t bytes() const noexcept { return size_; }
+  std::size_t Rows() const noexcept { return rows_; }
+  std::size_t Bytes() const noexcept { return size_; }
   // About the bytes a row of these values adds to the statement's packet.
   std::size_t SizeOf(const BindSet& binds) const noexcept {
     std::size_t size = 0;
@@ -423,7 +423,7 @@ class Load : public RowsLoad {
     for (; r <= rows_.rows(); ++r) {
       if ((stopped = Convert(r)) != 0) break;
       const std::size_t bytes = batch_.SizeOf(statement_.binds);
-      if (r > first && (batch_.bytes() + bytes > limit || (batch_.rows() + 1) * perRow_ > kMostParameters)) break;
+      if (r > first && (batch_.Bytes() + bytes > limit || (batch_.Rows() + 1) * perRow_ > kMostParameters)) break;
       batch_.Append(statement_.binds);
     }
     if (r == first) {
@@ -456,7 +456,7 @@ class Load : public RowsLoad {
       *error = 0;
       return status;
     }
-    const std::size_t rows = batch_.rows();
+    const std::size_t rows = batch_.Rows();
     if (!batchStatement_ || batchRows_ != rows) {
       const std::string_view text = statement_.sql.view();
       const std::string_view tuple = text.substr(shape_.tupleStart, shape_.tupleEnd - shape_.tupleStart);
