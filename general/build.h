@@ -81,6 +81,14 @@ struct Backend {
   // Called after SQLVARIABLE changed one of the back-end's own settings; nullptr for none.
   void (*settingChanged)(PackageState* state, int number) noexcept = nullptr;
   void (*endThread)() noexcept = nullptr;  // run at termination; nullptr when the engine needs nothing
+  // Stopping a call that waits on a server (general/cancel.h). In the stop
+  // handler, with async-signal-safe calls only: asks the server to cancel
+  // the work that the handle's connection waits for; false when it cannot,
+  // so that the connection is given up at once. nullptr: it never can.
+  bool (*cancelInHandler)(void* handle) noexcept = nullptr;
+  // Back in the call, after the stop handler gave up the handle's
+  // connection: ends what the server may still run for it. nullptr: nothing.
+  void (*endCancelledWork)(void* handle) noexcept = nullptr;
 };
 
 struct BuildInfo {

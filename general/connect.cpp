@@ -5,6 +5,7 @@
 #include <charconv>
 
 DbEnvironment& StartConnect(const SqlCall& call, ConnectArguments* copies) {
+  WatchStopSignals();  // the interpreter has its handlers in place once a script runs
   call.outOfMemory = &errors::kOutOfMemoryRegistry;
   PackageData& data = call.data();
   DbEnvironment& env = data.environment ? *data.environment : AllocateDbEnvironment(call.state);

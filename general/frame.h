@@ -14,6 +14,7 @@
 #pragma once
 
 #include "build.h"
+#include "cancel.h"
 #include "common/rxpack/results.h"
 #include "common/rxpack/trace.h"
 #include "package.h"
@@ -219,6 +220,7 @@ APIRET RunSqlFunction(PCSZ name, ULONG argc, PRXSTRING argv, PRXSTRING result, c
                       Work&& work) noexcept {
   PackageState* state = GetThreadPackageState();
   if (!state) return 1;
+  const StopSignalCall stopSignals;
   const SqlCall call{state, name, argc, argv, result};
   APIRET status = 1;
   try {

@@ -108,6 +108,7 @@ int ReleaseDbEnvironment(PackageState* state) noexcept {
 int TerminatePackage(PackageState* state) noexcept {
   EnterRxFunction(state, "TerminateDabrel", 0, nullptr);
   int status = ReleaseDbEnvironment(state);
+  EndStopWatch();
   if (status == 0) {
     ReleasePackageSettings(state);
     if (kBuild.backend.endThread) kBuild.backend.endThread();

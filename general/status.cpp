@@ -1,6 +1,7 @@
 #include "status.h"
 
 #include "build.h"
+#include "cancel.h"
 #include "common/rxpack/results.h"
 #include "common/rxpack/trace.h"
 #include "common/rxpack/variables.h"
@@ -97,6 +98,18 @@ int ReturnIntError(PackageState* state, PRXSTRING result, ErrorText error, ...) 
 
 void SetSQLCA(PackageState* state, int sqlcode, std::string_view sqlstate, std::string_view sqlerrm,
               std::string_view sqltext, long nativeCode, std::string_view detail, std::string_view hint) {
+  // A database error in a call whose wait a stop signal cancelled is the
+  // cancellation; a COMMIT whose outcome that left unknown says so still.
+  std::string cancelled;
+  if (sqlcode < 0)
+    if (const int signal = CancellingSignal()) {
+      cancelled = CancelledMessage(signal);
+      if (sqlstate == kOutcomeUnknownState)
+        cancelled.append(": ").append(sqlerrm);
+      else
+        sqlstate = kCancelledState;
+      sqlerrm = cancelled;
+    }
   TraceInternal(state, "SetSQLCA", "%d,%.*s,%.*s,%.*s", sqlcode, static_cast<int>(sqlstate.size()), sqlstate.data(),
                 static_cast<int>(sqlerrm.size()), sqlerrm.data(), static_cast<int>(sqltext.size()), sqltext.data());
   StatusRecord& status = Data(state).status;

@@ -120,4 +120,5 @@ extern const Backend kMySqlBackend{
     .runStatement = RunNamedStatement,
     .connectionSelected = SelectDatabase,
     .endThread = EndThread,
+    .endCancelledWork = KillSession,
 };

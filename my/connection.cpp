@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -395,7 +396,53 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
   return 0;
 }
 
+// KILL of the session whose thread is thread, on a new connection to the
+// server that handle reached, made as handle was made (the client library
+// keeps its user and password, and its TLS files); it gives up after a
+// second when the server does not answer.
+void SendKill(MYSQL* handle, unsigned long thread) {
+  static constexpr mysql_option kTlsFiles[] = {MYSQL_OPT_SSL_KEY,     MYSQL_OPT_SSL_CERT,   MYSQL_OPT_SSL_CA,
+                                               MYSQL_OPT_SSL_CAPATH,  MYSQL_OPT_SSL_CIPHER, MYSQL_OPT_SSL_CRL,
+                                               MYSQL_OPT_SSL_CRLPATH, MYSQL_OPT_TLS_VERSION};
+  ClientHandle killer(mysql_init(nullptr));
+  if (!killer) return;
+  MYSQL* second = killer.get();
+  unsigned seconds = 1;
+  mysql_options(second, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
+  mysql_options(second, MYSQL_OPT_READ_TIMEOUT, &seconds);
+  mysql_options(second, MYSQL_OPT_WRITE_TIMEOUT, &seconds);
+  // The library names the socket of a connection made through one, and
+  // keeps it once the connection is lost.
+  const bool overSocket = handle->unix_socket != nullptr;
+  unsigned protocol = overSocket ? MYSQL_PROTOCOL_SOCKET : MYSQL_PROTOCOL_TCP;
+  mysql_options(second, MYSQL_OPT_PROTOCOL, &protocol);
+  for (mysql_option option : kTlsFiles) {
+    const char* value = nullptr;
+    if (mysql_get_optionv(handle, option, &value) == 0 && value) mysql_options(second, option, value);
+  }
+  my_bool flag = 0;
+  if (mysql_get_optionv(handle, MYSQL_OPT_SSL_ENFORCE, &flag) == 0 && flag)
+    mysql_options(second, MYSQL_OPT_SSL_ENFORCE, &flag);
+  flag = 0;
+  if (mysql_get_optionv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &flag) == 0 && flag)
+    mysql_options(second, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &flag);
+  if (!mysql_real_connect(second, overSocket ? nullptr : handle->host, handle->user, handle->passwd, nullptr,
+                          handle->port, overSocket ? handle->unix_socket : nullptr, 0))
+    return;
+  const std::string kill = "KILL " + std::to_string(thread);
+  mysql_real_query(second, kill.data(), kill.size());
+}
+
 }  // namespace
+
+void KillSession(void* handle) noexcept {
+  MYSQL* given = static_cast<MYSQL*>(handle);
+  try {
+    SendKill(given, mysql_thread_id(given));
+  } catch (...) {
+    // no memory for the statement's text: the server ends the session when it sees the connection gone
+  }
+}
 
 int SetDbError(PackageState* state, MYSQL* handle, const MyStatement* statement, int line) {
   TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, line, static_cast<const void*>(statement),
@@ -446,7 +493,7 @@ int SelectDatabase(PackageState* state, DbConnection& record) noexcept {
   try {
     FreeConnection(state, connection);
     connection.inTransaction = TransactionOpen(connection);
-    if (mysql_select_db(handle, connection.database.c_str()) != 0)
+    if (Waiting(connection, [&] { return mysql_select_db(handle, connection.database.c_str()); }) != 0)
       return StatementFailed(state, connection, connection.Default());
   } catch (...) {
     return SetIntError(state, kMySource, __LINE__, errors::kOutOfMemory);
@@ -473,7 +520,7 @@ APIRET APIENTRY MyConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
 
     // The server commits nothing by itself until AUTOCOMMIT says so.
     MYSQL* handle = connection.handle.get();
-    if (mysql_autocommit(handle, 0) == 0) {
+    if (Waiting(connection, [&] { return mysql_autocommit(handle, 0); }) == 0) {
       connection.serverAutocommit = 0;
       call.data().autoCommit = 0;
     } else {

@@ -113,8 +113,14 @@ struct MyConnection : DbConnection {
   // Set when the server ended the open transaction by itself; every
   // statement is refused until ROLLBACK.
   std::optional<EndedTransaction> ended;
+  int socket = -1;  // the connection's socket once Socket() read it; -1 before
 
   MyStatement* Default() const noexcept;
+  // The connection's socket, which it keeps for its life.
+  int Socket() noexcept {
+    if (socket < 0) socket = static_cast<int>(mysql_get_socket(handle.get()));
+    return socket;
+  }
 };
 
 // Rows of a streamed result held on the client: those read ahead when it was
@@ -365,6 +371,16 @@ bool StringNeedsRules(std::string_view value) noexcept;
 // set of rules reads it alike.
 std::optional<std::string> QuotedName(std::string_view value, const LexRules& rules);
 bool NameNeedsRules(std::string_view value) noexcept;
+
+// call(), a blocking client-library call on the connection, during which a
+// stop signal has the server's work killed (general/cancel.h); what it returns.
+template <class Call>
+auto Waiting(MyConnection& connection, Call&& call) {
+  return WhileWaiting(connection.handle.get(), connection.Socket(), call);
+}
+// The back-end's endCancelledWork: KILL, on a connection of its own, of the
+// session of the handle's connection, which the stop handler gave up.
+void KillSession(void* handle) noexcept;
 
 // Sends text on the connection; 0 or -1 after StatementFailed with the statement.
 int SendText(PackageState* state, MyConnection& connection, const MyStatement* statement, std::string_view text);

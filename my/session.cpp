@@ -97,7 +97,7 @@ int StartStatement(PackageState* state, MyConnection& connection, const MyStatem
   const int wanted = Data(state).autoCommit ? 1 : 0;
   if (connection.serverAutocommit != wanted) {
     connection.inTransaction = TransactionOpen(connection);
-    if (mysql_autocommit(handle, static_cast<my_bool>(wanted)) != 0)
+    if (Waiting(connection, [&] { return mysql_autocommit(handle, static_cast<my_bool>(wanted)); }) != 0)
       return StatementFailed(state, connection, statement, line);
     connection.serverAutocommit = wanted;
   }
@@ -148,7 +148,7 @@ int EndTransaction(PackageState* state, DbConnection& record, bool commit) {
   if (!commit && connection.ended) {
     // The server ended it already; a ROLLBACK on a live connection keeps the
     // two sides agreed, whatever it answers.
-    if (!connection.ended->lost) mysql_real_query(handle, "ROLLBACK", 8);
+    if (!connection.ended->lost) Waiting(connection, [&] { return mysql_real_query(handle, "ROLLBACK", 8); });
     connection.ended.reset();
     connection.inTransaction = false;
     return 0;
@@ -157,7 +157,8 @@ int EndTransaction(PackageState* state, DbConnection& record, bool commit) {
     if (int status = StartStatement(state, connection, nullptr)) return status;
   connection.inTransaction = TransactionOpen(connection);
   const std::string_view text = commit ? "COMMIT" : "ROLLBACK";
-  if (mysql_real_query(handle, text.data(), text.size()) == 0) return ReportWarning(state, handle, __LINE__);
+  if (Waiting(connection, [&] { return mysql_real_query(handle, text.data(), text.size()); }) == 0)
+    return ReportWarning(state, handle, __LINE__);
   if (IsServerWarning(mysql_error(handle))) return SetDbWarning(state, handle);
   const unsigned code = mysql_errno(handle);
   if (commit && connection.inTransaction && ConnectionLost(code)) {

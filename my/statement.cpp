@@ -57,7 +57,8 @@ MyStatement& DefaultStatement(PackageState* state, MyConnection& connection) {
 
 int SendText(PackageState* state, MyConnection& connection, const MyStatement* statement, std::string_view text) {
   FreeConnection(state, connection);
-  if (mysql_real_query(connection.handle.get(), text.data(), text.size()) != 0)
+  MYSQL* handle = connection.handle.get();
+  if (Waiting(connection, [&] { return mysql_real_query(handle, text.data(), text.size()); }) != 0)
     return StatementFailed(state, connection, statement);
   return 0;
 }
@@ -79,14 +80,17 @@ std::uint64_t ChangedRows(MYSQL* handle) {
 // for the first that failed (the server sends nothing after it).
 int ReadOtherResults(PackageState* state, MyConnection& connection, const MyStatement& statement) {
   MYSQL* handle = connection.handle.get();
-  while (mysql_more_results(handle)) {
-    int rc = mysql_next_result(handle);
-    if (rc < 0) break;
-    if (rc > 0) return StatementFailed(state, connection, &statement);
-    StoredResult dropped(mysql_store_result(handle));
-    if (!dropped && ResultLost(handle)) return StatementFailed(state, connection, &statement);
-  }
-  return 0;
+  const bool failed = Waiting(connection, [&] {
+    while (mysql_more_results(handle)) {
+      int rc = mysql_next_result(handle);
+      if (rc < 0) break;
+      if (rc > 0) return true;
+      StoredResult dropped(mysql_store_result(handle));
+      if (!dropped && ResultLost(handle)) return true;
+    }
+    return false;
+  });
+  return failed ? StatementFailed(state, connection, &statement) : 0;
 }
 
 }  // namespace
@@ -120,7 +124,8 @@ int ExecuteStatement(PackageState* state, MyConnection& connection, MyStatement&
     sent = SendText(state, connection, &statement, text);
   }
   if (sent != 0) return sent;
-  statement.HoldResult(stream ? mysql_use_result(handle) : mysql_store_result(handle));
+  statement.HoldResult(
+      Waiting(connection, [&] { return stream ? mysql_use_result(handle) : mysql_store_result(handle); }));
   if (!statement.result && ResultLost(handle)) return StatementFailed(state, connection, &statement);
   statement.changedRows = statement.result ? 0 : ChangedRows(handle);
   if (stream && statement.result) return StartStream(state, connection, statement, laterFailed);

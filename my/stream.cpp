@@ -36,8 +36,11 @@ void DrainStream(PackageState* state, MyStatement& statement) {
   TraceInternal(state, "DrainStream", "%p", static_cast<void*>(&statement));
   HeldRows& held = statement.held;
   if (held.next == held.rows) held.Clear();
-  while (MYSQL_ROW row = mysql_fetch_row(statement.result.get()))
-    held.Append(row, mysql_fetch_lengths(statement.result.get()));
+  Waiting(*statement.streamingFrom, [&] {
+    while (MYSQL_ROW row = mysql_fetch_row(statement.result.get()))
+      held.Append(row, mysql_fetch_lengths(statement.result.get()));
+    return 0;
+  });
   if (mysql_errno(handle) != 0) {
     StreamFailure& failure = statement.streamFailure;
     failure.failed = true;
@@ -98,7 +101,7 @@ int StartStream(PackageState* state, MyConnection& connection, MyStatement& stat
   held.columns = mysql_num_fields(result);
   statement.streamed = true;
   while (held.bytes.size() < kReadAheadBytes && held.rows < kReadAheadRows) {
-    MYSQL_ROW row = mysql_fetch_row(result);
+    MYSQL_ROW row = Waiting(connection, [&] { return mysql_fetch_row(result); });
     if (!row) {
       if (mysql_errno(handle) != 0) {
         // The result is lost, as a stored one that did not arrive whole.
@@ -166,7 +169,7 @@ int FetchStreamedRow(PackageState* state, MyStatement& statement, std::uint64_t 
   if (!statement.streamingFrom) return EndOfHeldRows(state, statement);
   if (held.rows) held.Clear();  // the rows read ahead are delivered
   MYSQL_RES* result = statement.result.get();
-  MYSQL_ROW row = mysql_fetch_row(result);
+  MYSQL_ROW row = Waiting(*statement.streamingFrom, [&] { return mysql_fetch_row(result); });
   if (!row) {
     MyConnection& connection = *statement.streamingFrom;
     EndStream(statement);

@@ -102,4 +102,5 @@ extern const Backend kPostgresBackend{
     .closeStatement = CloseStatement,
     .endTransaction = EndTransaction,
     .runStatement = RunNamedStatement,
+    .cancelInHandler = CancelInHandler,
 };

@@ -260,7 +260,9 @@ void ResolveUntyped(PgStatement& statement) {
   const bool inTransaction = PQtransactionStatus(handle) == PQTRANS_INTRANS;
   for (std::size_t tries = 0; tries <= n; ++tries) {
     if (inTransaction) ResultHandle saved = Exec(handle, "SAVEPOINT pelmar_types");
-    ResultHandle parsed(PQprepare(handle, "", statement.sql.CString(), static_cast<int>(n), statement.types.data()));
+    ResultHandle parsed(Waiting(handle, [&] {
+      return PQprepare(handle, "", statement.sql.CString(), static_cast<int>(n), statement.types.data());
+    }));
     const bool ok = PQresultStatus(parsed.get()) == PGRES_COMMAND_OK;
     if (inTransaction) {
       if (!ok) ResultHandle undone = Exec(handle, "ROLLBACK TO SAVEPOINT pelmar_types");

@@ -200,7 +200,8 @@ class Load : public RowsLoad {
         " where c.oid = to_regclass($1) and a.attnum > 0 and not a.attisdropped and a.attgenerated = ''"
         " order by a.attnum";
     const char* values[] = {target->table.c_str()};
-    ResultHandle columns(PQexecParams(handle_, kColumns, 1, nullptr, values, nullptr, nullptr, 0));
+    ResultHandle columns(
+        Waiting(handle_, [&] { return PQexecParams(handle_, kColumns, 1, nullptr, values, nullptr, nullptr, 0); }));
     if (PQresultStatus(columns.get()) != PGRES_TUPLES_OK) return;
     const int found = PQntuples(columns.get());
     if (found == 0 || std::strcmp(PQgetvalue(columns.get(), 0, 2), "t") != 0) return;
@@ -292,7 +293,8 @@ class Load : public RowsLoad {
 
   bool Send() {
     if (buffer_.empty()) return true;
-    const bool sent = PQputCopyData(handle_, buffer_.data(), static_cast<int>(buffer_.size())) == 1;
+    const bool sent =
+        Waiting(handle_, [&] { return PQputCopyData(handle_, buffer_.data(), static_cast<int>(buffer_.size())); }) == 1;
     buffer_.clear();
     return sent;
   }
@@ -317,9 +319,12 @@ class Load : public RowsLoad {
       if ((converted = Convert(r)) != 0 || !Carries()) break;
     }
     if (sent) sent = Send();
-    PQputCopyEnd(handle_, sent ? nullptr : "the load could not send its rows");
-    ResultHandle ended(PQgetResult(handle_));
-    while (PGresult* more = PQgetResult(handle_)) PQclear(more);
+    ResultHandle ended(Waiting(handle_, [&] {
+      PQputCopyEnd(handle_, sent ? nullptr : "the load could not send its rows");
+      PGresult* first = PQgetResult(handle_);
+      while (PGresult* more = PQgetResult(handle_)) PQclear(more);
+      return first;
+    }));
     if (PQresultStatus(ended.get()) != PGRES_COMMAND_OK) {
       SetDbError(state_, handle_, ended.get(), &statement_);
       return -1;  // no row known: the caller undoes the copy
@@ -354,6 +359,7 @@ class Load : public RowsLoad {
     bool preparedAny = false;
     for (std::uint64_t start = first; start <= last; start += kPipelineBatch) {
       const std::uint64_t end = std::min(last, start + kPipelineBatch - 1);
+      const ServerWait waiting(handle_);  // the server works on the batch from its first row on
       // What was sent, in order: a row, or a preparation for a row.
       std::vector<std::pair<std::uint64_t, bool>> sent;
       int stopped = 0;

@@ -116,15 +116,19 @@ APIRET RunCatalogQuery(const SqlCall& call, const CatalogKind& kind,
   std::vector<const char*> values;
   for (const auto& argument : arguments) values.push_back(argument ? argument->c_str() : nullptr);
   PGconn* handle = connection->handle.get();
-  ResultHandle rows(
-      PQexecParams(handle, kind.query, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+  ResultHandle rows(Waiting(handle, [&] {
+    return PQexecParams(handle, kind.query, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr,
+                        0);
+  }));
   if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK)
     return call.Number(SetDbError(state, handle, rows.get(), statement));
   const int count = PQntuples(rows.get());
   if (count == 0 && &kind == &kColumns) {
     // No columns: the table may not exist, which is an error naming it, as
     // the server names a relation it does not know.
-    ResultHandle found(PQexecParams(handle, kTableExistsQuery, 2, nullptr, values.data(), nullptr, nullptr, 0));
+    ResultHandle found(Waiting(handle, [&] {
+      return PQexecParams(handle, kTableExistsQuery, 2, nullptr, values.data(), nullptr, nullptr, 0);
+    }));
     if (PQresultStatus(found.get()) != PGRES_TUPLES_OK)
       return call.Number(SetDbError(state, handle, found.get(), statement));
     if (PQntuples(found.get()) == 0) {

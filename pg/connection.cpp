@@ -8,7 +8,13 @@
 #include "general/connect.h"
 #include "general/settings.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -225,7 +231,9 @@ bool StandardStrings(const PgConnection& connection) noexcept {
   return !setting || std::strcmp(setting, "off") != 0;
 }
 
-ResultHandle Exec(PGconn* handle, const char* text) { return ResultHandle(PQexec(handle, text)); }
+ResultHandle Exec(PGconn* handle, const char* text) {
+  return ResultHandle(Waiting(handle, [&] { return PQexec(handle, text); }));
+}
 
 int CheckConnection(PackageState* state, PgConnection& connection, const PgStatement* statement) {
   if (PQstatus(connection.handle.get()) == CONNECTION_OK) return 0;
@@ -304,7 +312,18 @@ int EndTransaction(PackageState* state, DbConnection& record, bool commit) {
                           "be committed; roll it back",
                           nullptr);
   ResultHandle result = Exec(handle, commit ? "COMMIT" : "ROLLBACK");
-  if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) return SetDbError(state, handle, result.get(), nullptr);
+  if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+    // The COMMIT may have reached the server and been applied, or not (the
+    // connection broke, or a stop signal gave it up): a blind retry may do
+    // the transaction twice.
+    if (commit && PQstatus(handle) == CONNECTION_BAD)
+      return SetDbErrorText(state, kOutcomeUnknownState,
+                            "the connection was lost during COMMIT: the transaction may or may not have been "
+                            "committed (" +
+                                std::string(FirstLine(PQerrorMessage(handle))) + ")",
+                            nullptr);
+    return SetDbError(state, handle, result.get(), nullptr);
+  }
   EndTransactionCursors(connection, commit);
   return 0;
 }
@@ -317,9 +336,69 @@ int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> record) n
   return 0;
 }
 
+namespace {
+
+// The cancel request of each open connection, where the stop handler finds
+// it without allocating: a slot is filled before its connection is named in
+// it, and emptied after. A connection beyond them is given up when stopped.
+struct CancelSlot {
+  std::atomic<PGconn*> connection{nullptr};
+  PGcancel* cancel = nullptr;
+};
+constexpr std::size_t kCancelSlots = 64;
+CancelSlot gCancelSlots[kCancelSlots];
+
+}  // namespace
+
+void RememberCancel(PGconn* handle) noexcept {
+  PGconn* const filling = reinterpret_cast<PGconn*>(std::uintptr_t{1});  // names no connection
+  for (CancelSlot& slot : gCancelSlots) {
+    PGconn* empty = nullptr;
+    if (!slot.connection.compare_exchange_strong(empty, filling)) continue;
+    slot.cancel = PQgetCancel(handle);
+    slot.connection.store(slot.cancel ? handle : nullptr);
+    return;
+  }
+}
+
+void ForgetCancel(PGconn* handle) noexcept {
+  for (CancelSlot& slot : gCancelSlots) {
+    if (slot.connection.load() != handle) continue;
+    slot.connection.store(nullptr);
+    PQfreeCancel(slot.cancel);
+    slot.cancel = nullptr;
+    return;
+  }
+}
+
+bool CancelInHandler(void* handle) noexcept {
+  PGcancel* cancel = nullptr;
+  for (CancelSlot& slot : gCancelSlots)
+    if (slot.connection.load() == handle) cancel = slot.cancel;
+  if (!cancel) return false;
+  // PQcancel waits for the server's answer, which a server that does not
+  // answer never gives: the request goes from a process of its own (whose
+  // own child, adopted at once, leaves no process to wait for), and the
+  // stop handler waits on the connection itself.
+  const pid_t child = _Fork();
+  if (child == 0) {
+    if (_Fork() == 0) {
+      close_range(3, ~0U, 0);
+      char error[256];
+      PQcancel(cancel, error, sizeof error);
+    }
+    _exit(0);
+  }
+  if (child < 0) return false;
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return true;
+}
+
 int ReleaseConnection(PackageState* state, DbConnection& record) noexcept {
   TraceInternal(state, "ReleaseConnection", "%p", static_cast<void*>(&record));
   PgConnection* connection = Pg(&record);
+  ForgetCancel(connection->handle.get());
   // The server forgets the cursors with the connection.
   for (PgStatement* statement : connection->cursors) statement->cursor.clear();
   connection->cursors.clear();
@@ -343,7 +422,7 @@ APIRET APIENTRY PgConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
 
     std::unique_ptr<PgConnection> connection;
     if (int status = OpenConnection(state, connectionName, server, arguments, connection)) return call.Number(status);
-    RegisterConnection(env, std::move(connection));
+    RememberCancel(RegisterConnection(env, std::move(connection)).handle.get());
     call.data().autoCommit = 0;  // as in the other builds: a new connection starts with transactions
     return call.Number(0);
   });

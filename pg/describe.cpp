@@ -49,12 +49,13 @@ int ReadTableColumns(PackageState* state, PgConnection& connection, const PgStat
   tables = "{" + tables + "}";
   const char* values[] = {tables.c_str()};
   PGconn* handle = connection.handle.get();
-  ResultHandle rows(
-      PQexecParams(handle,
-                   "SELECT a.attrelid, a.attnum, a.attnotnull, EXISTS (SELECT 1 FROM pg_catalog.pg_index i "
-                   "WHERE i.indrelid = a.attrelid AND i.indisprimary AND a.attnum = ANY (i.indkey)) "
-                   "FROM pg_catalog.pg_attribute a WHERE a.attrelid = ANY ($1::oid[]) AND a.attnum > 0",
-                   1, nullptr, values, nullptr, nullptr, 0));
+  ResultHandle rows(Waiting(handle, [&] {
+    return PQexecParams(handle,
+                        "SELECT a.attrelid, a.attnum, a.attnotnull, EXISTS (SELECT 1 FROM pg_catalog.pg_index i "
+                        "WHERE i.indrelid = a.attrelid AND i.indisprimary AND a.attnum = ANY (i.indkey)) "
+                        "FROM pg_catalog.pg_attribute a WHERE a.attrelid = ANY ($1::oid[]) AND a.attnum > 0",
+                        1, nullptr, values, nullptr, nullptr, 0);
+  }));
   if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK) return SetDbError(state, handle, rows.get(), &statement);
   for (int r = 0, n = PQntuples(rows.get()); r < n; ++r) {
     Oid table = 0;
@@ -110,10 +111,12 @@ APIRET APIENTRY PgDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
       const std::string_view text = statement->sql.view();
       if (text.find('\0') != std::string_view::npos) return call.Number(RefuseNulByte(state, statement));
       const int n = statement->bound ? statement->binds.count : 0;
-      ResultHandle prepared(PQprepare(handle, "", statement->sql.CString(), n, n ? statement->types.data() : nullptr));
+      ResultHandle prepared(Waiting(handle, [&] {
+        return PQprepare(handle, "", statement->sql.CString(), n, n ? statement->types.data() : nullptr);
+      }));
       if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
         return call.Number(SetDbError(state, handle, prepared.get(), statement));
-      described.reset(PQdescribePrepared(handle, ""));
+      described.reset(Waiting(handle, [&] { return PQdescribePrepared(handle, ""); }));
       if (PQresultStatus(described.get()) != PGRES_COMMAND_OK)
         return call.Number(SetDbError(state, handle, described.get(), statement));
       if (PQnfields(described.get()) == 0) return call.Error(errors::kNotQuery, statement->name.c_str());

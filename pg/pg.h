@@ -148,8 +148,25 @@ int EndCursorTransaction(PackageState* state, PgConnection& connection, const Pg
 // Ends the transaction opened for cursors once none of its cursors has rows
 // left on the server (they ended, or were closed); a failure goes unreported.
 void SettleCursorTransaction(PgConnection& connection) noexcept;
+// A span of blocking libpq calls on the connection, during which a stop
+// signal cancels the server's work (general/cancel.h).
+struct ServerWait : DatabaseWait {
+  explicit ServerWait(PGconn* handle) noexcept : DatabaseWait(handle, PQsocket(handle)) {}
+};
+// call(), a blocking libpq call on the connection, as a ServerWait; what it returns.
+template <class Call>
+auto Waiting(PGconn* handle, Call&& call) {
+  return WhileWaiting(handle, PQsocket(handle), call);
+}
 // Sends a statement without parameters; its result, or nullptr (out of memory).
 ResultHandle Exec(PGconn* handle, const char* text);
+// Keeps the connection's cancel request for the stop handler, from its
+// connect to its release.
+void RememberCancel(PGconn* handle) noexcept;
+void ForgetCancel(PGconn* handle) noexcept;
+// The back-end's cancelInHandler: sends the connection's cancel request.
+// Async-signal-safe.
+bool CancelInHandler(void* handle) noexcept;
 
 // Saves a new text into the statement (SQLCA.SQLTEXT too), which starts
 // without bind values.

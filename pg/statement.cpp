@@ -211,14 +211,17 @@ namespace {
 // Ends a COPY with the client's side, which is not among what a script can
 // do, so that the connection takes the next statement; -1 with the reason.
 int RefuseCopy(PackageState* state, PGconn* handle, const PGresult* result, PgStatement* statement) {
-  if (PQresultStatus(result) == PGRES_COPY_OUT) {
-    char* buffer = nullptr;
-    while (PQgetCopyData(handle, &buffer, 0) > 0) PQfreemem(buffer);
-  } else {
-    PQputCopyEnd(handle, "COPY from the client is not supported");
-  }
-  ResultHandle last;
-  while (PGresult* next = PQgetResult(handle)) last.reset(next);
+  Waiting(handle, [&] {
+    if (PQresultStatus(result) == PGRES_COPY_OUT) {
+      char* buffer = nullptr;
+      while (PQgetCopyData(handle, &buffer, 0) > 0) PQfreemem(buffer);
+    } else {
+      PQputCopyEnd(handle, "COPY from the client is not supported");
+    }
+    ResultHandle last;
+    while (PGresult* next = PQgetResult(handle)) last.reset(next);
+    return 0;
+  });
   return SetDbErrorText(state, "0A000", "COPY to or from the client is not supported; use a file on the server",
                         statement);
 }
@@ -243,9 +246,10 @@ int RunStatement(PackageState* state, PgStatement& statement, std::string_view p
   const int n = statement.bound ? statement.binds.count : 0;
   if (n) ResolveUntyped(statement);
   const bool inTransaction = PQtransactionStatus(handle) != PQTRANS_IDLE;
-  ResultHandle result(PQexecParams(handle, sent, n, n ? statement.types.data() : nullptr,
-                                   n ? statement.values.data() : nullptr, n ? statement.lengths.data() : nullptr,
-                                   n ? statement.formats.data() : nullptr, 0));
+  ResultHandle result(Waiting(handle, [&] {
+    return PQexecParams(handle, sent, n, n ? statement.types.data() : nullptr, n ? statement.values.data() : nullptr,
+                        n ? statement.lengths.data() : nullptr, n ? statement.formats.data() : nullptr, 0);
+  }));
   if (inTransaction) NoteEndedTransaction(connection, result.get());
   switch (PQresultStatus(result.get())) {
     case PGRES_TUPLES_OK:

@@ -71,7 +71,7 @@ void SettingChanged(PackageState* state, int number) noexcept {
   DbEnvironment* env = Data(state).environment.get();
   if (number != kBusyTimeout || !env) return;
   ForEachConnection(*env, [state](DbConnection& connection) {
-    sqlite3_busy_timeout(Lite(&connection)->db.get(), BackendSetting(state, kBusyTimeout));
+    SetBusyTimeout(*Lite(&connection), BackendSetting(state, kBusyTimeout));
   });
 }
 

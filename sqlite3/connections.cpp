@@ -6,6 +6,7 @@
 #include "general/connect.h"
 #include "general/settings.h"
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -31,7 +32,8 @@ int OpenConnection(PackageState* state, const std::string& name, const std::stri
     SetDbError(state, nullptr, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), db ? sqlite3_extended_errcode(db) : rc);
     return -1;
   }
-  sqlite3_busy_timeout(db, BackendSetting(state, kBusyTimeout));
+  SetBusyTimeout(*connection, BackendSetting(state, kBusyTimeout));
+  StopOnSignal(db);
   connection->placemarkerLimit = static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1));
   connection->valueLengthLimit = static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1));
   InstallConnectionSettings(state, *connection);
@@ -46,7 +48,40 @@ int OpenConnection(PackageState* state, const std::string& name, const std::stri
   return 0;
 }
 
+// The busy handler: SQLite's own schedule of sleeps up to the connection's
+// timeout, cut short when a stop signal comes (the sleep ends early too).
+int WaitWhileBusy(void* record, int count) {
+  static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  static constexpr int kTotals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+  static constexpr int kSteps = static_cast<int>(std::size(kDelays));
+  const int timeout = static_cast<LiteConnection*>(record)->busyTimeout;
+  int delay = count < kSteps ? kDelays[count] : kDelays[kSteps - 1];
+  const int prior = count < kSteps ? kTotals[count] : kTotals[kSteps - 1] + delay * (count - (kSteps - 1));
+  if (prior + delay > timeout) delay = timeout - prior;
+  if (delay <= 0) return 0;
+  if (StopSignal() == 0) sqlite3_sleep(delay);
+  if (StopSignal() == 0) return 1;
+  NoteCancelled();
+  return 0;
+}
+
+// The progress handler, every kProgressSteps virtual machine steps: non-zero
+// interrupts the statement.
+int StopWhenSignalled(void*) {
+  if (StopSignal() == 0) return 0;
+  NoteCancelled();
+  return 1;
+}
+constexpr int kProgressSteps = 1000;
+
 }  // namespace
+
+void SetBusyTimeout(LiteConnection& connection, int ms) noexcept {
+  connection.busyTimeout = ms;
+  sqlite3_busy_handler(connection.db.get(), ms > 0 ? WaitWhileBusy : nullptr, &connection);
+}
+
+void StopOnSignal(sqlite3* db) noexcept { sqlite3_progress_handler(db, kProgressSteps, StopWhenSignalled, nullptr); }
 
 void SetDbError(PackageState* state, const LiteStatement* statement, const char* message, int code) {
   TraceInternal(state, "SetDbError", "%s,%d,%p,%s", kSqliteSource, __LINE__, static_cast<const void*>(statement),

@@ -31,6 +31,7 @@ using EngineTable = Owned<char*, sqlite3_free_table>;
 
 struct LiteConnection : DbConnection {
   DatabaseHandle db;
+  int busyTimeout = 0;  // milliseconds a statement waits on a locked database (BUSYTIMEOUT)
   // The engine's limits on the handle, which nothing changes once it is open.
   std::size_t placemarkerLimit = 0;  // placemarkers of one statement
   std::size_t valueLengthLimit = 0;  // bytes of one value
@@ -91,6 +92,11 @@ struct TextStatement {
 };
 // The first statement of the text from up to to, or to a NUL before it.
 TextStatement NextStatement(const char* from, const char* to);
+// Has the connection wait up to ms milliseconds on a locked database, as
+// sqlite3_busy_timeout does, and give up at once when a stop signal comes.
+void SetBusyTimeout(LiteConnection& connection, int ms) noexcept;
+// Has the engine give up a statement that runs on when a stop signal comes.
+void StopOnSignal(sqlite3* db) noexcept;
 
 // Finalizes the statement's prepared statement and releases the record. 0.
 int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> statement) noexcept;

@@ -17,3 +17,94 @@ Call40:
   return 'returned' call40.value
 Call40.Refused:
   return 'SYNTAX' rc
+
+/* Runs the call (an expression, such as "PGCOMMAND('select pg_sleep(20)')"),
+   which must wait on its database until the stop signal (TERM, INT, HUP)
+   comes: a shell in the background sends it once the shell condition ready
+   holds (tried for up to 20 s), after the shell command before, when given.
+   What the HALT found: the condition, its description, 1 when it came within
+   2 s of the signal (4 s under valgrind, which is no test of speed), and the
+   call's value ("not returned" before one was assigned); "not halted" and the
+   value when no HALT came. Not a procedure: the call and the status stem are
+   the caller's. */
+StopCase:
+  parse arg stopcase.signal, stopcase.ready, stopcase.call, stopcase.before
+  signal on halt name StopCase.Halted
+  stopcase.value = 'not returned'
+  call SignalWhen stopcase.signal, stopcase.ready, stopcase.before
+  interpret 'stopcase.value =' stopcase.call
+  return 'not halted' stopcase.value
+StopCase.Halted:
+  stopcase.limit = 2
+  if value('VALGRIND',,'ENVIRONMENT') <> '' then stopcase.limit = 4
+  return condition('C') condition('D') (SecondsSinceSignal() < stopcase.limit) stopcase.value
+
+/* Has a shell in the background send the signal to this program once the
+   shell condition ready holds, after the command before; it notes when it
+   sent it for SecondsSinceSignal. */
+SignalWhen: procedure
+  parse arg signal, ready, before
+  'rm -f killer.sh signal.time'
+  call lineout 'killer.sh', 'for i in $(seq 400); do' ready '&& break; sleep 0.05; done'
+  if before <> '' then call lineout 'killer.sh', before
+  call lineout 'killer.sh', 'date +%s.%N > signal.time; kill -'signal getpid()
+  call stream 'killer.sh', 'C', 'CLOSE'
+  'sh killer.sh >/dev/null 2>&1 &'
+  return
+
+/* The seconds since SignalWhen's shell sent its signal. */
+SecondsSinceSignal: procedure
+  numeric digits 20
+  'date +%s.%N > now.time'
+  now = linein('now.time')
+  sent = linein('signal.time')
+  call stream 'now.time', 'C', 'CLOSE'
+  call stream 'signal.time', 'C', 'CLOSE'
+  if datatype(sent, 'N') = 0 then return 'no signal was sent'
+  return now - sent
+
+/* Runs, with the program under test (the package library of prefix loaded
+   first under plain regina), a script without a HALT handler that connects
+   (connect: the call's arguments) and sends itself SIGTERM a second later,
+   while query (an argument of prefix's COMMAND) runs. What it showed: its
+   exit status, 1 when it ended before the query could, what it wrote, and 1
+   when its standard error names error 4. */
+UnhandledStop: procedure
+  parse arg prefix, connect, query
+  script = 'unhandled.rexx'
+  call lineout script, "if RxFuncQuery('"prefix"CONNECT') then do"
+  call lineout script, "  call RxFuncAdd '"prefix"LoadFuncs', value('REXX_TEST_PACKAGE',,'ENVIRONMENT'),",
+    "'"prefix"LoadFuncs'"
+  call lineout script, '  call' prefix'LoadFuncs'
+  call lineout script, 'end'
+  call lineout script, 'call' prefix'CONNECT' connect
+  call lineout script, "'(sleep 1; kill -TERM' getpid()') &'"
+  call lineout script, 'say' prefix'COMMAND('query')'
+  call lineout script, "say 'not halted'"
+  call stream script, 'C', 'CLOSE'
+  call time 'R'
+  value('REXX_TEST_PROGRAM',,'ENVIRONMENT') './'script '> unhandled.out 2> unhandled.err'
+  status = rc
+  early = time('E') < 15
+  written = ''
+  do while lines('unhandled.out') > 0
+    written = written linein('unhandled.out')
+  end
+  return status early strip(written) '/' Contains('unhandled.err', 'Program interrupted')
+
+/* Starts tests/stop/stall_proxy in front of the server's port; its port and pid. */
+StartStallProxy: procedure
+  parse arg port
+  '"'value('STALL_PROXY',,'ENVIRONMENT')'" 127.0.0.1' port '60 > proxy.txt &'
+  do 100 while lines('proxy.txt') = 0
+    'sleep 0.05'
+  end
+  return linein('proxy.txt')
+
+/* 1 when a line of the file holds the text. */
+Contains: procedure
+  parse arg file, text
+  do while lines(file) > 0
+    if pos(text, linein(file)) > 0 then return 1
+  end
+  return 0
