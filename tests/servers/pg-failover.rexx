@@ -42,7 +42,12 @@ rows = 300
 stored = 0; unknown = 0
 do k = 1 to rows
   if k = 100 then
-    '(sleep 0.05;' control 'kill' folder 'primary;' control 'promote' folder ') >/dev/null 2>&1 &'
+    '(sleep 0.05;' control 'kill' folder 'primary; : > primary.killed;' control 'promote' folder ') >/dev/null 2>&1 &'
+  /* On a loaded machine the kill may start late: it comes before the last hundred rows. */
+  if k = 200 then
+    do 400 while stream('primary.killed', 'C', 'QUERY EXISTS') = ''
+      'sleep 0.05'
+    end
   outcome = Store(k)
   if wordpos(outcome, 'stored found repeated') > 0 then stored = stored + 1
   if outcome = 'found' | outcome = 'repeated' then unknown = unknown + 1
