@@ -87,6 +87,7 @@ call check 'and the mode is back', SQLCOMMAND('r', 'select @@sql_mode like ''%NO
    server does not report, each with a value whose first byte would take an
    escape for the second of its character; a comment whose code the server
    skips; NO_BACKSLASH_ESCAPES set inside a procedure. */
+call check 'utf8mb4, as the client library knows', SQLCOMMAND('SET NAMES utf8mb4'), 0
 call check 'no report', SQLCOMMAND("SET SESSION session_track_system_variables = ''"), 0
 attacks = 'gbk BF27|sjis 815C27|big5 A55C27|cp932 815C27'
 tail = ') as h, 0x494E4A as s -- '
