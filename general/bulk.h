@@ -43,8 +43,8 @@ class StemRows {
   // each column stem.
   int Open(PackageState* state);
 
-  std::uint64_t rows() const noexcept { return rows_; }
-  std::size_t columns() const noexcept { return columns_.size(); }
+  std::uint64_t Rows() const noexcept { return rows_; }
+  std::size_t Columns() const noexcept { return columns_.size(); }
 
   // The strings of row r (from 1), as the single-row form's arguments give
   // them: first.j and columnj.r for each column j. The rows after r are read
@@ -73,7 +73,7 @@ class StemRows {
   std::uint64_t rows_ = 0;
   std::uint64_t batchFirst_ = 0;  // the first row the slots hold; 0 none
   std::size_t batchRows_ = 0;
-  std::vector<Slot> slots_;  // batchRows_ rows of columns() values
+  std::vector<Slot> slots_;  // batchRows_ rows of Columns() values
   std::vector<std::string_view> strings_;
 };
 
@@ -82,7 +82,7 @@ class StemRows {
 class RowsLoad {
  public:
   explicit RowsLoad(StemRows& rows) : rows_(rows) {}
-  std::uint64_t changed() const noexcept { return changed_; }
+  std::uint64_t Changed() const noexcept { return changed_; }
   // The changes of a run that was undone are not the load's.
   void ForgetChanges() noexcept { changed_ = 0; }
 

@@ -281,8 +281,9 @@ class RowBatch {
   std::size_t rows_ = 0, size_ = 0;
 };
 
-// The errors after which the transaction is gone: nothing can be run again in it.
-bool EndsTransaction(unsigned error) { return error == 1213 || error == 2006 || error == 2013 || error == 4031; }
+// Whether the last failure took the transaction with it (the server ended
+// it, or the connection is gone): nothing can be run again in it.
+bool TransactionGone(const MyConnection& connection) { return connection.ended.has_value() || connection.lost; }
 
 class Load : public RowsLoad {
  public:
@@ -308,7 +309,7 @@ class Load : public RowsLoad {
     load_ = facts.transactional && shape_.plain;
     facts_ = std::move(facts);
   }
-  bool loads() const { return load_; }
+  bool Loads() const { return load_; }
 
   // Runs the rows from first on. 0, or the failure's status with its row in
   // *failed (0 for a load that has to be undone).
@@ -317,7 +318,7 @@ class Load : public RowsLoad {
     std::uint64_t r = first;
     if (load)
       if (int status = LoadRows(r, failed)) return status;
-    while (r <= rows_.rows()) {
+    while (r <= rows_.Rows()) {
       if (int status = multiRow_ ? MultiRow(r, failed) : OneRow(r, failed)) return status;
     }
     return 0;
@@ -380,7 +381,7 @@ class Load : public RowsLoad {
         }
         while (data_.size() < size && !ended) {
           AppendRow();
-          if (++r > rows_.rows() || (converted = Convert(r)) != 0 || !Carries()) ended = true;
+          if (++r > rows_.Rows() || (converted = Convert(r)) != 0 || !Carries()) ended = true;
         }
       } catch (...) {
         error = "out of memory";
@@ -420,7 +421,7 @@ class Load : public RowsLoad {
     const std::size_t limit = std::min<std::size_t>(kBatchBytes, MaxPacket() / 2);
     batch_.Clear();
     int stopped = 0;
-    for (; r <= rows_.rows(); ++r) {
+    for (; r <= rows_.Rows(); ++r) {
       if ((stopped = Convert(r)) != 0) break;
       const std::size_t bytes = batch_.SizeOf(statement_.binds);
       if (r > first && (batch_.Bytes() + bytes > limit || (batch_.Rows() + 1) * perRow_ > kMostParameters)) break;
@@ -430,9 +431,8 @@ class Load : public RowsLoad {
       *failed = r;
       return stopped;
     }
-    unsigned error = 0;
-    if (RunBatch(&error) != 0) {
-      if (EndsTransaction(error)) {
+    if (RunBatch() != 0) {
+      if (TransactionGone(connection_)) {
         *failed = first;
         return -1;
       }
@@ -449,13 +449,9 @@ class Load : public RowsLoad {
     return stopped;
   }
 
-  // Runs the batch's rows as one statement. 0, or -1 after StatementFailed
-  // with the server's error number in *error.
-  int RunBatch(unsigned* error) {
-    if (int status = StartStatement(state_, connection_, &statement_)) {
-      *error = 0;
-      return status;
-    }
+  // Runs the batch's rows as one statement. 0, or -1 after StatementFailed.
+  int RunBatch() {
+    if (int status = StartStatement(state_, connection_, &statement_)) return status;
     const std::size_t rows = batch_.Rows();
     if (!batchStatement_ || batchRows_ != rows) {
       const std::string_view text = statement_.sql.view();
@@ -468,18 +464,13 @@ class Load : public RowsLoad {
       batchRows_ = 0;
       TraceInternal(state_, "PrepareRows", "%p,%llu", static_cast<void*>(&statement_),
                     static_cast<unsigned long long>(rows));
-      if (mysql_stmt_prepare(batchStatement_.get(), multi.data(), multi.size()) != 0) {
-        *error = mysql_stmt_errno(batchStatement_.get());
+      if (mysql_stmt_prepare(batchStatement_.get(), multi.data(), multi.size()) != 0)
         return StatementFailed(state_, connection_, &statement_, batchStatement_.get());
-      }
       batchRows_ = rows;
     }
     MYSQL_STMT* prepared = batchStatement_.get();
     mysql_stmt_bind_param(prepared, batch_.Params().data());
-    if (mysql_stmt_execute(prepared) != 0) {
-      *error = mysql_stmt_errno(prepared);
-      return StatementFailed(state_, connection_, &statement_, prepared);
-    }
+    if (mysql_stmt_execute(prepared) != 0) return StatementFailed(state_, connection_, &statement_, prepared);
     batchChanged_ = mysql_stmt_affected_rows(prepared);
     return 0;
   }
@@ -535,11 +526,11 @@ APIRET RunRows(const SqlCall& call, MyStatement& statement, MyConnection& connec
   if (int status = StartStatement(state, connection, &statement)) return call.Number(status);
   std::size_t expected = 0;
   if (int status = PlacemarkerCount(state, connection, statement, &expected)) return call.Number(status);
-  if (rows.columns() != expected)
+  if (rows.Columns() != expected)
     return call.Number(SetIntError(state, kMySource, __LINE__, errors::kBindVariableCount,
-                                   static_cast<int>(rows.columns()), static_cast<int>(expected)));
+                                   static_cast<int>(rows.Columns()), static_cast<int>(expected)));
   statement.DropResult();
-  if (rows.rows() == 0) {
+  if (rows.Rows() == 0) {
     SetRowCount(state, 0);
     return call.Number(0);
   }
@@ -549,10 +540,10 @@ APIRET RunRows(const SqlCall& call, MyStatement& statement, MyConnection& connec
   if (own && SendText(state, connection, &statement, "START TRANSACTION") != 0) return call.Number(-1);
   Load load(state, connection, statement, rows);
   load.Plan();
-  if (load.loads() && SendText(state, connection, &statement, "SAVEPOINT dabrel_rows") != 0) return call.Number(-1);
+  if (load.Loads() && SendText(state, connection, &statement, "SAVEPOINT dabrel_rows") != 0) return call.Number(-1);
   std::uint64_t failed = 0;
-  int status = load.Run(1, load.loads(), &failed);
-  if (status != 0 && failed == 0 && load.loads()) {
+  int status = load.Run(1, load.Loads(), &failed);
+  if (status != 0 && failed == 0 && load.Loads()) {
     // LOAD DATA did not store what the INSERT would: undone, the rows go the
     // general way, and what LOAD DATA said is no longer the load's outcome.
     if (SendText(state, connection, &statement, "ROLLBACK TO SAVEPOINT dabrel_rows") != 0) return call.Number(-1);
@@ -564,10 +555,10 @@ APIRET RunRows(const SqlCall& call, MyStatement& statement, MyConnection& connec
   // The rows before a failing one stay as a row at a time leaves them.
   const bool committed = own || Data(state).autoCommit == 1;
   if (status != 0) {
-    if (committed && !EndsTransaction(mysql_errno(handle))) SendText(state, connection, &statement, "COMMIT");
+    if (committed && !TransactionGone(connection)) SendText(state, connection, &statement, "COMMIT");
     return call.Number(status);
   }
   if (committed && SendText(state, connection, &statement, "COMMIT") != 0 && own) return call.Number(-1);
-  SetRowCount(state, load.changed());
+  SetRowCount(state, load.Changed());
   return call.Number(0);
 }

@@ -108,7 +108,7 @@ class Words {
     *index = n - 1;
     return true;
   }
-  std::size_t at() const { return i_; }
+  std::size_t At() const { return i_; }
   bool AtEnd() { return !More(); }
 
  private:
@@ -132,11 +132,11 @@ std::optional<CopyTarget> PlainInsert(std::string_view text, int placemarkers) {
   std::string name;
   if (!words.Keyword("INSERT") || !words.Keyword("INTO")) return std::nullopt;
   if (!words.More()) return std::nullopt;
-  const std::size_t tableStart = words.at();
+  const std::size_t tableStart = words.At();
   if (!words.Name(&name)) return std::nullopt;
   while (words.Punct('.'))
     if (!words.Name(&name)) return std::nullopt;
-  target.table.assign(text.substr(tableStart, words.at() - tableStart));
+  target.table.assign(text.substr(tableStart, words.At() - tableStart));
   if (words.Punct('(')) {
     do {
       if (!words.Name(&name)) return std::nullopt;
@@ -223,7 +223,7 @@ class Load : public RowsLoad {
     placemarkerOf_ = std::move(target->placemarkerOf);
     copy_ = true;
   }
-  bool copies() const { return copy_; }
+  bool Copies() const { return copy_; }
 
   // Runs rows from first to last. 0; else the failure's status, with the
   // failing row in *failed (0 when the failure was the copy's: nothing of it
@@ -437,15 +437,15 @@ APIRET RunRows(const SqlCall& call, PgStatement& statement) {
     statement.placemarkers = FindPlacemarkers(statement.sql.view(), standard);
     statement.placemarkersStandard = standard;
   }
-  if (rows.columns() != static_cast<std::size_t>(statement.placemarkers))
+  if (rows.Columns() != static_cast<std::size_t>(statement.placemarkers))
     return call.Number(SetIntError(state, kPgSource, __LINE__, errors::kBindVariableCount,
-                                   static_cast<int>(rows.columns()), statement.placemarkers));
+                                   static_cast<int>(rows.Columns()), statement.placemarkers));
   PgConnection& connection = *statement.Connection();
   CloseCursor(state, statement);
   statement.bound = false;  // the parameters are made for each row
   if (BeginIfNeeded(state, connection, &statement) != 0) return call.Number(-1);
   PGconn* handle = connection.handle.get();
-  if (rows.rows() == 0) {
+  if (rows.Rows() == 0) {
     CommitIfAutomatic(state, connection, &statement);
     SetRowCount(state, 0);
     return call.Number(0);
@@ -454,17 +454,17 @@ APIRET RunRows(const SqlCall& call, PgStatement& statement) {
   if (own && Command(state, handle, "BEGIN", statement) != 0) return call.Number(-1);
   Load load(state, statement, rows);
   load.PlanCopy();
-  const bool savepoint = load.copies() && !own;
+  const bool savepoint = load.Copies() && !own;
   if (savepoint && Command(state, handle, "SAVEPOINT pelmar_rows", statement) != 0) return call.Number(-1);
   std::uint64_t failed = 0;
-  int status = load.Run(1, rows.rows(), load.copies(), &failed);
-  if (status != 0 && failed == 0 && load.copies()) {
+  int status = load.Run(1, rows.Rows(), load.Copies(), &failed);
+  if (status != 0 && failed == 0 && load.Copies()) {
     // The copy failed and nothing of it stays: a row at a time finds the row.
     Command(state, handle, own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT pelmar_rows", statement);
     if (own) Command(state, handle, "BEGIN", statement);
     ClearRecordedErrors(state);  // the copy's failure is no longer the load's outcome
     load.ForgetChanges();
-    status = load.Run(1, rows.rows(), false, &failed);
+    status = load.Run(1, rows.Rows(), false, &failed);
   }
   if (savepoint && PQtransactionStatus(handle) == PQTRANS_INTRANS)
     Command(state, handle, "RELEASE SAVEPOINT pelmar_rows", statement);
@@ -474,7 +474,7 @@ APIRET RunRows(const SqlCall& call, PgStatement& statement) {
     } else {
       CommitIfAutomatic(state, connection, &statement);
     }
-    SetRowCount(state, load.changed());
+    SetRowCount(state, load.Changed());
     return call.Number(0);
   }
   if (own) {
@@ -487,7 +487,7 @@ APIRET RunRows(const SqlCall& call, PgStatement& statement) {
         Load again(state, statement, rows);
         again.PlanCopy();
         std::uint64_t stopped = 0;
-        const bool kept = again.Run(1, failed - 1, again.copies(), &stopped) == 0;
+        const bool kept = again.Run(1, failed - 1, again.Copies(), &stopped) == 0;
         ResultHandle ended = Exec(handle, kept ? "COMMIT" : "ROLLBACK");
       }
     }

@@ -17,9 +17,9 @@ APIRET RunRows(const SqlCall& call, LiteStatement& statement) {
   if (int status = rows.Open(state)) return call.Number(status);
   sqlite3_stmt* prepared = statement.prepared.get();
   const int expected = prepared ? sqlite3_bind_parameter_count(prepared) : 0;
-  if (rows.columns() != static_cast<std::size_t>(expected))
-    return call.Error(errors::kBindVariableCount, static_cast<int>(rows.columns()), expected);
-  if (rows.rows() == 0) {
+  if (rows.Columns() != static_cast<std::size_t>(expected))
+    return call.Error(errors::kBindVariableCount, static_cast<int>(rows.Columns()), expected);
+  if (rows.Rows() == 0) {
     SetRowCount(state, 0);
     return call.Number(0);
   }
@@ -31,7 +31,7 @@ APIRET RunRows(const SqlCall& call, LiteStatement& statement) {
   std::uint64_t changed = 0, failedRow = 0;
   int status = 0;
   std::span<const std::string_view> strings;
-  for (std::uint64_t r = 1; r <= rows.rows(); ++r) {
+  for (std::uint64_t r = 1; r <= rows.Rows(); ++r) {
     std::uint64_t returned = 0, changes = 0;
     status = rows.Row(state, r, strings);
     if (status == 0) status = ConvertBindStrings(state, statement.binds, target, strings);

@@ -1,9 +1,13 @@
 
 /* Check routines appended to every test script. Each check leaves a line in
-   checks.log, so that the runner can tell a script that never ran. */
+   checks.log, so that the runner can tell a script that never ran. The log is
+   closed again at once: Regina 3.6 frees two streams that share a slot of its
+   file table twice when RexxStart ends with both open, and a script's own
+   open file would meet the log there now and then. */
 check: procedure
   parse arg label, actual, expected
   call lineout 'checks.log', label
+  call lineout 'checks.log'
   if actual == expected then return 0
   say 'not ok' label': got "'actual'" expected "'expected'"'
   return 1
