@@ -446,7 +446,6 @@ APIRET RunRows(const SqlCall& call, PgStatement& statement) {
   if (BeginIfNeeded(state, connection, &statement) != 0) return call.Number(-1);
   PGconn* handle = connection.handle.get();
   if (rows.Rows() == 0) {
-    CommitIfAutomatic(state, connection, &statement);
     SetRowCount(state, 0);
     return call.Number(0);
   }
@@ -469,11 +468,7 @@ APIRET RunRows(const SqlCall& call, PgStatement& statement) {
   if (savepoint && PQtransactionStatus(handle) == PQTRANS_INTRANS)
     Command(state, handle, "RELEASE SAVEPOINT pelmar_rows", statement);
   if (status == 0) {
-    if (own) {
-      if (Command(state, handle, "COMMIT", statement) != 0) return call.Number(-1);
-    } else {
-      CommitIfAutomatic(state, connection, &statement);
-    }
+    if (own && Command(state, handle, "COMMIT", statement) != 0) return call.Number(-1);
     SetRowCount(state, load.Changed());
     return call.Number(0);
   }

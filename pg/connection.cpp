@@ -247,6 +247,16 @@ int BeginIfNeeded(PackageState* state, PgConnection& connection, const PgStateme
   if (Data(state).autoCommit != 0) {
     if (open && connection.opener == TransactionOpener::kCursors)
       return joinCursors ? 0 : EndCursorTransaction(state, connection, statement);
+    // One the package opened under AUTOCOMMIT 0 is committed before the
+    // statement runs, so that the statement commits by itself and a BEGIN in
+    // it opens the script's own transaction. A failed one stays failed.
+    if (open && connection.opener == TransactionOpener::kPackage && PQtransactionStatus(handle) == PQTRANS_INTRANS) {
+      ResultHandle result = Exec(handle, "COMMIT");
+      if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) return SetDbError(state, handle, result.get(), statement);
+      EndTransactionCursors(connection, true);
+      connection.opener = TransactionOpener::kScript;
+      return 0;
+    }
     if (!open) connection.opener = TransactionOpener::kScript;  // one the statement opens is the script's
     return 0;
   }
@@ -258,18 +268,6 @@ int BeginIfNeeded(PackageState* state, PgConnection& connection, const PgStateme
   if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) return SetDbError(state, handle, result.get(), statement);
   connection.opener = TransactionOpener::kPackage;
   return 0;
-}
-
-void CommitIfAutomatic(PackageState* state, PgConnection& connection, const PgStatement* statement) {
-  PGconn* handle = connection.handle.get();
-  if (Data(state).autoCommit != 1 || PQtransactionStatus(handle) != PQTRANS_INTRANS ||
-      connection.opener != TransactionOpener::kPackage)
-    return;
-  ResultHandle result = Exec(handle, "COMMIT");
-  if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
-    SetDbError(state, handle, result.get(), statement);
-  else
-    EndTransactionCursors(connection, true);
 }
 
 int EndCursorTransaction(PackageState* state, PgConnection& connection, const PgStatement* statement) {

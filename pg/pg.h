@@ -133,15 +133,12 @@ int ReleaseConnection(PackageState* state, DbConnection& connection) noexcept;
 int CheckConnection(PackageState* state, PgConnection& connection, const PgStatement* statement);
 // Readies the connection for a statement of the script's: with AUTOCOMMIT 0
 // a transaction is opened (BEGIN) unless one is; with AUTOCOMMIT 1 the
-// transaction of cursors ends first, so that the statement commits by itself
-// or opens the script's own. 0, or -1 after SetDbError.
+// transaction of cursors, or one the package opened before AUTOCOMMIT
+// changed, ends first, so that the statement commits by itself or opens the
+// script's own. 0, or -1 after SetDbError.
 // A cursor to declare (joinCursors) joins the transaction of cursors instead.
 int BeginIfNeeded(PackageState* state, PgConnection& connection, const PgStatement* statement,
                   bool joinCursors = false);
-// With AUTOCOMMIT 1, commits a transaction the package opened (before
-// AUTOCOMMIT changed); the script's own BEGIN holds until its COMMIT or
-// ROLLBACK. A failure shows in the status stem only.
-void CommitIfAutomatic(PackageState* state, PgConnection& connection, const PgStatement* statement);
 // Ends the transaction opened for cursors: commits it, or rolls it back when a
 // statement in it failed. 0, or -1 after SetDbError.
 int EndCursorTransaction(PackageState* state, PgConnection& connection, const PgStatement* statement);

@@ -328,7 +328,6 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
     return call.Number(0);
   }
   if (open) return call.Error(errors::kNotQuery, statement->name.c_str());
-  CommitIfAutomatic(state, connection, statement);
   SetRowCount(state, statement->changedRows);
   return call.Number(0);
 }
@@ -364,9 +363,7 @@ APIRET APIENTRY PgCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
       HoldResult(*statement, std::move(rows));
     }
     if (!statement->result) {
-      // ROWCOUNT before the automatic COMMIT here, after it in PGEXECUTE.
       SetRowCount(state, statement->changedRows);
-      CommitIfAutomatic(state, *connection, statement);
       return call.Number(0);
     }
     ComposeRowNames(*statement, stem);

@@ -90,11 +90,17 @@ do i = 1 while cases \= ''
 end
 
 /* A transaction the package opened under AUTOCOMMIT 0 and left open when
-   AUTOCOMMIT changed is committed with the next statement. */
+   AUTOCOMMIT changed is committed before the next statement, so that a BEGIN
+   there opens the script's own, which its ROLLBACK takes back. */
 call check 'opened before', PGVARIABLE('AUTOCOMMIT', 0) PGCOMMAND('insert into t values (30)'),
   PGVARIABLE('AUTOCOMMIT', 1) PGCOMMAND('insert into t values (31)'), '0 0 0 0'
 call check 'committed with it', PGDEFAULT('b') PGCOMMAND('s', 'select count(*) as n from t where n >= 30') s.n.1,
   PGDEFAULT('a') PGCOMMAND('delete from t where n >= 30'), '0 0 2 0 0'
+call check 'open again', PGVARIABLE('AUTOCOMMIT', 0) PGCOMMAND('insert into t values (30)') PGVARIABLE('AUTOCOMMIT', 1),,
+  '0 0 0'
+call check 'begin after it', PGCOMMAND('begin') PGCOMMAND('insert into t values (31)') PGCOMMAND('rollback'), '0 0 0'
+call check 'only the first stays', PGDEFAULT('b') PGCOMMAND('s', 'select n from t where n >= 30') s.n.0 s.n.1,
+  PGDEFAULT('a') PGCOMMAND('delete from t where n >= 30'), '0 0 1 30 0 0'
 
 /* Disconnecting does not commit. */
 call check 'autocommit off', PGVARIABLE('AUTOCOMMIT', 0) PGCOMMAND('insert into t values (10)'), '0 0'
