@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int highest = FindPlacemarkers(text, standardStrings);
     if (highest < 0 || highest > LargestAfterDollar(text)) __builtin_trap();
     if (FindPlacemarkers(plain, standardStrings) != 0) __builtin_trap();
-    DeclaresCursor(text, standardStrings);
+    DeclaresServerCursor(text, standardStrings);
     LocksRows(text, standardStrings);
   }
   return 0;

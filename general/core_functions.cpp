@@ -5,7 +5,7 @@
 #include "registry.h"
 
 // SQLDISCONNECT([name])
-APIRET APIENTRY SqlDisconnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY DbDisconnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.maximum = 1}, [](const SqlCall& call) -> APIRET {
     PackageData& data = call.data();
     if (!data.environment) return call.Number(0);
@@ -22,7 +22,7 @@ APIRET APIENTRY SqlDisconnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCS
 }
 
 // SQLDEFAULT([name]): the current connection's name, or the named one made current.
-APIRET APIENTRY SqlDefaultFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY DbDefaultFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.maximum = 1}, [](const SqlCall& call) -> APIRET {
     if (!call.Present(0)) {
       const DbConnection* current = CurrentConnection(call.state);
@@ -54,31 +54,31 @@ APIRET EndTransaction(const SqlCall& call, bool commit) {
 }  // namespace
 
 // SQLCOMMIT([ignored])
-APIRET APIENTRY SqlCommitFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY DbCommitFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.maximum = 1},
                         [](const SqlCall& call) { return EndTransaction(call, true); });
 }
 
 // SQLROLLBACK([ignored])
-APIRET APIENTRY SqlRollbackFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY DbRollbackFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.maximum = 1},
                         [](const SqlCall& call) { return EndTransaction(call, false); });
 }
 
 // SQLEXECUTE(name [, bind values...])
-APIRET APIENTRY SqlExecuteFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY DbExecuteFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1},
                         [](const SqlCall& call) { return kBuild.backend.runStatement(call, false); });
 }
 
 // SQLOPEN(name [, bind values...])
-APIRET APIENTRY SqlOpenFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY DbOpenFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1},
                         [](const SqlCall& call) { return kBuild.backend.runStatement(call, true); });
 }
 
 // SQLDISPOSE(name)
-APIRET APIENTRY SqlDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY DbDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
     DbStatement* statement = nullptr;
     if (int status = call.Statement(0, statement)) return call.Number(status);
@@ -87,7 +87,7 @@ APIRET APIENTRY SqlDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, 
 }
 
 // SQLCLOSE(name)
-APIRET APIENTRY SqlCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY DbCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 1}, [](const SqlCall& call) -> APIRET {
     DbStatement* statement = nullptr;
     if (int status = call.Statement(0, statement)) return call.Number(status);

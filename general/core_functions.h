@@ -7,18 +7,18 @@
 #include "common/rxpack/state.h"
 
 // SQLDISCONNECT([name])
-APIRET APIENTRY SqlDisconnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+APIRET APIENTRY DbDisconnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 // SQLDEFAULT([name])
-APIRET APIENTRY SqlDefaultFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+APIRET APIENTRY DbDefaultFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 // SQLCOMMIT([ignored])
-APIRET APIENTRY SqlCommitFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+APIRET APIENTRY DbCommitFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 // SQLROLLBACK([ignored])
-APIRET APIENTRY SqlRollbackFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+APIRET APIENTRY DbRollbackFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 // SQLEXECUTE(name [, bind values...])
-APIRET APIENTRY SqlExecuteFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+APIRET APIENTRY DbExecuteFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 // SQLOPEN(name [, bind values...])
-APIRET APIENTRY SqlOpenFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+APIRET APIENTRY DbOpenFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 // SQLDISPOSE(name)
-APIRET APIENTRY SqlDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+APIRET APIENTRY DbDisposeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 // SQLCLOSE(name)
-APIRET APIENTRY SqlCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+APIRET APIENTRY DbCloseFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);

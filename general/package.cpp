@@ -116,11 +116,11 @@ int TerminatePackage(PackageState* state) noexcept {
   return static_cast<int>(LeaveRxFunction(state, "TerminateDabrel", status));
 }
 
-APIRET APIENTRY SqlLoadFuncsFunction(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
+APIRET APIENTRY DbLoadFuncsFunction(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
   return static_cast<APIRET>(RxReturnNumber(GetThreadPackageState(), result, 0));
 }
 
-APIRET APIENTRY SqlDropFuncsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY DbDropFuncsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(
       name, argc, argv, result, {.maximum = 1, .clear = ClearOrder::kNever}, [](const SqlCall& call) -> APIRET {
         const bool unload = call.argc >= 1 && call.argv[0].strptr && call.argv[0].strlength == 6 &&
@@ -131,7 +131,7 @@ APIRET APIENTRY SqlDropFuncsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ
       });
 }
 
-APIRET APIENTRY SqlGetDataFunction(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
+APIRET APIENTRY DbGetDataFunction(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
   return static_cast<APIRET>(RxReturnNumber(GetThreadPackageState(), result, 0));
 }
 

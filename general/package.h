@@ -92,8 +92,8 @@ int ReleaseDbEnvironment(PackageState* state) noexcept;
 const PackageFunction* BuildFunctionTable() noexcept;
 
 // SQLLOADFUNCS(...)
-APIRET APIENTRY SqlLoadFuncsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+APIRET APIENTRY DbLoadFuncsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 // SQLDROPFUNCS(['UNLOAD'])
-APIRET APIENTRY SqlDropFuncsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+APIRET APIENTRY DbDropFuncsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
 // SQLGETDATA(...): does nothing in either back-end
-APIRET APIENTRY SqlGetDataFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);
+APIRET APIENTRY DbGetDataFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);

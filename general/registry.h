@@ -34,7 +34,10 @@ struct RegistryNode {
 
 struct DbConnection;
 
-// What every back-end's statement records share.
+// What every back-end's statement records share. A named statement that
+// SQLOPEN opened for SQLFETCH is a cursor, in every build and whatever holds
+// its rows; a cursor PostgreSQL declares on its server is a server cursor,
+// and SQLite's own cursors inside a statement's program are program cursors.
 struct DbStatement : RegistryNode {
   DbConnection* connection = nullptr;  // the connection that was current at creation
   SavedText sql;

@@ -126,7 +126,7 @@ APIRET ChangeSetting(const SqlCall& call, SqlVariable& node) {
 
 }  // namespace
 
-APIRET APIENTRY SqlVariableFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY DbVariableFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     if (!call.Present(0)) return call.Error(errors::kNullVariableName);
     auto& last = call.data().lastSetting;
@@ -172,7 +172,7 @@ APIRET APIENTRY SqlVariableFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ,
   });
 }
 
-APIRET APIENTRY SqlGetInfoFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY DbGetInfoFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 2, .maximum = 3}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
     std::string settingName;

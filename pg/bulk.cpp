@@ -441,7 +441,7 @@ APIRET RunRows(const SqlCall& call, PgStatement& statement) {
     return call.Number(SetIntError(state, kPgSource, __LINE__, errors::kBindVariableCount,
                                    static_cast<int>(rows.Columns()), statement.placemarkers));
   PgConnection& connection = *statement.Connection();
-  CloseCursor(state, statement);
+  CloseServerCursor(state, statement);
   statement.bound = false;  // the parameters are made for each row
   if (BeginIfNeeded(state, connection, &statement) != 0) return call.Number(-1);
   PGconn* handle = connection.handle.get();

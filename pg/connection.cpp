@@ -240,20 +240,20 @@ int CheckConnection(PackageState* state, PgConnection& connection, const PgState
   return SetDbError(state, connection.handle.get(), nullptr, statement);
 }
 
-int BeginIfNeeded(PackageState* state, PgConnection& connection, const PgStatement* statement, bool joinCursors) {
+int BeginIfNeeded(PackageState* state, PgConnection& connection, const PgStatement* statement, bool joinServerCursors) {
   if (CheckConnection(state, connection, statement) != 0) return -1;
   PGconn* handle = connection.handle.get();
   const bool open = PQtransactionStatus(handle) != PQTRANS_IDLE;
   if (Data(state).autoCommit != 0) {
-    if (open && connection.opener == TransactionOpener::kCursors)
-      return joinCursors ? 0 : EndCursorTransaction(state, connection, statement);
+    if (open && connection.opener == TransactionOpener::kServerCursors)
+      return joinServerCursors ? 0 : EndServerCursorTransaction(state, connection, statement);
     // One the package opened under AUTOCOMMIT 0 is committed before the
     // statement runs, so that the statement commits by itself and a BEGIN in
     // it opens the script's own transaction. A failed one stays failed.
     if (open && connection.opener == TransactionOpener::kPackage && PQtransactionStatus(handle) == PQTRANS_INTRANS) {
       ResultHandle result = Exec(handle, "COMMIT");
       if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) return SetDbError(state, handle, result.get(), statement);
-      EndTransactionCursors(connection, true);
+      EndTransactionServerCursors(connection, true);
       connection.opener = TransactionOpener::kScript;
       return 0;
     }
@@ -261,7 +261,7 @@ int BeginIfNeeded(PackageState* state, PgConnection& connection, const PgStateme
     return 0;
   }
   if (open) {
-    if (connection.opener == TransactionOpener::kCursors) connection.opener = TransactionOpener::kPackage;
+    if (connection.opener == TransactionOpener::kServerCursors) connection.opener = TransactionOpener::kPackage;
     return 0;
   }
   ResultHandle result = Exec(handle, "BEGIN");
@@ -270,40 +270,43 @@ int BeginIfNeeded(PackageState* state, PgConnection& connection, const PgStateme
   return 0;
 }
 
-int EndCursorTransaction(PackageState* state, PgConnection& connection, const PgStatement* statement) {
+int EndServerCursorTransaction(PackageState* state, PgConnection& connection, const PgStatement* statement) {
   PGconn* handle = connection.handle.get();
   const bool failed = PQtransactionStatus(handle) == PQTRANS_INERROR;
   connection.opener = TransactionOpener::kScript;
   ResultHandle result = Exec(handle, failed ? "ROLLBACK" : "COMMIT");
   const bool ended = PQresultStatus(result.get()) == PGRES_COMMAND_OK;
-  EndTransactionCursors(connection, ended && !failed);
+  EndTransactionServerCursors(connection, ended && !failed);
   return ended ? 0 : SetDbError(state, handle, result.get(), statement);
 }
 
-void SettleCursorTransaction(PgConnection& connection) noexcept {
+void SettleServerCursorTransaction(PgConnection& connection) noexcept {
   PGconn* handle = connection.handle.get();
   const PGTransactionStatusType status = PQtransactionStatus(handle);
-  if (connection.opener != TransactionOpener::kCursors || status == PQTRANS_IDLE || PQstatus(handle) != CONNECTION_OK)
+  if (connection.opener != TransactionOpener::kServerCursors || status == PQTRANS_IDLE ||
+      PQstatus(handle) != CONNECTION_OK)
     return;
-  for (const PgStatement* statement : connection.cursors)
-    if (statement->cursorInTransaction && !statement->cursorEnded) return;
+  for (const PgStatement* statement : connection.serverCursors)
+    if (statement->serverCursorInTransaction && !statement->serverCursorEnded) return;
   connection.opener = TransactionOpener::kScript;
   const bool failed = status == PQTRANS_INERROR;
   ResultHandle result = Exec(handle, failed ? "ROLLBACK" : "COMMIT");
-  EndTransactionCursors(connection, !failed && PQresultStatus(result.get()) == PGRES_COMMAND_OK);
+  EndTransactionServerCursors(connection, !failed && PQresultStatus(result.get()) == PGRES_COMMAND_OK);
 }
 
 // Nothing is sent when no transaction is open. A failed transaction is not
 // committed: it stays failed, as the server keeps it, until a rollback ends it.
-// The transaction of cursors under AUTOCOMMIT 1 holds nothing of the script's:
-// either ends it as a commit would, so that its held cursors go on.
+// The transaction of server cursors under AUTOCOMMIT 1 holds nothing of the
+// script's: either ends it as a commit would, so that its held server cursors
+// go on.
 int EndTransaction(PackageState* state, DbConnection& record, bool commit) {
   PgConnection& connection = *Pg(&record);
   if (CheckConnection(state, connection, nullptr) != 0) return -1;
   PGconn* handle = connection.handle.get();
   const PGTransactionStatusType status = PQtransactionStatus(handle);
   if (status == PQTRANS_IDLE) return 0;
-  if (connection.opener == TransactionOpener::kCursors) return EndCursorTransaction(state, connection, nullptr);
+  if (connection.opener == TransactionOpener::kServerCursors)
+    return EndServerCursorTransaction(state, connection, nullptr);
   if (status == PQTRANS_INERROR && commit)
     return SetDbErrorText(state, kFailedTransactionState,
                           "current transaction is aborted: a statement in it failed, so it cannot "
@@ -322,14 +325,14 @@ int EndTransaction(PackageState* state, DbConnection& record, bool commit) {
                             nullptr);
     return SetDbError(state, handle, result.get(), nullptr);
   }
-  EndTransactionCursors(connection, commit);
+  EndTransactionServerCursors(connection, commit);
   return 0;
 }
 
 int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> record) noexcept {
   TraceInternal(state, "ReleaseStatement", "%p", static_cast<void*>(record.get()));
   PgStatement* statement = Pg(record.get());
-  CloseCursor(state, *statement);
+  CloseServerCursor(state, *statement);
   ReleaseArgumentList(state, statement->binds.arguments);
   return 0;
 }
@@ -397,9 +400,9 @@ int ReleaseConnection(PackageState* state, DbConnection& record) noexcept {
   TraceInternal(state, "ReleaseConnection", "%p", static_cast<void*>(&record));
   PgConnection* connection = Pg(&record);
   ForgetCancel(connection->handle.get());
-  // The server forgets the cursors with the connection.
-  for (PgStatement* statement : connection->cursors) statement->cursor.clear();
-  connection->cursors.clear();
+  // The server forgets the server cursors with the connection.
+  for (PgStatement* statement : connection->serverCursors) statement->serverCursor.clear();
+  connection->serverCursors.clear();
   // closes the server connection; the server rolls back what is open
   return ReleaseRegisteredConnection(state, record);
 }

@@ -43,8 +43,8 @@ inline constexpr Oid kVarbit = 1562;
 inline constexpr Oid kNumeric = 1700;
 }  // namespace types
 
-// Rows one FETCH of a cursor brings to the client.
-inline constexpr int kCursorBatch = 1000;
+// Rows one FETCH of a server cursor brings to the client.
+inline constexpr int kServerCursorBatch = 1000;
 
 // A server connection; PQfinish releases it, also when connecting failed.
 using ConnectionHandle = Owned<PGconn, PQfinish>;
@@ -54,9 +54,9 @@ struct PgStatement;
 
 // Who opened the transaction that is open, which decides who ends it.
 enum class TransactionOpener : unsigned char {
-  kScript,   // the script's own BEGIN under AUTOCOMMIT 1: only the script ends it
-  kPackage,  // the BEGIN sent before a statement under AUTOCOMMIT 0
-  kCursors,  // the BEGIN sent for cursors under AUTOCOMMIT 1: ends with them
+  kScript,         // the script's own BEGIN under AUTOCOMMIT 1: only the script ends it
+  kPackage,        // the BEGIN sent before a statement under AUTOCOMMIT 0
+  kServerCursors,  // the BEGIN sent for server cursors under AUTOCOMMIT 1: ends with them
 };
 
 struct PgConnection : DbConnection {
@@ -64,14 +64,14 @@ struct PgConnection : DbConnection {
   TransactionOpener opener = TransactionOpener::kScript;  // read while a transaction is open
   std::unordered_map<Oid, std::string> typeNames;         // read once, at the first describe
   bool typeNamesRead = false;
-  std::uint64_t cursorsMade = 0;      // names each new server cursor
-  std::vector<PgStatement*> cursors;  // statements with a server cursor open on this connection
-  std::string scratch;                // decoded bytea values
+  std::uint64_t serverCursorsMade = 0;      // names each new server cursor
+  std::vector<PgStatement*> serverCursors;  // statements with a server cursor open on this connection
+  std::string scratch;                      // decoded bytea values
 };
 
 struct PgStatement : DbStatement {
   // The rows held: the whole result of an execution, or the batch of the
-  // cursor that FETCH brought last.
+  // server cursor that FETCH brought last.
   ResultHandle result;
   int rows = 0;                      // in the result
   int next = 0;                      // the row PGFETCH delivers next
@@ -82,11 +82,11 @@ struct PgStatement : DbStatement {
   RowNames names;
 
   // The server cursor, while PGOPEN's rows are fetched from it.
-  std::string cursor;                // its name; empty when none is open
-  bool cursorEnded = false;          // the server has no more rows for it
-  bool cursorInTransaction = false;  // declared in the transaction still open: a rollback ends it
-  bool cursorHeld = false;           // declared WITH HOLD: outlives the commit of that transaction
-  std::string fetchText;             // "FETCH n FROM name"
+  std::string serverCursor;                // its name; empty when none is open
+  bool serverCursorEnded = false;          // the server has no more rows for it
+  bool serverCursorInTransaction = false;  // declared in the transaction still open: a rollback ends it
+  bool serverCursorHeld = false;           // declared WITH HOLD: outlives the commit of that transaction
+  std::string fetchText;                   // "FETCH n FROM name"
 
   // Bind values: the converted entries and the parameters made of them.
   BindSet binds;
@@ -122,7 +122,7 @@ int SetDbErrorText(PackageState* state, std::string_view sqlstate, std::string_v
 // cut the text at. Returns -1.
 int RefuseNulByte(PackageState* state, const PgStatement* statement, int line = __builtin_LINE());
 
-// Releases a statement with its result and cursor. The caller removes a named
+// Releases a statement with its result and server cursor. The caller removes a named
 // statement from the registry first. Returns 0.
 int ReleaseStatement(PackageState* state, std::unique_ptr<DbStatement> statement) noexcept;
 // Removes a connection from the registry and releases it with its statements
@@ -133,18 +133,19 @@ int ReleaseConnection(PackageState* state, DbConnection& connection) noexcept;
 int CheckConnection(PackageState* state, PgConnection& connection, const PgStatement* statement);
 // Readies the connection for a statement of the script's: with AUTOCOMMIT 0
 // a transaction is opened (BEGIN) unless one is; with AUTOCOMMIT 1 the
-// transaction of cursors, or one the package opened before AUTOCOMMIT
+// transaction of server cursors, or one the package opened before AUTOCOMMIT
 // changed, ends first, so that the statement commits by itself or opens the
 // script's own. 0, or -1 after SetDbError.
-// A cursor to declare (joinCursors) joins the transaction of cursors instead.
+// A server cursor to declare (joinServerCursors) joins the transaction of
+// server cursors instead.
 int BeginIfNeeded(PackageState* state, PgConnection& connection, const PgStatement* statement,
-                  bool joinCursors = false);
-// Ends the transaction opened for cursors: commits it, or rolls it back when a
+                  bool joinServerCursors = false);
+// Ends the transaction opened for server cursors: commits it, or rolls it back when a
 // statement in it failed. 0, or -1 after SetDbError.
-int EndCursorTransaction(PackageState* state, PgConnection& connection, const PgStatement* statement);
-// Ends the transaction opened for cursors once none of its cursors has rows
+int EndServerCursorTransaction(PackageState* state, PgConnection& connection, const PgStatement* statement);
+// Ends the transaction opened for server cursors once none of them has rows
 // left on the server (they ended, or were closed); a failure goes unreported.
-void SettleCursorTransaction(PgConnection& connection) noexcept;
+void SettleServerCursorTransaction(PgConnection& connection) noexcept;
 // A span of blocking libpq calls on the connection, during which a stop
 // signal cancels the server's work (general/cancel.h).
 struct ServerWait : DatabaseWait {
@@ -186,11 +187,11 @@ APIRET RunRows(const SqlCall& call, PgStatement& statement);
 // The highest $n placemarker (0 when there is none): not inside a quoted
 // string or name, a dollar-quoted string or a comment, nor part of a name.
 int FindPlacemarkers(std::string_view text, bool standardStrings = true) noexcept;
-// A query a cursor can be declared for: SELECT, VALUES, TABLE, or WITH whose
+// A query a server cursor can be declared for: SELECT, VALUES, TABLE, or WITH whose
 // queries change no data before one of those.
-bool DeclaresCursor(std::string_view text, bool standardStrings) noexcept;
+bool DeclaresServerCursor(std::string_view text, bool standardStrings) noexcept;
 // The query locks the rows it reads (FOR UPDATE, FOR SHARE, ...), which no
-// cursor can hold past its transaction.
+// server cursor can hold past its transaction.
 bool LocksRows(std::string_view text, bool standardStrings) noexcept;
 // The connection's standard_conforming_strings, as the server last reported it.
 bool StandardStrings(const PgConnection& connection) noexcept;
@@ -214,26 +215,26 @@ void HoldResult(PgStatement& statement, ResultHandle result, bool newLayout = tr
 // Drops the result held, as a new layout without columns.
 inline void DropResult(PgStatement& statement) { HoldResult(statement, nullptr); }
 // Closes the statement's server cursor, if it has one, and drops its rows.
-void CloseCursor(PackageState* state, PgStatement& statement) noexcept;
+void CloseServerCursor(PackageState* state, PgStatement& statement) noexcept;
 // COMMIT or ROLLBACK on the connection: 0, -1 after a database error.
 int EndTransaction(PackageState* state, DbConnection& connection, bool commit);
 // SQLOPEN's work (open true) and SQLEXECUTE's.
 APIRET RunNamedStatement(const SqlCall& call, bool open);
-// SQLCLOSE's work: CloseCursor.
+// SQLCLOSE's work: CloseServerCursor.
 void CloseStatement(PackageState* state, DbStatement& statement) noexcept;
-// After the transaction ended: the cursors declared in it end, but held ones
+// After the transaction ended: the server cursors declared in it end, but held ones
 // that it committed. Those ended hold no rows until they are opened again,
 // but the last batch of one whose rows had all come.
-void EndTransactionCursors(PgConnection& connection, bool committed) noexcept;
+void EndTransactionServerCursors(PgConnection& connection, bool committed) noexcept;
 // After a statement of the script's ran in a transaction: when its text ended
-// the transaction (COMMIT, ROLLBACK, END, ...) its cursors end as it says,
+// the transaction (COMMIT, ROLLBACK, END, ...) its server cursors end as it says,
 // from the tag of the last result.
 void NoteEndedTransaction(PgConnection& connection, const PGresult* last) noexcept;
 
 // Composes the statement's row variable names "STEM.COLUMN." from its result.
 void ComposeRowNames(PgStatement& statement, std::string_view stem);
 // Delivers the next row under the composed names, numbered n (n 0:
-// unnumbered); a cursor's next batch is fetched when the rows held run out. 0
+// unnumbered); a server cursor's next batch is fetched when the rows held run out. 0
 // delivered, 1 no more rows, -1 the server failed, -16 a variable could not
 // be set, -26 no result.
 int FetchRow(PackageState* state, PgStatement& statement, std::uint64_t n);

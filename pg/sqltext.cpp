@@ -1,5 +1,5 @@
 // Statement texts read as the server's lexer reads them: the $n placemarkers,
-// the kind of query a cursor can be declared for, and whether a query locks
+// the kind of query a server cursor can be declared for, and whether a query locks
 // the rows it reads. Strings (with backslash escapes in E'...' and, when the
 // connection's standard_conforming_strings is off, in every string), quoted
 // names, dollar-quoted strings and comments (which nest) are stepped over.
@@ -169,14 +169,14 @@ int FindPlacemarkers(std::string_view text, bool standardStrings) noexcept {
   return highest;
 }
 
-bool DeclaresCursor(std::string_view text, bool standardStrings) noexcept {
+bool DeclaresServerCursor(std::string_view text, bool standardStrings) noexcept {
   Scanner scanner(text, standardStrings);
   Token token = scanner.Next();
   while (token.kind == TokenKind::kOpen) token = scanner.Next();
   if (IsQueryWord(token)) return true;
   if (!Is(token, "WITH")) return false;
   // WITH: no query in the list may change data (the server declares no
-  // cursor for one), and the statement after it must be a query.
+  // server cursor for one), and the statement after it must be a query.
   const int base = token.depth;
   bool opened = false;
   for (token = scanner.Next(); token.kind != TokenKind::kEnd; token = scanner.Next()) {

@@ -1,9 +1,9 @@
 // Statements: immediate execution with the rows delivered into a stem, named
-// statements whose results are held on the client, and cursors whose rows stay
+// statements whose results are held on the client, and server cursors whose rows stay
 // on the server and come in batches.
 //
 // PGOPEN of a query declares a server cursor, always in a transaction (the
-// script's, or under AUTOCOMMIT 1 one of the cursors' own), so that the query
+// script's, or under AUTOCOMMIT 1 one of the server cursors' own), so that the query
 // runs in the FETCHes under statement_timeout; WITH HOLD, so that it outlives
 // the commit of that transaction, unless its query locks rows. Other
 // statements may run on the connection while it is open; a 1,000,000-row
@@ -59,66 +59,66 @@ std::uint64_t ChangedRows(const PGresult* result) {
   return n;
 }
 
-void Forget(std::vector<PgStatement*>& cursors, PgStatement* statement) {
-  cursors.erase(std::remove(cursors.begin(), cursors.end(), statement), cursors.end());
+void Forget(std::vector<PgStatement*>& serverCursors, PgStatement* statement) {
+  serverCursors.erase(std::remove(serverCursors.begin(), serverCursors.end(), statement), serverCursors.end());
 }
 
-// Fetches the next batch of the statement's cursor in place of the rows it
-// held. 0, or -1 after SetDbError (the cursor is then closed).
+// Fetches the next batch of the statement's server cursor in place of the
+// rows it held. 0, or -1 after SetDbError (the server cursor is then closed).
 int FetchBatch(PackageState* state, PgStatement& statement) {
   PgConnection& connection = *statement.Connection();
-  TraceInternal(state, "FetchBatch", "%p,%s", static_cast<void*>(&statement), statement.cursor.c_str());
+  TraceInternal(state, "FetchBatch", "%p,%s", static_cast<void*>(&statement), statement.serverCursor.c_str());
   if (CheckConnection(state, connection, &statement) != 0) {
-    CloseCursor(state, statement);
+    CloseServerCursor(state, statement);
     return -1;
   }
   PGconn* handle = connection.handle.get();
   ResultHandle result = Exec(handle, statement.fetchText.c_str());
   if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
     SetDbError(state, handle, result.get(), &statement);
-    CloseCursor(state, statement);  // also ends the cursors' own transaction it failed
+    CloseServerCursor(state, statement);  // also ends the server cursors' own transaction it failed
     return -1;
   }
   HoldResult(statement, std::move(result), false);
-  if (statement.rows < kCursorBatch) {
-    statement.cursorEnded = true;
-    SettleCursorTransaction(connection);
+  if (statement.rows < kServerCursorBatch) {
+    statement.serverCursorEnded = true;
+    SettleServerCursorTransaction(connection);
   }
   return 0;
 }
 
 // Declares a server cursor for the statement's query and fetches its first
-// batch. Cursors are always declared in a transaction, so that the query
+// batch. Server cursors are always declared in a transaction, so that the query
 // runs in the FETCHes (and statement_timeout stops it as any statement)
 // rather than whole at the commit that ends a DECLARE outside one: under
 // AUTOCOMMIT 1 outside the script's transaction they get one of their own,
-// which ends when they do or the script runs another statement. A cursor is
+// which ends when they do or the script runs another statement. A server cursor is
 // held (WITH HOLD) past the commit of its transaction, but one whose query
-// locks its rows, which no cursor can hold. 0, or -1 after SetDbError.
-int DeclareCursor(PackageState* state, PgStatement& statement) {
+// locks its rows, which no server cursor can hold. 0, or -1 after SetDbError.
+int DeclareServerCursor(PackageState* state, PgStatement& statement) {
   PgConnection& connection = *statement.Connection();
   PGconn* handle = connection.handle.get();
   if (PQtransactionStatus(handle) == PQTRANS_IDLE) {
     ResultHandle begun = Exec(handle, "BEGIN");
     if (PQresultStatus(begun.get()) != PGRES_COMMAND_OK) return SetDbError(state, handle, begun.get(), &statement);
-    connection.opener = TransactionOpener::kCursors;
+    connection.opener = TransactionOpener::kServerCursors;
   }
   const bool held = !LocksRows(statement.sql.view(), StandardStrings(connection));
-  const std::string name = "pelmar_cursor_" + std::to_string(++connection.cursorsMade);
+  const std::string name = "pelmar_cursor_" + std::to_string(++connection.serverCursorsMade);
   const std::string prefix = "DECLARE " + name + (held ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ");
   if (RunStatement(state, statement, prefix) != 0) {
-    SettleCursorTransaction(connection);
+    SettleServerCursorTransaction(connection);
     return -1;
   }
-  statement.cursor = name;
-  statement.cursorEnded = false;
-  statement.cursorInTransaction = true;
-  statement.cursorHeld = held;
-  statement.fetchText = "FETCH " + std::to_string(kCursorBatch) + " FROM " + name;
-  connection.cursors.push_back(&statement);
+  statement.serverCursor = name;
+  statement.serverCursorEnded = false;
+  statement.serverCursorInTransaction = true;
+  statement.serverCursorHeld = held;
+  statement.fetchText = "FETCH " + std::to_string(kServerCursorBatch) + " FROM " + name;
+  connection.serverCursors.push_back(&statement);
   statement.result.reset();
   if (FetchBatch(state, statement) != 0) return -1;
-  // A new cursor has a column layout of its own.
+  // A new server cursor has a column layout of its own.
   ++statement.resultNumber;
   return 0;
 }
@@ -156,55 +156,55 @@ void HoldResult(PgStatement& statement, ResultHandle result, bool newLayout) {
   }
 }
 
-void CloseCursor(PackageState* state, PgStatement& statement) noexcept {
-  if (!statement.cursor.empty()) {
+void CloseServerCursor(PackageState* state, PgStatement& statement) noexcept {
+  if (!statement.serverCursor.empty()) {
     PgConnection& connection = *statement.Connection();
     PGconn* handle = connection.handle.get();
     // Nothing can be sent on a lost connection or in a failed transaction; the
-    // server drops the cursor with them (its rollback, or the end of the session).
+    // server drops the server cursor with them (its rollback, or the end of the session).
     if (PQstatus(handle) == CONNECTION_OK && PQtransactionStatus(handle) != PQTRANS_INERROR) {
-      TraceInternal(state, "CloseCursor", "%s", statement.cursor.c_str());
-      char text[64];  // cursor names are short: "pelmar_cursor_" and a number
-      std::snprintf(text, sizeof text, "CLOSE %s", statement.cursor.c_str());
+      TraceInternal(state, "CloseCursor", "%s", statement.serverCursor.c_str());
+      char text[64];  // server cursor names are short: "pelmar_cursor_" and a number
+      std::snprintf(text, sizeof text, "CLOSE %s", statement.serverCursor.c_str());
       ResultHandle closed = Exec(handle, text);
     }
-    Forget(connection.cursors, &statement);
-    statement.cursor.clear();
-    SettleCursorTransaction(connection);
+    Forget(connection.serverCursors, &statement);
+    statement.serverCursor.clear();
+    SettleServerCursorTransaction(connection);
   }
-  statement.cursorEnded = false;
+  statement.serverCursorEnded = false;
   statement.result.reset();
   statement.rows = statement.next = 0;
 }
 
-void EndTransactionCursors(PgConnection& connection, bool committed) noexcept {
-  for (auto it = connection.cursors.begin(); it != connection.cursors.end();) {
+void EndTransactionServerCursors(PgConnection& connection, bool committed) noexcept {
+  for (auto it = connection.serverCursors.begin(); it != connection.serverCursors.end();) {
     PgStatement* statement = *it;
-    if (!statement->cursorInTransaction || (committed && statement->cursorHeld)) {
-      statement->cursorInTransaction = false;
+    if (!statement->serverCursorInTransaction || (committed && statement->serverCursorHeld)) {
+      statement->serverCursorInTransaction = false;
       ++it;
       continue;
     }
     // The server dropped it with the transaction: the rows it had left are
     // gone, and so is the batch held, so that none of them is taken for the
     // whole; a batch that ended the rows stays.
-    statement->cursor.clear();
-    if (!(committed && statement->cursorEnded)) {
-      statement->cursorEnded = false;
+    statement->serverCursor.clear();
+    if (!(committed && statement->serverCursorEnded)) {
+      statement->serverCursorEnded = false;
       statement->result.reset();
       statement->rows = statement->next = 0;
     }
-    it = connection.cursors.erase(it);
+    it = connection.serverCursors.erase(it);
   }
 }
 
 void NoteEndedTransaction(PgConnection& connection, const PGresult* last) noexcept {
   if (PQtransactionStatus(connection.handle.get()) != PQTRANS_IDLE) return;
   const char* tag = last ? PQcmdStatus(const_cast<PGresult*>(last)) : nullptr;
-  EndTransactionCursors(connection, !tag || std::strcmp(tag, "ROLLBACK") != 0);
+  EndTransactionServerCursors(connection, !tag || std::strcmp(tag, "ROLLBACK") != 0);
 }
 
-void CloseStatement(PackageState* state, DbStatement& statement) noexcept { CloseCursor(state, *Pg(&statement)); }
+void CloseStatement(PackageState* state, DbStatement& statement) noexcept { CloseServerCursor(state, *Pg(&statement)); }
 
 namespace {
 
@@ -283,8 +283,8 @@ int FetchRow(PackageState* state, PgStatement& statement, std::uint64_t n) {
   TraceInternal(state, "FetchRow", "%p,%s,%llu", static_cast<void*>(&statement), statement.names.stem().c_str(),
                 static_cast<unsigned long long>(n));
   if (statement.next >= statement.rows) {
-    if (statement.cursor.empty() || statement.cursorEnded) {
-      if (!statement.result && statement.cursor.empty() && !statement.cursorEnded)
+    if (statement.serverCursor.empty() || statement.serverCursorEnded) {
+      if (!statement.result && statement.serverCursor.empty() && !statement.serverCursorEnded)
         return SetIntError(state, kPgSource, __LINE__, errors::kNotExecuted, statement.name.c_str());
       return 1;
     }
@@ -313,13 +313,13 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
   PgConnection& connection = *statement->Connection();
   // Values that cannot be bound leave what the statement holds as it was.
   if (int status = BindStatement(state, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
-  CloseCursor(state, *statement);
-  // A new cursor joins the transaction of those open under AUTOCOMMIT 1.
-  const bool cursor = open && DeclaresCursor(statement->sql.view(), StandardStrings(connection));
+  CloseServerCursor(state, *statement);
+  // A new server cursor joins the transaction of those open under AUTOCOMMIT 1.
+  const bool cursor = open && DeclaresServerCursor(statement->sql.view(), StandardStrings(connection));
   if (BeginIfNeeded(state, connection, statement, cursor) != 0) return call.Number(-1);
   if (cursor) {
-    if (DeclareCursor(state, *statement) != 0) return call.Number(-1);
-    SetRowCount(state, 0);  // a cursor's rows are not counted before they are fetched
+    if (DeclareServerCursor(state, *statement) != 0) return call.Number(-1);
+    SetRowCount(state, 0);  // a server cursor's rows are not counted before they are fetched
     return call.Number(0);
   }
   if (RunStatement(state, *statement) != 0) return call.Number(-1);
@@ -385,7 +385,7 @@ APIRET APIENTRY PgPrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     if (int status = call.StatementToPrepare(statement, reused)) return call.Number(status);
     // Prepared again: the rows of the old text go, so that what the name
     // holds always belongs to its text.
-    if (reused) CloseCursor(call.state, *statement);
+    if (reused) CloseServerCursor(call.state, *statement);
     SaveText(call.state, *statement, call.Text(1));
     DropResult(*statement);  // a new layout without columns
     return call.Number(0);
@@ -398,7 +398,7 @@ APIRET APIENTRY PgFetchFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRX
     PackageState* state = call.state;
     PgStatement* statement = nullptr;
     if (int status = call.Statement(0, statement)) return call.LongNumber(status);
-    if (!statement->result && statement->cursor.empty() && !statement->cursorEnded)
+    if (!statement->result && statement->serverCursor.empty() && !statement->serverCursorEnded)
       return call.LongNumber(SetIntError(state, kPgSource, __LINE__, errors::kNotExecuted, statement->name.c_str()));
     bool batch = false;
     std::uint64_t limit = 0;

@@ -54,7 +54,7 @@ APIRET RunRows(const SqlCall& call, LiteStatement& statement) {
   }
   if (failedRow) SetFailedRow(state, failedRow);
   if (status != 0) return call.Number(status);
-  statement.cursor = statement.changes ? Cursor::kEnded : Cursor::kPrepared;  // as after a run of one row
+  statement.fetchState = statement.changes ? FetchState::kEnded : FetchState::kPrepared;  // as after a run of one row
   SetRowCount(state, changed);
   return call.Number(0);
 }

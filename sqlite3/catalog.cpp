@@ -47,7 +47,7 @@ enum TableInfoCell { kCid = 0, kName = 1, kType = 2, kNotNull = 3 };
 }  // namespace
 
 // LITETABLES([stem], [catalog], [owner], [table pattern], [type pattern])
-APIRET APIENTRY LiteTables(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result) {
+APIRET APIENTRY LiteTablesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.maximum = 5}, [name, queue](const SqlCall& call) -> APIRET {
     DbConnection* current = nullptr;
     if (int status = call.Current(current)) return call.Number(status);
@@ -71,12 +71,12 @@ APIRET APIENTRY LiteTables(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PR
     // A complete LITECOMMAND call of its own, traced as such.
     RXSTRING args[2] = {call.Arg(0), {static_cast<ULONG>(query.size()), query.data()}};
     if (!call.Present(0)) args[0] = {0, nullptr};
-    return LiteCommand(name, 2, args, queue, call.result);
+    return LiteCommandFunction(name, 2, args, queue, call.result);
   });
 }
 
 // LITECOLUMNS([stem], [catalog], [owner], table [, column pattern])
-APIRET APIENTRY LiteColumns(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY LiteColumnsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 4, .maximum = 5}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
     std::string stem;
@@ -122,7 +122,7 @@ APIRET APIENTRY LiteColumns(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
 }
 
 // LITEDATASOURCES([stem]): SQLite has no data sources to list.
-APIRET APIENTRY LiteDataSources(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY LiteDataSourcesFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.maximum = 1}, [](const SqlCall& call) -> APIRET {
     std::string stem;
     if (int status = call.NameOr(0, stem, DefaultStem())) return call.Number(status);
@@ -136,7 +136,7 @@ APIRET APIENTRY LiteDataSources(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRX
 }
 
 // LITEGETINSERTID(...): the row id of the last insert on the current connection.
-APIRET APIENTRY LiteGetInsertId(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY LiteGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {}, [](const SqlCall& call) -> APIRET {
     LiteConnection* current = nullptr;
     if (int status = call.Current(current)) return call.Number(status);

@@ -115,7 +115,7 @@ class PlainReads {
     for (std::size_t k = at; k-- > 0;) {
       const Instruction& in = program_[k];
       const std::string& op = in.opcode;
-      if (op == "Column" && in.p3 == reg) return CursorHolds(in.p1, in.p2, k, depth);
+      if (op == "Column" && in.p3 == reg) return ProgramCursorHolds(in.p1, in.p2, k, depth);
       if ((op == "Rowid" || op == "IdxRowid") && in.p2 == reg) return !MayBeNullRow(in.p1);
       if ((op == "SCopy" || op == "IntCopy") && in.p2 == reg) return FromTable(in.p1, k, depth + 1);
       if (op == "Copy" && reg >= in.p2 && reg <= in.p2 + in.p3) return FromTable(in.p1 + reg - in.p2, k, depth + 1);
@@ -125,9 +125,9 @@ class PlainReads {
     return false;
   }
 
-  // Whether column field of cursor c, read at instruction at, is a stored
+  // Whether column field of the program cursor c, read at instruction at, is a stored
   // table column's value.
-  bool CursorHolds(int c, int field, std::size_t at, int depth) const {
+  bool ProgramCursorHolds(int c, int field, std::size_t at, int depth) const {
     if (MayBeNullRow(c)) return false;
     for (std::size_t k = at; k-- > 0;) {
       const Instruction& in = program_[k];
@@ -141,7 +141,7 @@ class PlainReads {
     return false;
   }
 
-  // The records a pseudo cursor reads from register record: those a sorter
+  // The records a pseudo program cursor reads from register record: those a sorter
   // or a temporary table handed out into it.
   bool RecordsHold(int record, int field, std::size_t at, int depth) const {
     for (std::size_t k = at; k < program_.size(); ++k) {
@@ -152,7 +152,7 @@ class PlainReads {
     return false;
   }
 
-  // Whether field of every record inserted into cursor c is a table column's value.
+  // Whether field of every record inserted into the program cursor c is a table column's value.
   bool InsertedHold(int c, int field, int depth) const {
     bool any = false;
     for (std::size_t k = 0; k < program_.size(); ++k) {
@@ -168,7 +168,7 @@ class PlainReads {
     return any;
   }
 
-  // Whether a cursor's row can be missing (an outer join's NULL row).
+  // Whether a program cursor's row can be missing (an outer join's NULL row).
   bool MayBeNullRow(int c) const {
     return std::any_of(program_.begin(), program_.end(), [c](const Instruction& in) {
       return (in.opcode == "NullRow" && in.p1 == c) || (in.opcode == "IfNullRow" && in.p1 == c);
@@ -324,7 +324,7 @@ int DescribeTableRows(PackageState* state, LiteStatement& statement, RowNames& n
 
 // LITEDESCRIBE(name [, stem]): STEM.COLUMN.attribute.n for each result column
 // n of a query, or for each column of the table a bare table name named.
-APIRET APIENTRY LiteDescribe(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY LiteDescribeFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
     LiteStatement* statement = nullptr;

@@ -38,7 +38,7 @@ struct LiteConnection : DbConnection {
 };
 
 // Where a named statement's rows stand, as LITEFETCH sees it.
-enum class Cursor : unsigned char {
+enum class FetchState : unsigned char {
   kPrepared,  // prepared and not opened: LITEFETCH steps it only when it changes nothing
   kReady,     // opened: LITEFETCH steps it
   kEnded,     // run to its end (LITEEXECUTE, or LITEFETCH met the end): nothing until it is opened again
@@ -47,11 +47,11 @@ enum class Cursor : unsigned char {
 
 struct LiteStatement : DbStatement {
   PreparedStatement prepared;
-  int query = 0;                     // 1 when it returns rows and does not describe a table
-  bool describesTable = false;       // prepared from a bare table name
-  bool changes = false;              // the engine says running it may change the database
-  bool stepped = false;              // stepped since it was prepared or reset
-  Cursor cursor = Cursor::kStopped;  // kStopped whenever there is no prepared statement
+  int query = 0;                                 // 1 when it returns rows and does not describe a table
+  bool describesTable = false;                   // prepared from a bare table name
+  bool changes = false;                          // the engine says running it may change the database
+  bool stepped = false;                          // stepped since it was prepared or reset
+  FetchState fetchState = FetchState::kStopped;  // kStopped whenever there is no prepared statement
   int columnCount = 0;
   int rowTotal = 0;
   int rowsFetched = 0;
@@ -92,6 +92,13 @@ struct TextStatement {
 };
 // The first statement of the text from up to to, or to a NUL before it.
 TextStatement NextStatement(const char* from, const char* to);
+// The text of the statement that starts at from and ends before to, without
+// the blanks before it; empty when it is all the text holds besides blanks.
+std::string_view PartOfText(const SavedText& sql, const char* from, const char* to);
+// Bind values go to the first statement of a text: a placemarker in a later
+// one would bind nothing the script gave, so the text is refused before any
+// of it runs. 0, or -61 naming the statement (its text shows as SQLTEXT).
+int RefuseLaterPlacemarkers(PackageState* state, LiteStatement& statement, const char* end);
 // Has the connection wait up to ms milliseconds on a locked database, as
 // sqlite3_busy_timeout does, and give up at once when a stop signal comes.
 void SetBusyTimeout(LiteConnection& connection, int ms) noexcept;
@@ -116,7 +123,7 @@ int PrepareSaved(PackageState* state, LiteStatement& statement);
 void SaveText(PackageState* state, LiteStatement& statement, std::string_view text);
 
 // One result row into stem.column.row (stem.column when row is 0): 0 a row was
-// delivered, 1 no more rows (the cursor has ended), -1 engine error (the
+// delivered, 1 no more rows (its fetch state is then kEnded), -1 engine error (the
 // statement is reset and stopped), -16 a variable could not be set, -26 no
 // prepared statement.
 int FetchRow(PackageState* state, LiteStatement& statement, const std::string& stem, std::uint64_t row);
@@ -149,6 +156,6 @@ APIRET RunNamedStatement(const SqlCall& call, bool open);
 // refuses it until it is opened again.
 void CloseStatement(PackageState* state, DbStatement& statement) noexcept;
 
-// Handlers.
-RexxFunctionHandler LiteConnect, LiteCommand, LitePrepare, LiteFetch, LiteDescribe, LiteDataSources, LiteTables,
-    LiteColumns, LiteGetInsertId;
+// The script-visible functions; a comment above each definition gives its usage.
+RexxFunctionHandler LiteConnectFunction, LiteCommandFunction, LitePrepareFunction, LiteFetchFunction,
+    LiteDescribeFunction, LiteDataSourcesFunction, LiteTablesFunction, LiteColumnsFunction, LiteGetInsertIdFunction;

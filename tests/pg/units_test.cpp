@@ -72,7 +72,7 @@ TEST(Cursors, QueriesACursorCanBeDeclaredFor) {
       {"show all", false},
       {"selected", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(DeclaresCursor(c.text, true), c.cursor) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(DeclaresServerCursor(c.text, true), c.cursor) << c.text;
 }
 
 TEST(Cursors, QueriesThatLockTheirRows) {

@@ -1,6 +1,7 @@
 // The statements of an SQL text as the engine reads them, found without
 // preparing them: a text of several statements is looked at as a whole
-// before any of it runs.
+// before any of it runs, and a statement that fails is shown as its part of
+// the text.
 #include "lite.h"
 
 #include <cstring>
@@ -76,4 +77,31 @@ TextStatement NextStatement(const char* from, const char* to) {
   }
   statement.end = p;
   return statement;
+}
+
+std::string_view PartOfText(const SavedText& sql, const char* from, const char* to) {
+  auto blank = [](char c) { return c != '\0' && std::strchr(" \t\n\r\f\v", c) != nullptr; };
+  const char* text = sql.text.get();
+  const char* end = text + sql.length;
+  while (from < to && blank(*from)) ++from;
+  const char* lead = text;
+  while (lead < end && blank(*lead)) ++lead;
+  const char* rest = to;
+  while (rest < end && blank(*rest)) ++rest;
+  if (from == lead && rest >= end) return {};
+  return {from, static_cast<std::size_t>(to - from)};
+}
+
+int RefuseLaterPlacemarkers(PackageState* state, LiteStatement& statement, const char* end) {
+  int number = 0;  // of the statement, counting those that are not empty
+  for (const char* next = statement.sql.text.get(); next < end && *next != '\0';) {
+    const TextStatement found = NextStatement(next, end);
+    if (found.end <= next) break;
+    next = found.end;
+    if (found.empty || ++number == 1 || !found.placemarker) continue;
+    const std::string_view part = PartOfText(statement.sql, found.begin, found.end);
+    const std::string text(part.empty() ? statement.sql.view() : part);
+    return SetIntError(state, kSqliteSource, __LINE__, errors::kPlacemarkerAfterFirst, number, text.c_str());
+  }
+  return 0;
 }

@@ -123,7 +123,7 @@ int ReleaseConnection(PackageState* state, DbConnection& connection) noexcept {
 }
 
 // LITECONNECT([name], [user], [password], [database], [host])
-APIRET APIENTRY LiteConnect(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY LiteConnectFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.maximum = 5, .hiddenArg = 3}, [](const SqlCall& call) -> APIRET {
     DbEnvironment& env = StartConnect(call);
     std::string database(call.Text(3));

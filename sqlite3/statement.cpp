@@ -1,4 +1,6 @@
-// Immediate statements, named statements and cursors on SQLite.
+// Statements: a text of one or more statements run at once with the rows
+// delivered into a stem, and named statements prepared, run and fetched a
+// row or a batch at a time.
 #include "lite.h"
 
 #include "common/rxpack/trace.h"
@@ -41,7 +43,7 @@ int StepFailed(PackageState* state, LiteStatement& statement) {
   SetDbError(state, &statement, statement.prepared ? sqlite3_errmsg(Handle(statement)) : sqlite3_errstr(SQLITE_MISUSE),
              statement.prepared ? sqlite3_extended_errcode(Handle(statement)) : SQLITE_MISUSE);
   if (statement.prepared) Rewind(statement);
-  statement.cursor = Cursor::kStopped;
+  statement.fetchState = FetchState::kStopped;
   return -1;
 }
 
@@ -76,38 +78,12 @@ int RunToEnd(PackageState* state, LiteStatement& statement, std::uint64_t* count
   return 0;
 }
 
-int EnginePlacemarkerIndex(const void* prepared, const char* name) {
-  return sqlite3_bind_parameter_index(static_cast<sqlite3_stmt*>(const_cast<void*>(prepared)), name);
-}
-
-// A bind value longer than the engine takes: refused as the engine refuses it.
-int RefuseLength(PackageState* state, const void* statement) {
-  SetDbError(state, static_cast<const LiteStatement*>(statement), sqlite3_errstr(SQLITE_TOOBIG), SQLITE_TOOBIG);
-  return -1;
-}
-
-// Binds slot i's value to placemarker i + 1, without a copy: the value stays
-// in its entry's buffer until the slot is bound anew or the statement goes.
-int BindSlot(sqlite3_stmt* prepared, const BindEntry* entry, int i) {
-  if (!entry) return sqlite3_bind_null(prepared, i + 1);
-  switch (entry->kind) {
-    case BindKind::kNull: break;
-    case BindKind::kInteger: return sqlite3_bind_int64(prepared, i + 1, entry->integer);
-    case BindKind::kReal: return sqlite3_bind_double(prepared, i + 1, entry->real);
-    case BindKind::kBlob:
-      return sqlite3_bind_blob64(prepared, i + 1, entry->buffer.get(), entry->length, SQLITE_STATIC);
-    case BindKind::kText:
-      return sqlite3_bind_text64(prepared, i + 1, entry->buffer.get(), entry->length, SQLITE_STATIC, SQLITE_UTF8);
-  }
-  return sqlite3_bind_null(prepared, i + 1);
-}
-
 }  // namespace
 
 int PrepareText(PackageState* state, LiteStatement& statement, const char* text, const char** tail) {
   statement.prepared.reset();
   statement.stepped = false;
-  statement.cursor = Cursor::kStopped;
+  statement.fetchState = FetchState::kStopped;
   statement.columnCount = 0;
   statement.changes = false;
   statement.reprepares = 0;
@@ -133,11 +109,6 @@ int PrepareSaved(PackageState* state, LiteStatement& statement) {
   return 0;
 }
 
-void SaveText(PackageState* state, LiteStatement& statement, std::string_view text) {
-  SaveSqlStatement(state, statement.sql, text.data(), text.size());
-  statement.binds.count = 0;
-}
-
 void PrepareRowNames(LiteStatement& statement, const std::string& stem) {
   if (statement.names.ComposedFor(stem, statement.preparation)) return;
   sqlite3_stmt* prepared = statement.prepared.get();
@@ -161,7 +132,7 @@ int FetchRow(PackageState* state, LiteStatement& statement, const std::string& s
   int rc = Step(statement);
   TraceInternal(state, "FetchRow", "Return from sqlite3_step(): %d NumCols: %d", rc, statement.columnCount);
   if (rc == SQLITE_DONE) {
-    statement.cursor = Cursor::kEnded;
+    statement.fetchState = FetchState::kEnded;
     return 1;
   }
   if (rc != SQLITE_ROW) return StepFailed(state, statement);
@@ -180,63 +151,6 @@ int FetchRow(PackageState* state, LiteStatement& statement, const std::string& s
   });
   ++statement.rowsFetched;
   if (!delivered) return SetIntError(state, kSqliteSource, __LINE__, errors::kCannotSetVariable);
-  return 0;
-}
-
-int ApplyBindValues(PackageState* state, LiteStatement& statement) {
-  TraceInternal(state, "ApplyBindValues", "Started: Num Bind Columns: %d", statement.binds.count);
-  sqlite3_stmt* prepared = statement.prepared.get();
-  const std::vector<BindEntry>& entries = statement.binds.entries;
-  for (int i = 0; i < statement.binds.count; ++i) {
-    const BindEntry* entry =
-        static_cast<std::size_t>(i) < entries.size() ? &entries[static_cast<std::size_t>(i)] : nullptr;
-    int rc = BindSlot(prepared, entry, i);
-    if (TracingInternal(state)) {
-      if (!entry || entry->kind == BindKind::kNull)
-        TraceInternal(state, "ApplyBindValues", "Bound param %d to NULL", i);
-      else
-        TraceInternal(state, "ApplyBindValues", "Bound param %d to \"%.*s\" Length: %d", i,
-                      static_cast<int>(entry->length), entry->buffer.get(), static_cast<int>(entry->length));
-    }
-    if (rc != SQLITE_OK) {
-      SetDbError(state, &statement, prepared ? sqlite3_errmsg(Handle(statement)) : sqlite3_errstr(rc),
-                 prepared ? sqlite3_extended_errcode(Handle(statement)) : rc);
-      sqlite3_clear_bindings(prepared);
-      return -1;
-    }
-  }
-  return 0;
-}
-
-BindTarget TargetOf(LiteStatement& statement) {
-  const LiteConnection& connection = *Lite(statement.connection);
-  return {&statement,
-          statement.connection,
-          statement.prepared.get(),
-          EnginePlacemarkerIndex,
-          connection.placemarkerLimit,
-          connection.valueLengthLimit,
-          RefuseLength};
-}
-
-int BindArguments(PackageState* state, LiteStatement& statement, ULONG count, const RXSTRING* args) {
-  BindSet& binds = statement.binds;
-  sqlite3_stmt* prepared = statement.prepared.get();
-  const BindTarget target = TargetOf(statement);
-  const int previous = binds.count;
-  if (int status = ConvertBindValues(state, binds, target, count, args)) {
-    ReleaseArgumentList(state, binds.arguments);
-    // The conversion may have replaced buffers the engine was bound to.
-    if (prepared) sqlite3_clear_bindings(prepared);
-    return status;
-  }
-  int expected = prepared ? sqlite3_bind_parameter_count(prepared) : 0;
-  if (binds.count != expected) {
-    const int passed = binds.count;
-    binds.count = previous;
-    if (prepared) sqlite3_clear_bindings(prepared);
-    return SetIntError(state, kSqliteSource, __LINE__, errors::kBindVariableCount, passed, expected);
-  }
   return 0;
 }
 
@@ -267,43 +181,11 @@ void DropEarlierRows(PackageState* state, const Delivery& earlier, const RowName
   }
 }
 
-// The text of the statement that starts at from and ends before to, without
-// the blanks before it; empty when it is all the text holds besides blanks.
-std::string_view PartOfText(const SavedText& sql, const char* from, const char* to) {
-  auto blank = [](char c) { return c != '\0' && std::strchr(" \t\n\r\f\v", c) != nullptr; };
-  const char* text = sql.text.get();
-  const char* end = text + sql.length;
-  while (from < to && blank(*from)) ++from;
-  const char* lead = text;
-  while (lead < end && blank(*lead)) ++lead;
-  const char* rest = to;
-  while (rest < end && blank(*rest)) ++rest;
-  if (from == lead && rest >= end) return {};
-  return {from, static_cast<std::size_t>(to - from)};
-}
-
-// Bind values go to the first statement of a text: a placemarker in a later
-// one would bind nothing the script gave, so the text is refused before any
-// of it runs. 0, or -61 naming the statement (its text shows as SQLTEXT).
-int RefuseLaterPlacemarkers(PackageState* state, LiteStatement& statement, const char* end) {
-  int number = 0;  // of the statement, counting those that are not empty
-  for (const char* next = statement.sql.text.get(); next < end && *next != '\0';) {
-    const TextStatement found = NextStatement(next, end);
-    if (found.end <= next) break;
-    next = found.end;
-    if (found.empty || ++number == 1 || !found.placemarker) continue;
-    const std::string_view part = PartOfText(statement.sql, found.begin, found.end);
-    const std::string text(part.empty() ? statement.sql.view() : part);
-    return SetIntError(state, kSqliteSource, __LINE__, errors::kPlacemarkerAfterFirst, number, text.c_str());
-  }
-  return 0;
-}
-
 }  // namespace
 
 // LITECOMMAND(text) or LITECOMMAND([stem], text [, bind values...]): runs
 // every statement of the text in turn, up to the first that fails.
-APIRET APIENTRY LiteCommand(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY LiteCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
     DbConnection* current = nullptr;
@@ -393,7 +275,7 @@ bool NamesTable(sqlite3* db, std::string_view text) {
 
 // LITEPREPARE(name, text): a word that the engine does not take as a
 // statement names a table to describe.
-APIRET APIENTRY LitePrepare(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY LitePrepareFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 2, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
     LiteStatement* statement = nullptr;
@@ -407,7 +289,7 @@ APIRET APIENTRY LitePrepare(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     SaveText(state, *statement, text);
     statement->rowsFetched = 0;
     if (PrepareSaved(state, *statement) != 0) return call.Number(-1);
-    if (statement->prepared) statement->cursor = Cursor::kPrepared;
+    if (statement->prepared) statement->fetchState = FetchState::kPrepared;
     return call.Number(0);
   });
 }
@@ -434,13 +316,13 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
   DbConnection* current = nullptr;
   if (int status = call.RunStart(statement, current)) return call.Number(status);
   if (Ready(state, *statement) != 0) return call.Number(-1);
-  statement->cursor = Cursor::kStopped;  // until it has its values
+  statement->fetchState = FetchState::kStopped;  // until it has its values
   if (open && !statement->query) return call.Error(errors::kNotQuery, statement->name.c_str());
   statement->rowsFetched = 0;
   if (!open && IsRowsForm(call.argc - 1, call.argv + 1)) return RunRows(call, *statement);
   if (int status = BindArguments(state, *statement, call.argc - 1, call.argv + 1)) return call.Number(status);
   if (statement->binds.count != 0 && ApplyBindValues(state, *statement) != 0) return call.Number(-1);
-  statement->cursor = Cursor::kReady;
+  statement->fetchState = FetchState::kReady;
   if (open) {
     SetRowCount(state, 0);
     return call.Number(0);
@@ -449,7 +331,7 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
   if (RunToEnd(state, *statement, &count) != 0) return call.Number(-1);
   // A change has been made: LITEFETCH must not make it again. A statement
   // that changes nothing is as prepared, its rows read from the start.
-  statement->cursor = statement->changes ? Cursor::kEnded : Cursor::kPrepared;
+  statement->fetchState = statement->changes ? FetchState::kEnded : FetchState::kPrepared;
   SetRowCount(state, count);
   return call.Number(0);
 }
@@ -459,20 +341,21 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
 // It runs nothing that has no result columns (-13), and nothing that may
 // change the database unless LITEOPEN started it; a stopped statement (also
 // one without a prepared statement) gives -26.
-APIRET APIENTRY LiteFetch(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+APIRET APIENTRY LiteFetchFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   return RunSqlFunction(name, argc, argv, result, {.minimum = 1, .maximum = 2}, [](const SqlCall& call) -> APIRET {
     PackageState* state = call.state;
     LiteStatement* statement = nullptr;
     if (int status = call.Statement(0, statement)) return call.Number(status);
     if (statement->prepared && statement->columnCount == 0)
       return call.Error(errors::kNotQuery, statement->name.c_str());
-    if (statement->cursor == Cursor::kStopped || (statement->cursor == Cursor::kPrepared && statement->changes))
+    if (statement->fetchState == FetchState::kStopped ||
+        (statement->fetchState == FetchState::kPrepared && statement->changes))
       return call.Error(errors::kNotExecuted, statement->name.c_str());
     const bool batch = call.Present(1);
     uint32_t limit = 0;
     if (batch && RxArgToUInt(state, call.Arg(1), &limit) != 0) return call.Error(errors::kBadRowCount);
     if (batch) PrepareRowNames(*statement, statement->name);  // for the count of a batch without rows
-    if (statement->cursor == Cursor::kEnded) {                // nothing is delivered; a batch counts 0 rows
+    if (statement->fetchState == FetchState::kEnded) {        // nothing is delivered; a batch counts 0 rows
       if (batch && SetRowCountVar(state, statement, statement->names, 0) != 0) return call.Number(-16);
       SetRowCount(state, 0);
       return call.Number(0);
@@ -487,5 +370,5 @@ APIRET APIENTRY LiteFetch(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING
 void CloseStatement(PackageState*, DbStatement& record) noexcept {
   LiteStatement& statement = *Lite(&record);
   if (statement.prepared) Rewind(statement);
-  statement.cursor = Cursor::kStopped;
+  statement.fetchState = FetchState::kStopped;
 }
