@@ -1,6 +1,6 @@
 // The routines that read a text they are given: the identifier check, the
 // argument converters and the test for queries.
-#include "common/rxpack/results.h"
+#include "common/rxpack/arguments.h"
 #include "fake_pool.h"
 #include "general/registry.h"
 #include "general/sqltext.h"

@@ -1,7 +1,7 @@
 #include "bind.h"
 
 #include "common/file_kind.h"
-#include "common/rxpack/results.h"
+#include "common/rxpack/bytes.h"
 #include "common/rxpack/trace.h"
 #include "common/rxpack/variables.h"
 #include "package.h"

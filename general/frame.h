@@ -15,6 +15,7 @@
 
 #include "build.h"
 #include "cancel.h"
+#include "common/rxpack/arguments.h"
 #include "common/rxpack/results.h"
 #include "common/rxpack/trace.h"
 #include "package.h"

@@ -3,6 +3,7 @@
 #include "build.h"
 #include "common/frontend.h"
 #include "common/platform.h"
+#include "common/rxpack/bytes.h"
 #include "common/rxpack/results.h"
 #include "common/rxpack/trace.h"
 #include "frame.h"

@@ -1,7 +1,7 @@
 #include "registry.h"
 
 #include "build.h"
-#include "common/rxpack/results.h"
+#include "common/rxpack/bytes.h"
 #include "common/rxpack/trace.h"
 #include "package.h"
 #include "status.h"

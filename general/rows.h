@@ -6,7 +6,7 @@
 // and the steps of delivering rows that every back-end's functions share.
 #pragma once
 
-#include "common/rxpack/results.h"
+#include "common/rxpack/bytes.h"
 #include "common/rxpack/state.h"
 #include "common/rxpack/variables.h"
 #include "status.h"

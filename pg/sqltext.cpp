@@ -5,7 +5,7 @@
 // names, dollar-quoted strings and comments (which nest) are stepped over.
 #include "pg.h"
 
-#include "common/rxpack/results.h"
+#include "common/rxpack/bytes.h"
 #include "general/sqltext.h"
 
 #include <algorithm>

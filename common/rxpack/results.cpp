@@ -1,67 +1,16 @@
+// The return routines: numbers written straight into the interpreter's
+// buffer, strings copied into it or into a block the interpreter takes over.
 #include "results.h"
 
 #include "trace.h"
 
-#include <cctype>
-#include <cerrno>
 #include <charconv>
-#include <cinttypes>
-#include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
-#include <limits>
-#include <string>
 
 namespace {
 
 constexpr std::size_t kNumberSize = 64;
-
-struct CaseTables {
-  unsigned char upper[256];
-  unsigned char lower[256];
-  bool asciiPlain = true;  // upper leaves ASCII alone but for a to z, which it makes A to Z
-  CaseTables() {
-    for (int c = 0; c < 256; ++c) {
-      upper[c] = static_cast<unsigned char>(std::toupper(c));
-      lower[c] = static_cast<unsigned char>(std::tolower(c));
-      if (c < 0x80 && upper[c] != (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)) asciiPlain = false;
-    }
-  }
-};
-
-[[gnu::always_inline]] inline const CaseTables& Cases() {
-  static const CaseTables tables;
-  return tables;
-}
-
-// Eight bytes at a time: 0x80 in every byte that holds a lower-case ASCII
-// letter, for a word whose bytes are all below 0x80.
-constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
-constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
-inline std::uint64_t LowercaseLetters(std::uint64_t word) {
-  std::uint64_t atLeastA = word + kEveryByte * (0x80 - 'a');
-  std::uint64_t aboveZ = word + kEveryByte * (0x80 - 'z' - 1);
-  return atLeastA & ~aboveZ & kHighBits;
-}
-
-// The eight bytes of word with a to z made A to Z (0x20 off each), every
-// other byte kept.
-inline std::uint64_t AsciiUppercaseWord(std::uint64_t word) {
-  return word - ((LowercaseLetters(word & ~kHighBits) & ~word) >> 2);
-}
-
-// Upper case of the eight bytes at text; those before text + from are upper
-// case already (they overlap a word done before).
-inline void UppercaseWord(const CaseTables& cases, char* text, std::size_t from) {
-  std::uint64_t word;
-  std::memcpy(&word, text, 8);
-  if (word & kHighBits) {  // a byte beyond ASCII: the locale's table decides
-    for (std::size_t j = from; j < 8; ++j)
-      text[j] = static_cast<char>(cases.upper[static_cast<unsigned char>(text[j])]);
-  } else if (const std::uint64_t upper = AsciiUppercaseWord(word); upper != word) {
-    std::memcpy(text, &upper, 8);
-  }
-}
 
 // Puts an integer's decimal text straight into the interpreter's buffer, as
 // printf's %ld, %lu and %lld would.
@@ -69,31 +18,6 @@ template <class Value>
 void PutDecimal(PRXSTRING result, Value value) {
   char* end = std::to_chars(result->strptr, result->strptr + RXAUTOBUFLEN, value).ptr;
   result->strlength = static_cast<ULONG>(end - result->strptr);
-}
-
-// Digits with an optional sign, accumulated with a range test.
-template <class Integer>
-int ParseInteger(const RXSTRING& arg, bool allowSign, Integer* out) {
-  using Wide = std::conditional_t<std::is_signed_v<Integer>, __int128, unsigned __int128>;
-  const char* text = arg.strptr;
-  std::size_t length = text ? arg.strlength : 0;
-  std::size_t i = 0;
-  bool negative = false;
-  if (allowSign && length && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    i = 1;
-  }
-  Wide value = 0;
-  constexpr Wide kLimit = static_cast<Wide>(std::numeric_limits<Integer>::max()) + (std::is_signed_v<Integer> ? 1 : 0);
-  for (; i < length; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    value = value * 10 + static_cast<Wide>(text[i] - '0');
-    if (value > kLimit) return -1;
-  }
-  if (negative) value = -value;
-  if (value > static_cast<Wide>(std::numeric_limits<Integer>::max())) return -1;
-  *out = static_cast<Integer>(value);
-  return 0;
 }
 
 }  // namespace
@@ -184,95 +108,4 @@ int RxReturnStringAndFree(PackageState* state, PRXSTRING result, char* string, i
 
 int RxReturnStringCopy(PackageState* state, PRXSTRING result, const char* string) noexcept {
   return RxReturnStringAndFree(state, result, const_cast<char*>(string), 0);
-}
-
-int RxArgToBool(PackageState*, const RXSTRING& arg, int* out) noexcept {
-  static constexpr struct {
-    const char* word;
-    int value;
-  } kWords[] = {{"YES", 1}, {"yes", 1}, {"Y", 1}, {"y", 1}, {"ON", 1},  {"on", 1},  {"1", 1},
-                {"NO", 0},  {"no", 0},  {"N", 0}, {"n", 0}, {"OFF", 0}, {"off", 0}, {"0", 0}};
-  std::size_t length = arg.strptr ? arg.strlength : 0;
-  for (const auto& w : kWords) {
-    if (length <= std::strlen(w.word) && std::memcmp(w.word, arg.strptr ? arg.strptr : "", length) == 0) {
-      *out = w.value;
-      return 0;
-    }
-  }
-  return -1;
-}
-
-int RxArgToLong(PackageState*, const RXSTRING& arg, int32_t* out) noexcept { return ParseInteger(arg, true, out); }
-int RxArgToInt(PackageState*, const RXSTRING& arg, int32_t* out) noexcept { return ParseInteger(arg, true, out); }
-int RxArgToULong(PackageState*, const RXSTRING& arg, uint32_t* out) noexcept { return ParseInteger(arg, false, out); }
-int RxArgToUInt(PackageState*, const RXSTRING& arg, uint32_t* out) noexcept { return ParseInteger(arg, false, out); }
-int RxArgToLongLong(PackageState*, const RXSTRING& arg, int64_t* out) noexcept { return ParseInteger(arg, true, out); }
-
-int RxArgToDouble(PackageState*, const RXSTRING& arg, double* out) noexcept {
-  try {
-    std::string text(arg.strptr ? arg.strptr : "", arg.strptr ? arg.strlength : 0);
-    char* end = nullptr;
-    errno = 0;
-    double value = std::strtod(text.c_str(), &end);
-    if (value == 0.0 && (end == text.c_str() || errno != 0)) return -1;
-    *out = value;
-    return 0;
-  } catch (...) {
-    return -1;
-  }
-}
-
-const unsigned char* LowercaseTable() noexcept { return Cases().lower; }
-
-int CompareNoCase(const char* a, const char* b, std::size_t n) noexcept {
-  const unsigned char* lower = LowercaseTable();
-  for (std::size_t i = 0; i < n; ++i) {
-    int ca = lower[static_cast<unsigned char>(a[i])];
-    int cb = lower[static_cast<unsigned char>(b[i])];
-    if (ca != cb) return ca - cb;
-  }
-  return 0;
-}
-
-void UppercaseBytes(char* text, std::size_t length) noexcept {
-  const CaseTables& cases = Cases();
-  if (length < 8 || !cases.asciiPlain) {
-    for (std::size_t i = 0; i < length; ++i)
-      text[i] = static_cast<char>(cases.upper[static_cast<unsigned char>(text[i])]);
-    return;
-  }
-  std::size_t i = 0;
-  for (; i + 8 <= length; i += 8) UppercaseWord(cases, text + i, 0);
-  if (i < length) UppercaseWord(cases, text + length - 8, 8 - (length - i));
-}
-
-void UppercaseAsciiBytes(char* text, std::size_t length) noexcept {
-  if (length < 8) {
-    for (std::size_t i = 0; i < length; ++i)
-      if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
-    return;
-  }
-  // Whole words, then the last eight bytes again (upper case stays upper case).
-  auto word = [](char* at) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, at, 8);
-    if (const std::uint64_t upper = AsciiUppercaseWord(bytes); upper != bytes) std::memcpy(at, &upper, 8);
-  };
-  std::size_t i = 0;
-  for (; i + 8 <= length; i += 8) word(text + i);
-  if (i < length) word(text + length - 8);
-}
-
-char* UppercaseInPlace(char* text) noexcept {
-  UppercaseBytes(text, std::strlen(text));
-  return text;
-}
-
-char* CopyToCString(PackageState*, char* destination, std::size_t size, const char* source,
-                    std::size_t length) noexcept {
-  if (size == 0) return destination;
-  std::size_t n = length < size - 1 ? length : size - 1;
-  if (n) std::memcpy(destination, source, n);
-  destination[n] = '\0';
-  return destination;
 }

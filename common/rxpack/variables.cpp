@@ -1,6 +1,6 @@
 #include "variables.h"
 
-#include "results.h"
+#include "bytes.h"
 #include "trace.h"
 
 #include <algorithm>
