@@ -31,6 +31,7 @@ struct FunctionRow {
   NameForm form = NameForm::kPrefixed;
 };
 
+struct ErrorText;
 struct SettingRow;
 struct SqlCall;
 
@@ -42,13 +43,16 @@ struct Backend {
   // In detailed messages of error 21 of DISCONNECT and DEFAULT: the core's
   // name in the SQLite build, the back-end's in the others.
   const char* connectionLookupSource;
-  int standardPlacemarkers;           // default of STANDARDPLACEMARKERS
-  int supportsPlacemarkers;           // SUPPORTSPLACEMARKERS
-  bool computesTransactionSupport;    // SUPPORTSTRANSACTIONS goes through the settings lookup
-  bool placemarkerStepsShowValue;     // the lookup traces the placemarker steps with their value
-  bool notices = false;               // the status stem has NOTICE.0: the server sends notices
-  OptionParser parseOption;           // of the program's command line
-  int (*supportsThreads)() noexcept;  // SUPPORTSTHREADS
+  int standardPlacemarkers;         // default of STANDARDPLACEMARKERS
+  int supportsPlacemarkers;         // SUPPORTSPLACEMARKERS
+  bool computesTransactionSupport;  // SUPPORTSTRANSACTIONS goes through the settings lookup
+  bool placemarkerStepsShowValue;   // the lookup traces the placemarker steps with their value
+  bool notices = false;             // the status stem has NOTICE.0: the server sends notices
+  // The refusal of bind values marked by name (STANDARDPLACEMARKERS 0) by an
+  // engine that reads only placemarkers of its own; nullptr where it reads names.
+  const ErrorText* namedPlacemarkersRefused = nullptr;
+  OptionParser parseOption;                                             // of the program's command line
+  int (*supportsThreads)() noexcept;                                    // SUPPORTSTHREADS
   const char* (*dbmsVersion)(const DbConnection* connection) noexcept;  // DBMSVERSION
 
   // Its tables.

@@ -4,7 +4,9 @@
 #include "build.h"
 #include "common/rxpack/trace.h"
 #include "common/rxpack/variables.h"
+#include "frame.h"
 #include "rows.h"
+#include "sqltext.h"
 #include "status.h"
 
 #include <algorithm>
@@ -149,6 +151,19 @@ int StemRows::Row(PackageState* state, std::uint64_t r, std::span<const std::str
   }
   out = strings_;
   return 0;
+}
+
+bool StartRows(const SqlCall& call, StemRows& rows, APIRET& out, int line) {
+  PackageState* state = call.state;
+  if (!rows.Take(call.argc - 2, call.argv + 2)) {
+    out = 1;
+    return false;
+  }
+  SetFailedRow(state, 0);
+  int status = RefuseNamedPlacemarkers(state, line);
+  if (status == 0) status = rows.Open(state);
+  if (status != 0) out = call.Number(status);
+  return status == 0;
 }
 
 void SetFailedRow(PackageState* state, std::uint64_t row) {

@@ -13,6 +13,8 @@
 
 #include "common/rxpack/state.h"
 
+struct SqlCall;
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -76,6 +78,13 @@ class StemRows {
   std::vector<Slot> slots_;  // batchRows_ rows of Columns() values
   std::vector<std::string_view> strings_;
 };
+
+// The steps every back-end's load starts with: the arguments after ROWS taken
+// into rows, FAILEDROW 0, bind values marked by name refused where the engine
+// reads none (RefuseNamedPlacemarkers, at line), the stems opened. true when
+// the load goes on; false when the call ends with out, routine status 1 for
+// a malformed call, else the function's value after the failure.
+bool StartRows(const SqlCall& call, StemRows& rows, APIRET& out, int line = __builtin_LINE());
 
 // What every back-end's load keeps: the rows it reads and the count of rows
 // its statements changed.

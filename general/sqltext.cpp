@@ -1,6 +1,8 @@
 #include "sqltext.h"
 
+#include "build.h"
 #include "common/rxpack/trace.h"
+#include "package.h"
 #include "status.h"
 
 #include <cstring>
@@ -40,4 +42,10 @@ int SelectStatement(PackageState* state, const char* text, std::size_t length) n
 std::size_t EndOfLine(std::string_view text, std::size_t i) noexcept {
   const std::size_t end = text.find('\n', i);
   return end == std::string_view::npos ? text.size() : end + 1;
+}
+
+int RefuseNamedPlacemarkers(PackageState* state, int line) {
+  const ErrorText* refusal = kBuild.backend.namedPlacemarkersRefused;
+  if (!refusal || Data(state).standardPlacemarkers != 0) return 0;
+  return SetIntError(state, kBuild.backend.sourceName, line, *refusal);
 }

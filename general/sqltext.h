@@ -27,5 +27,9 @@ void SaveSqlStatement(PackageState* state, SavedText& saved, const char* text, s
 // Where the line that holds offset i of the text ends: past its newline, or
 // the end of the text.
 std::size_t EndOfLine(std::string_view text, std::size_t i) noexcept;
+// Bind values marked by name (STANDARDPLACEMARKERS 0) for an engine that
+// reads none (Backend::namedPlacemarkersRefused): -66 after that internal
+// error, raised in the back-end's name at line; 0 when they may go.
+int RefuseNamedPlacemarkers(PackageState* state, int line = __builtin_LINE());
 // 1 when the text, after leading white space, begins with SELECT in any case.
 int SelectStatement(PackageState* state, const char* text, std::size_t length) noexcept;

@@ -17,7 +17,8 @@ struct ErrorText {
   const char* format;
 };
 
-// Every internal error of the package.
+// The internal errors of the core; those only one back-end raises are in its
+// header, in this namespace too.
 namespace errors {
 inline constexpr ErrorText kIdentifierTooLong{6, "identifier is too long; max length is %d"};
 inline constexpr ErrorText kNotInteger{7, "value is not a valid integer."};
@@ -43,31 +44,19 @@ inline constexpr ErrorText kZeroLengthIdentifier{51, "zero length identifier"};
 inline constexpr ErrorText kBindCount{61, "%d bind values passed. %d expected"};
 inline constexpr ErrorText kBindVariableCount{61, "%d bind variables passed. %d expected."};
 inline constexpr ErrorText kTooManyBindValues{61, "%d bind values passed. At most %d can be bound"};
-inline constexpr ErrorText kPlacemarkerAfterFirst{
-    61, "statement %d of the text has placemarkers; bind values go to the first statement only: %s"};
 inline constexpr ErrorText kBindNotPaired{62, "bind values must be paired"};
 inline constexpr ErrorText kBadPlacemarkerName{63, "invalid substitution variable name \"%s\" at bind pair %d."};
 inline constexpr ErrorText kPlacemarkerBeyondSlots{
     63, "substitution variable \"%s\" at bind pair %d is placemarker %d; at most %d can be bound."};
 inline constexpr ErrorText kBadDatatype{64, "invalid datatype <%s> specified."};
 inline constexpr ErrorText kBadPort{65, "port \"%s\" in host \"%s\" is not a number from 1 to 65535."};
-inline constexpr ErrorText kNamedBindValues{
-    66, "named bind values are not supported by MySQL; set STANDARDPLACEMARKERS to 1 and mark each value with ?"};
-inline constexpr ErrorText kNamedBindValuesNumbered{66,
-                                                    "named bind values are not supported by PostgreSQL; set "
-                                                    "STANDARDPLACEMARKERS to 1 and mark the values with $1, $2, ..."};
 inline constexpr ErrorText kNulInArgument{67, "the %s argument holds a NUL byte"};
 inline constexpr ErrorText kBadHostArgument{68, "host argument: %s."};
-inline constexpr ErrorText kWritableOptionFile{
-    69, "option file \"%s\" may be changed by anyone, so it is not read: make it writable by its owner only."};
 inline constexpr ErrorText kFileOpen{86, "<open> on file <%s> failed: %s."};
 inline constexpr ErrorText kFileRead{86, "<read> on file <%s> failed: %s."};
 inline constexpr ErrorText kFileClose{86, "<close> on file <%s> failed: %s."};
 inline constexpr ErrorText kArrayCountsDiffer{88, "array index counts not equal"};
 inline constexpr ErrorText kNotBoolean{97, "value is not a valid boolean."};
-inline constexpr ErrorText kHostNotUsed{99, "host name argument not used."};
-inline constexpr ErrorText kPasswordNotUsed{99, "password argument not used."};
-inline constexpr ErrorText kUsernameNotUsed{99, "username argument not used."};
 }  // namespace errors
 
 // The core's own source name in detailed messages.

@@ -105,6 +105,7 @@ extern const Backend kMySqlBackend{
     .supportsPlacemarkers = 1,
     .computesTransactionSupport = true,
     .placemarkerStepsShowValue = false,
+    .namedPlacemarkersRefused = &errors::kNamedBindValues,
     .parseOption = RxGetopt,
     .supportsThreads = SupportsThreads,
     .dbmsVersion = ServerVersion,

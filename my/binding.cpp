@@ -335,8 +335,8 @@ int MatchPlacemarkers(PackageState* state, MyConnection& connection, MyStatement
 int BindStatement(PackageState* state, MyConnection& connection, MyStatement& statement, ULONG count,
                   const RXSTRING* args) {
   BindSet& binds = statement.binds;
-  if (count != 0 && Data(state).standardPlacemarkers == 0)
-    return SetIntError(state, kMySource, __LINE__, errors::kNamedBindValues);
+  if (count != 0)
+    if (int status = RefuseNamedPlacemarkers(state)) return status;
   BindTarget target{&statement, statement.connection, nullptr, nullptr};
   if (int status = ConvertBindValues(state, binds, target, count, args)) {
     ReleaseArgumentList(state, binds.arguments);

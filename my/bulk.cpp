@@ -516,11 +516,7 @@ class Load : public RowsLoad {
 APIRET RunRows(const SqlCall& call, MyStatement& statement, MyConnection& connection) {
   PackageState* state = call.state;
   StemRows rows;
-  if (!rows.Take(call.argc - 2, call.argv + 2)) return 1;
-  SetFailedRow(state, 0);
-  if (Data(state).standardPlacemarkers == 0)
-    return call.Number(SetIntError(state, kMySource, __LINE__, errors::kNamedBindValues));
-  if (int status = rows.Open(state)) return call.Number(status);
+  if (APIRET ended = 0; !StartRows(call, rows, ended)) return ended;
   MYSQL* handle = connection.handle.get();
   // The server's autocommit as AUTOCOMMIT says, before the load looks at it.
   if (int status = StartStatement(state, connection, &statement)) return call.Number(status);

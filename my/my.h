@@ -24,6 +24,14 @@
 // Source name of this back-end in detailed internal error messages.
 inline constexpr const char* kMySource = "my/my";
 
+// The internal errors only this back-end raises.
+namespace errors {
+inline constexpr ErrorText kNamedBindValues{
+    66, "named bind values are not supported by MySQL; set STANDARDPLACEMARKERS to 1 and mark each value with ?"};
+inline constexpr ErrorText kWritableOptionFile{
+    69, "option file \"%s\" may be changed by anyone, so it is not read: make it writable by its owner only."};
+}  // namespace errors
+
 // LOCALINFILE 1: a script's own LOAD DATA LOCAL INFILE statement sends the
 // file it names to the server.
 inline constexpr int kLocalInfile = kFirstBackendSetting + 8;

@@ -89,6 +89,7 @@ extern const Backend kPostgresBackend{
     .computesTransactionSupport = true,
     .placemarkerStepsShowValue = false,
     .notices = true,
+    .namedPlacemarkersRefused = &errors::kNamedBindValuesNumbered,
     .parseOption = RxGetopt,
     .supportsThreads = SupportsThreads,
     .dbmsVersion = ServerVersion,

@@ -167,8 +167,8 @@ BindTarget TargetOf(PgStatement& statement) {
 
 int BindStatement(PackageState* state, PgStatement& statement, ULONG count, const RXSTRING* args) {
   BindSet& binds = statement.binds;
-  if (count != 0 && Data(state).standardPlacemarkers == 0)
-    return SetIntError(state, kPgSource, __LINE__, errors::kNamedBindValuesNumbered);
+  if (count != 0)
+    if (int status = RefuseNamedPlacemarkers(state)) return status;
   int status = ConvertBindValues(state, binds, TargetOf(statement), count, args);
   if (status != 0) {
     ReleaseArgumentList(state, binds.arguments);

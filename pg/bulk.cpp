@@ -427,11 +427,7 @@ class Load : public RowsLoad {
 APIRET RunRows(const SqlCall& call, PgStatement& statement) {
   PackageState* state = call.state;
   StemRows rows;
-  if (!rows.Take(call.argc - 2, call.argv + 2)) return 1;
-  SetFailedRow(state, 0);
-  if (Data(state).standardPlacemarkers == 0)
-    return call.Number(SetIntError(state, kPgSource, __LINE__, errors::kNamedBindValuesNumbered));
-  if (int status = rows.Open(state)) return call.Number(status);
+  if (APIRET ended = 0; !StartRows(call, rows, ended)) return ended;
   const bool standard = StandardStrings(*statement.Connection());
   if (statement.placemarkers < 0 || statement.placemarkersStandard != standard) {
     statement.placemarkers = FindPlacemarkers(statement.sql.view(), standard);

@@ -28,6 +28,13 @@
 // Source name of this back-end in detailed internal error messages.
 inline constexpr const char* kPgSource = "pg/pg";
 
+// The internal errors only this back-end raises.
+namespace errors {
+inline constexpr ErrorText kNamedBindValuesNumbered{66,
+                                                    "named bind values are not supported by PostgreSQL; set "
+                                                    "STANDARDPLACEMARKERS to 1 and mark the values with $1, $2, ..."};
+}  // namespace errors
+
 // The server's type numbers (pg_type.oid) the back-end knows by name.
 namespace types {
 inline constexpr Oid kUntyped = 0;  // the server infers the type from where the value stands

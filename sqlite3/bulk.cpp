@@ -12,9 +12,7 @@
 APIRET RunRows(const SqlCall& call, LiteStatement& statement) {
   PackageState* state = call.state;
   StemRows rows;
-  if (!rows.Take(call.argc - 2, call.argv + 2)) return 1;
-  SetFailedRow(state, 0);
-  if (int status = rows.Open(state)) return call.Number(status);
+  if (APIRET ended = 0; !StartRows(call, rows, ended)) return ended;
   sqlite3_stmt* prepared = statement.prepared.get();
   const int expected = prepared ? sqlite3_bind_parameter_count(prepared) : 0;
   if (rows.Columns() != static_cast<std::size_t>(expected))

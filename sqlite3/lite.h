@@ -17,6 +17,16 @@
 
 inline constexpr const char* kSqliteSource = "sqlite3/sqlite3";
 
+// The internal errors only this back-end raises: a database file has no
+// server to log in to, and bind values go to the first statement of a text.
+namespace errors {
+inline constexpr ErrorText kHostNotUsed{99, "host name argument not used."};
+inline constexpr ErrorText kPasswordNotUsed{99, "password argument not used."};
+inline constexpr ErrorText kUsernameNotUsed{99, "username argument not used."};
+inline constexpr ErrorText kPlacemarkerAfterFirst{
+    61, "statement %d of the text has placemarkers; bind values go to the first statement only: %s"};
+}  // namespace errors
+
 // The back-end's own setting: milliseconds a connection waits on a locked database.
 inline constexpr int kBusyTimeout = kFirstBackendSetting;
 static_assert(kBusyTimeout < kFirstBackendSetting + kBackendSettingSlots);
