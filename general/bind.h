@@ -2,6 +2,9 @@
 // stems, matched by position (each value after a datatype) or by name, or read
 // from a file. The conversion knows no engine: the back-end tells it how many
 // values and how long a value the engine takes, and binds the entries itself.
+// Here are the records and the conversion; its pieces are one entry's value
+// (bind_value), reading a value's text as a number (bind_numbers), a value
+// from a file (bind_file) and values from stems (bind_stems).
 // The trace lines keep the routines' old names: ArgvToArgv for
 // ArgumentsToList, ArrayToArgv for StemsToList, FreeArgv for the list's
 // release, ValidateDatatype for the datatype lookup.
@@ -101,8 +104,5 @@ int ConvertBindValues(PackageState* state, BindSet& set, const BindTarget& targe
 // argument list; 0 or a negative status.
 int ConvertBindStrings(PackageState* state, BindSet& set, const BindTarget& target,
                        std::span<const std::string_view> strings);
-// The element count a stem's element 0 holds: its leading decimal digits (0
-// when there are none), stopping at INT_MAX.
-std::size_t LeadingCount(std::string_view text) noexcept;
 // Releases the set's argument list; the caller's pointer is empty after.
 void ReleaseArgumentList(PackageState* state, std::unique_ptr<ArgumentList>& list) noexcept;

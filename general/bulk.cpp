@@ -1,6 +1,7 @@
 #include "bulk.h"
 
 #include "bind.h"
+#include "bind_stems.h"
 #include "build.h"
 #include "common/rxpack/trace.h"
 #include "common/rxpack/variables.h"
