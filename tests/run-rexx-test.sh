@@ -6,8 +6,9 @@
 # The script runs in a fresh folder of its own, as a copy followed by the
 # check routines of tests/lib/check.rexx; a script that makes no check and has
 # no expected output fails (it may not have run at all). Scripts are written with the function
-# prefix SQL; with another PREFIX (MY) the copy and the expected output name
-# the functions, the status stem, the default stem and the default connection
+# prefix SQL; with another PREFIX (MY, or LITE and PG for the scripts every
+# build runs) the copy, its check routines and the expected output name the
+# functions, the status stem, the default stem and the default connection
 # with that prefix instead (MYGETINSERTID keeps its name). Files beside it
 # shape the run:
 #   SCRIPT.args      the command line after the program name; {script} stands for the
@@ -94,7 +95,7 @@ rewrite() {
   sed -E -e "s/\bSQL($functions)\b/$prefix\1/gI" -e "s/\bSQLCA\./${prefix}CA./gI" \
          -e "s/\bSQL\./$prefix./gI" -e "s/'SQL'/'$prefix'/g" -e "s/\"SQL\"/\"$prefix\"/g" "$1"
 }
-{ rewrite "$script"; cat "$lib"; } > "$work/$name"
+{ rewrite "$script"; rewrite "$lib"; } > "$work/$name"
 
 # The servers the words of SCRIPT.server name.
 server_words=

@@ -112,3 +112,57 @@ Contains: procedure
     if pos(text, linein(file)) > 0 then return 1
   end
   return 0
+
+/* For the scripts every build runs (tests/shared), written with the prefix
+   SQL: the back-end under test (sqlite, mysql or pg), told by the database
+   the runner made for the script. */
+Backend: procedure
+  if value('REXX_TEST_MARIADB',,'ENVIRONMENT') \== '' then return 'mysql'
+  if value('REXX_TEST_POSTGRES',,'ENVIRONMENT') \== '' then return 'pg'
+  return 'sqlite'
+
+/* The value that follows the first list of back-ends (names separated by
+   blanks, or * for any) that holds the one under test:
+   Per('sqlite', 'near "selec"', 'mysql pg', 'syntax'). */
+Per: procedure
+  backend = Backend()
+  do i = 1 to arg() by 2
+    if arg(i) = '*' | wordpos(backend, arg(i)) > 0 then return arg(i + 1)
+  end
+  say 'not ok Per names no value for' backend
+  return ''
+
+/* Connects to the script's own database, under the name given (the default
+   name when omitted), and makes the connection current: the file test.db in
+   the test's folder for SQLite (every connection the same file), else the
+   database the runner made on the private server, as the test user.
+   CONNECT's result. */
+TestConnect: procedure
+  if Backend() = 'sqlite' then do
+    if arg(1, 'O') then return SQLCONNECT(, , , 'test.db')
+    return SQLCONNECT(arg(1), , , 'test.db')
+  end
+  server = word('DABREL PELMAR', 1 + (Backend() = 'pg'))
+  user = value(server'_TEST_USER',,'ENVIRONMENT')
+  password = value(server'_TEST_PASSWORD',,'ENVIRONMENT')
+  db = value(server'_TEST_DATABASE',,'ENVIRONMENT')
+  if arg(1, 'O') then return SQLCONNECT(, user, password, db)
+  return SQLCONNECT(arg(1), user, password, db)
+
+/* The statement text with its placemarkers ? written as the back-end under
+   test reads them: $1, $2, ... in PostgreSQL. */
+Marked: procedure
+  parse arg text
+  if Backend() \= 'pg' then return text
+  do n = 1 while pos('?', text) > 0
+    at = pos('?', text)
+    text = left(text, at - 1)'$'n || substr(text, at + 1)
+  end
+  return text
+
+/* The text with the quotes around its names written as the back-end under
+   test reads them: "name" becomes `name` in MySQL. */
+QuoteNames: procedure
+  parse arg text
+  if Backend() = 'mysql' then return translate(text, '`', '"')
+  return text
