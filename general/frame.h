@@ -106,6 +106,20 @@ struct SqlCall {
   }
   // SQLCOMMAND's text: its only argument, or the one after the stem.
   std::string_view CommandText() const { return Text(argc == 1 ? 0 : 1); }
+  // SQLCOMMAND's delivery of its result's rows: up to ROWLIMIT rows through
+  // deliver(n) (as for DeliverRows) under the composed names, and their
+  // count in STEM.NAME.0. The count, or a negative status.
+  template <class Deliver>
+  long long CommandRows(const void* statement, RowNames& names, Deliver&& deliver) const {
+    return DeliverRowsAndCount(state, statement, names, static_cast<std::uint64_t>(data().rowLimit), deliver);
+  }
+  // SQLCOMMAND's end once its text ran: ROWCOUNT count (the rows delivered,
+  // or those it changed when it had no result); the value 0, or -1 when a
+  // later result of the text failed (laterFailed), its error in the status stem.
+  APIRET CommandEnd(std::uint64_t count, bool laterFailed = false) const {
+    SetRowCount(state, count);
+    return Number(laterFailed ? -1 : 0);
+  }
   // SQLDESCRIBE's start: the current connection (-25 when there is none) in
   // current, the statement named by argument 0, and the stem, argument 1
   // normalised or the statement's name. The overload without current drops it.
@@ -126,6 +140,19 @@ struct SqlCall {
   int RunStart(Record*& statement, Connection*& current, const char* source = kCoreSource) const {
     if (int status = Statement(0, statement)) return status;
     return Current(current, source);
+  }
+  // The end of SQLOPEN's (open true) and SQLEXECUTE's run of a named
+  // statement on a server: with a result (rows true), ROWCOUNT its rows
+  // (count); without one, SQLOPEN refuses the statement as no query (-13)
+  // and SQLEXECUTE gives ROWCOUNT the rows it changed (count). The value 0,
+  // or -1 when a later result of the text failed (laterFailed), its error in
+  // the status stem.
+  APIRET RunEnd(const DbStatement& statement, bool open, bool rows, std::uint64_t count,
+                bool laterFailed = false) const {
+    if (rows) return CommandEnd(count, laterFailed);
+    if (laterFailed) return Number(-1);
+    if (open) return Error(errors::kNotQuery, statement.name.c_str());
+    return CommandEnd(count);
   }
   // A catalog function's start once its own checks have passed: the clearing
   // step, the stem, argument 0 normalised or the default stem, and the

@@ -18,18 +18,12 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
   bool laterFailed = false;
   const bool stream = open && StreamsRows(statement->sql.view());
   if (int status = ExecuteStatement(state, *connection, *statement, &laterFailed, stream)) return call.Number(status);
-  if (statement->result) {
-    // A streaming result's rows are not counted before they are fetched.
-    const std::uint64_t rows = !statement->streamed       ? mysql_num_rows(statement->result.get())
-                               : statement->streamingFrom ? 0
-                                                          : statement->held.rows;
-    SetRowCount(state, rows);
-    return call.Number(laterFailed ? -1 : 0);
-  }
-  if (laterFailed) return call.Number(-1);
-  if (open) return call.Error(errors::kNotQuery, statement->name.c_str());
-  SetRowCount(state, statement->changedRows);
-  return call.Number(0);
+  // A streaming result's rows are not counted before they are fetched.
+  const std::uint64_t rows = !statement->result         ? statement->changedRows
+                             : !statement->streamed     ? mysql_num_rows(statement->result.get())
+                             : statement->streamingFrom ? 0
+                                                        : statement->held.rows;
+  return call.RunEnd(*statement, open, statement->result != nullptr, rows, laterFailed);
 }
 
 namespace {
@@ -182,24 +176,18 @@ APIRET APIENTRY MyCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
     bool laterFailed = false;  // rows of the first result are delivered all the same
     if (int status = ExecuteStatement(state, *connection, *statement, &laterFailed)) return call.Number(status);
 
-    if (!statement->result) {
-      SetRowCount(state, statement->changedRows);
-      return call.Number(laterFailed ? -1 : 0);
-    }
+    if (!statement->result) return call.CommandEnd(statement->changedRows, laterFailed);
     ReadColumns(state, *statement);
     ComposeRowNames(*statement, stem);
-    const auto limit = static_cast<std::uint64_t>(call.data().rowLimit);
     // The rows of a statement run with values are held on the client.
     const long long rows =
-        statement->streamed
-            ? DeliverRowsAndCount(state, statement, statement->names, limit,
-                                  [&](std::uint64_t n) { return FetchStreamedRow(state, *statement, n); })
-            : DeliverRowsAndCount(state, statement, statement->names, limit,
-                                  [&](std::uint64_t n) { return FetchRow(state, *statement, n); });
+        statement->streamed ? call.CommandRows(statement, statement->names,
+                                               [&](std::uint64_t n) { return FetchStreamedRow(state, *statement, n); })
+                            : call.CommandRows(statement, statement->names,
+                                               [&](std::uint64_t n) { return FetchRow(state, *statement, n); });
     if (rows < 0) return call.Number(static_cast<long>(rows));
     statement->DropResult();
-    SetRowCount(state, static_cast<std::uint64_t>(rows));
-    return call.Number(laterFailed ? -1 : 0);
+    return call.CommandEnd(static_cast<std::uint64_t>(rows), laterFailed);
   });
 }
 

@@ -329,16 +329,9 @@ class Load : public RowsLoad {
       SetDbError(state_, handle_, ended.get(), &statement_);
       return -1;  // no row known: the caller undoes the copy
     }
-    changed_ += ChangedRowsOf(ended.get());
+    changed_ += ChangedRows(ended.get());
     if (converted != 0) *failed = r;
     return converted;
-  }
-
-  static std::uint64_t ChangedRowsOf(const PGresult* result) {
-    const char* tuples = PQcmdTuples(const_cast<PGresult*>(result));
-    std::uint64_t n = 0;
-    if (tuples && *tuples) std::from_chars(tuples, tuples + std::strlen(tuples), n);
-    return n;
   }
 
   // Sends rows first to last through the pipeline. 0, or the status of the
@@ -395,7 +388,7 @@ class Load : public RowsLoad {
           SetDbError(state_, handle_, result.get(), &statement_);
           failedAt = row;
         } else if (!preparation && (kind == PGRES_COMMAND_OK || kind == PGRES_TUPLES_OK)) {
-          changed_ += kind == PGRES_COMMAND_OK ? ChangedRowsOf(result.get()) : 0;
+          changed_ += kind == PGRES_COMMAND_OK ? ChangedRows(result.get()) : 0;
         }
         if (result) ResultHandle(PQgetResult(handle_));  // the end of this one's results
       }

@@ -216,6 +216,13 @@ bool ApplyResolvedTypes(PgStatement& statement);
 // its parameters and takes over the result. 0, or -1 after SetDbError (the
 // old result is gone either way).
 int RunStatement(PackageState* state, PgStatement& statement, std::string_view prefix = {});
+// The result of a statement of the script's sent on the statement's
+// connection (inTransaction: a transaction was open before it was sent),
+// taken over as RunStatement takes it. 0, or -1 after the status stem got the
+// server's error or the refusal of a COPY to or from the client.
+int TakeResult(PackageState* state, PgStatement& statement, ResultHandle result, bool inTransaction);
+// The rows a command's tag ("INSERT 0 3") counts, 0 when it has none.
+std::uint64_t ChangedRows(const PGresult* result);
 // Takes over a result: its rows, columns and changed-row count. Another result
 // (or none) replaces what the statement held.
 void HoldResult(PgStatement& statement, ResultHandle result, bool newLayout = true);

@@ -51,14 +51,6 @@ std::string_view DecodeBytea(const char* text, std::size_t length, std::string& 
   return scratch;
 }
 
-// The row count of a command's tag ("INSERT 0 3"), 0 when it has none.
-std::uint64_t ChangedRows(const PGresult* result) {
-  const char* tuples = PQcmdTuples(const_cast<PGresult*>(result));
-  std::uint64_t n = 0;
-  if (tuples && *tuples) std::from_chars(tuples, tuples + std::strlen(tuples), n);
-  return n;
-}
-
 void Forget(std::vector<PgStatement*>& serverCursors, PgStatement* statement) {
   serverCursors.erase(std::remove(serverCursors.begin(), serverCursors.end(), statement), serverCursors.end());
 }
@@ -139,6 +131,13 @@ void ReadColumns(PgStatement& statement) {
 }
 
 }  // namespace
+
+std::uint64_t ChangedRows(const PGresult* result) {
+  const char* tuples = PQcmdTuples(const_cast<PGresult*>(result));
+  std::uint64_t n = 0;
+  if (tuples && *tuples) std::from_chars(tuples, tuples + std::strlen(tuples), n);
+  return n;
+}
 
 void HoldResult(PgStatement& statement, ResultHandle result, bool newLayout) {
   statement.result = std::move(result);
@@ -250,6 +249,12 @@ int RunStatement(PackageState* state, PgStatement& statement, std::string_view p
     return PQexecParams(handle, sent, n, n ? statement.types.data() : nullptr, n ? statement.values.data() : nullptr,
                         n ? statement.lengths.data() : nullptr, n ? statement.formats.data() : nullptr, 0);
   }));
+  return TakeResult(state, statement, std::move(result), inTransaction);
+}
+
+int TakeResult(PackageState* state, PgStatement& statement, ResultHandle result, bool inTransaction) {
+  PgConnection& connection = *statement.Connection();
+  PGconn* handle = connection.handle.get();
   if (inTransaction) NoteEndedTransaction(connection, result.get());
   switch (PQresultStatus(result.get())) {
     case PGRES_TUPLES_OK:
@@ -323,13 +328,9 @@ APIRET RunNamedStatement(const SqlCall& call, bool open) {
     return call.Number(0);
   }
   if (RunStatement(state, *statement) != 0) return call.Number(-1);
-  if (statement->result) {
-    SetRowCount(state, static_cast<std::uint64_t>(statement->rows));
-    return call.Number(0);
-  }
-  if (open) return call.Error(errors::kNotQuery, statement->name.c_str());
-  SetRowCount(state, statement->changedRows);
-  return call.Number(0);
+  const bool result = statement->result != nullptr;
+  return call.RunEnd(*statement, open, result,
+                     result ? static_cast<std::uint64_t>(statement->rows) : statement->changedRows);
 }
 
 // PGCOMMAND(text) or PGCOMMAND([stem], text [, bind values...])
@@ -353,27 +354,16 @@ APIRET APIENTRY PgCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ, P
       if (text.find('\0') != std::string_view::npos) return call.Number(RefuseNulByte(state, statement));
       PGconn* handle = connection->handle.get();
       const bool inTransaction = PQtransactionStatus(handle) != PQTRANS_IDLE;
-      ResultHandle rows = Exec(handle, statement->sql.text.get());
-      if (inTransaction) NoteEndedTransaction(*connection, rows.get());
-      const ExecStatusType kind = PQresultStatus(rows.get());
-      if (kind == PGRES_COPY_IN || kind == PGRES_COPY_OUT || kind == PGRES_COPY_BOTH)
-        return call.Number(RefuseCopy(state, handle, rows.get(), statement));
-      if (kind != PGRES_TUPLES_OK && kind != PGRES_COMMAND_OK && kind != PGRES_EMPTY_QUERY)
-        return call.Number(SetDbError(state, handle, rows.get(), statement));
-      HoldResult(*statement, std::move(rows));
+      ResultHandle ran = Exec(handle, statement->sql.text.get());
+      if (TakeResult(state, *statement, std::move(ran), inTransaction) != 0) return call.Number(-1);
     }
-    if (!statement->result) {
-      SetRowCount(state, statement->changedRows);
-      return call.Number(0);
-    }
+    if (!statement->result) return call.CommandEnd(statement->changedRows);
     ComposeRowNames(*statement, stem);
     const long long rows =
-        DeliverRowsAndCount(state, statement, statement->names, static_cast<std::uint64_t>(call.data().rowLimit),
-                            [&](std::uint64_t n) { return FetchRow(state, *statement, n); });
+        call.CommandRows(statement, statement->names, [&](std::uint64_t n) { return FetchRow(state, *statement, n); });
     if (rows < 0) return call.Number(static_cast<long>(rows));
     DropResult(*statement);
-    SetRowCount(state, static_cast<std::uint64_t>(rows));
-    return call.Number(0);
+    return call.CommandEnd(static_cast<std::uint64_t>(rows));
   });
 }
 
