@@ -49,3 +49,12 @@ int RefuseNamedPlacemarkers(PackageState* state, int line) {
   if (!refusal || Data(state).standardPlacemarkers != 0) return 0;
   return SetIntError(state, kBuild.backend.sourceName, line, *refusal);
 }
+
+std::string QuoteIdentifier(std::string_view name, char quote) {
+  std::string quoted(1, quote);
+  for (const char c : name) {
+    if (c == quote) quoted += quote;
+    quoted += c;
+  }
+  return quoted += quote;
+}

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 // Grows only: a text that fits the buffer reuses it, a longer one replaces it
@@ -24,6 +25,9 @@ struct SavedText {
 // SQLTEXT. Throws std::bad_alloc; the record then holds no text and SQLTEXT
 // keeps its value.
 void SaveSqlStatement(PackageState* state, SavedText& saved, const char* text, std::size_t length);
+// name as an SQL identifier: between two quote characters, each quote in it
+// doubled, so that the engine reads it back as name and as nothing else.
+std::string QuoteIdentifier(std::string_view name, char quote = '"');
 // Where the line that holds offset i of the text ends: past its newline, or
 // the end of the text.
 std::size_t EndOfLine(std::string_view text, std::size_t i) noexcept;

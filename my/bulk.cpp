@@ -18,6 +18,7 @@
 #include "my.h"
 
 #include "common/rxpack/trace.h"
+#include "general/sqltext.h"
 
 #include <charconv>
 #include <cstring>
@@ -222,9 +223,7 @@ bool ReadFacts(MYSQL* handle, const InsertShape& shape, std::size_t values, Tabl
   facts.columns.clear();
   for (std::size_t j = 0; j < values; ++j) {
     facts.kinds.push_back(KindOf(fields[j]));
-    std::string quoted = "`";
-    for (const char* c = fields[j].org_name; c && *c; ++c) quoted.append(*c == '`' ? "``" : std::string(1, *c));
-    facts.columns.append(j ? ", " : "").append(quoted).append("`");
+    facts.columns.append(j ? ", " : "").append(QuoteIdentifier(fields[j].org_name ? fields[j].org_name : "", '`'));
     if (!fields[j].org_name || !*fields[j].org_name) return false;
   }
   return true;

@@ -27,8 +27,6 @@ constexpr std::size_t kMaxParameters = 65535;
 // A value longer than the protocol's 32-bit lengths: refused as too long.
 constexpr std::size_t kMaxValueLength = INT_MAX;
 
-bool IsTextType(Oid type) { return type == types::kText || type == types::kVarchar || type == types::kChar; }
-
 int RefuseLength(PackageState* state, const void* statement) {
   return SetDbErrorText(state, "54000", "bind value is longer than the server takes",
                         static_cast<const PgStatement*>(statement));
@@ -154,6 +152,17 @@ void MakeParameter(PgStatement& statement, std::size_t i, const BindEntry* entry
 
 }  // namespace
 
+bool IsTextType(Oid type) noexcept { return type == types::kText || type == types::kVarchar || type == types::kChar; }
+
+int Placemarkers(PgStatement& statement) {
+  const bool standard = StandardStrings(*statement.Connection());
+  if (statement.placemarkers < 0 || statement.placemarkersStandard != standard) {
+    statement.placemarkers = FindPlacemarkers(statement.sql.view(), standard);
+    statement.placemarkersStandard = standard;
+  }
+  return statement.placemarkers;
+}
+
 void SaveText(PackageState* state, PgStatement& statement, std::string_view text) {
   SaveSqlStatement(state, statement.sql, text.data(), text.size());
   statement.placemarkers = -1;
@@ -175,13 +184,7 @@ int BindStatement(PackageState* state, PgStatement& statement, ULONG count, cons
     statement.bound = false;  // the entries may hold part of the failed values
     return status;
   }
-  // Counted again when the connection's string rules changed since.
-  const bool standard = StandardStrings(*statement.Connection());
-  if (statement.placemarkers < 0 || statement.placemarkersStandard != standard) {
-    statement.placemarkers = FindPlacemarkers(statement.sql.view(), standard);
-    statement.placemarkersStandard = standard;
-  }
-  const int expected = statement.placemarkers;
+  const int expected = Placemarkers(statement);
   if (binds.count != expected) {
     // Values that do not fit the text are no count for the next run to meet.
     const int converted = binds.count;

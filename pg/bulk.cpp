@@ -20,6 +20,7 @@
 #include "pg.h"
 
 #include "common/rxpack/trace.h"
+#include "general/sqltext.h"
 
 #include <charconv>
 #include <cstring>
@@ -30,147 +31,6 @@ namespace {
 constexpr std::size_t kCopyChunk = std::size_t{64} << 10;  // bytes sent to the server at a time
 constexpr std::uint64_t kPipelineBatch = 1000;             // rows sent before their results are read
 constexpr const char* kSavepoint = "pelmar_rows";
-
-// The target of a plain INSERT: the table as written and, for each column of
-// the copy, the placemarker whose values it takes.
-struct CopyTarget {
-  std::string table;               // as the text writes it
-  std::vector<std::string> names;  // column names as the server keeps them (folded, unquoted); empty: none written
-  std::vector<int> placemarkerOf;  // for each value of VALUES, its placemarker (from 0)
-};
-
-// The words of an SQL text, as far as a plain INSERT needs them.
-class Words {
- public:
-  explicit Words(std::string_view text) : text_(text) {}
-  // Skips blanks and comments; false at the end.
-  bool More() {
-    for (;;) {
-      while (i_ < text_.size() && std::strchr(" \t\n\r\f\v", text_[i_]) && text_[i_] != '\0') ++i_;
-      if (text_.substr(i_).starts_with("--")) {
-        i_ = EndOfLine(text_, i_);
-      } else if (text_.substr(i_).starts_with("/*")) {
-        const std::size_t end = text_.find("*/", i_ + 2);  // nested comments make it no plain INSERT
-        if (end == std::string_view::npos || text_.substr(i_ + 2, end - i_ - 2).find("/*") != std::string_view::npos)
-          return Fail();
-        i_ = end + 2;
-      } else {
-        return i_ < text_.size();
-      }
-    }
-  }
-  bool Keyword(const char* word) {
-    if (!More()) return false;
-    const std::size_t n = std::strlen(word);
-    if (text_.size() - i_ < n || CompareNoCase(text_.data() + i_, word, n) != 0) return false;
-    if (i_ + n < text_.size() && IsNameByte(text_[i_ + n])) return false;
-    i_ += n;
-    return true;
-  }
-  bool Punct(char c) {
-    if (!More() || text_[i_] != c) return false;
-    ++i_;
-    return true;
-  }
-  // A name, quoted or not: its form as the server keeps it in *kept.
-  bool Name(std::string* kept) {
-    if (!More()) return false;
-    kept->clear();
-    if (text_[i_] == '"') {
-      for (std::size_t j = i_ + 1; j < text_.size(); ++j) {
-        if (text_[j] != '"') {
-          kept->push_back(text_[j]);
-        } else if (j + 1 < text_.size() && text_[j + 1] == '"') {
-          kept->push_back('"');
-          ++j;
-        } else {
-          i_ = j + 1;
-          return !kept->empty();
-        }
-      }
-      return Fail();
-    }
-    if (!IsNameStart(text_[i_])) return false;
-    while (i_ < text_.size() && IsNameByte(text_[i_])) {
-      const char c = text_[i_++];
-      kept->push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-    }
-    return true;
-  }
-  // A placemarker $n: n - 1 in *index.
-  bool Placemarker(int* index) {
-    if (!More() || text_[i_] != '$') return false;
-    std::size_t j = i_ + 1;
-    int n = 0;
-    auto [end, error] = std::from_chars(text_.data() + j, text_.data() + text_.size(), n);
-    if (error != std::errc() || n < 1 || (end < text_.data() + text_.size() && IsNameByte(*end))) return false;
-    i_ = static_cast<std::size_t>(end - text_.data());
-    *index = n - 1;
-    return true;
-  }
-  std::size_t At() const { return i_; }
-  bool AtEnd() { return !More(); }
-
- private:
-  static bool IsNameStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
-  }
-  static bool IsNameByte(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$'; }
-  bool Fail() {
-    i_ = text_.size();
-    return false;
-  }
-  std::string_view text_;
-  std::size_t i_ = 0;
-};
-
-// The copy's target when the text is INSERT INTO table [(columns)] VALUES
-// ($a, $b, ...) [;], every placemarker once; nullopt otherwise.
-std::optional<CopyTarget> PlainInsert(std::string_view text, int placemarkers) {
-  Words words(text);
-  CopyTarget target;
-  std::string name;
-  if (!words.Keyword("INSERT") || !words.Keyword("INTO")) return std::nullopt;
-  if (!words.More()) return std::nullopt;
-  const std::size_t tableStart = words.At();
-  if (!words.Name(&name)) return std::nullopt;
-  while (words.Punct('.'))
-    if (!words.Name(&name)) return std::nullopt;
-  target.table.assign(text.substr(tableStart, words.At() - tableStart));
-  if (words.Punct('(')) {
-    do {
-      if (!words.Name(&name)) return std::nullopt;
-      target.names.push_back(name);
-    } while (words.Punct(','));
-    if (!words.Punct(')')) return std::nullopt;
-  }
-  if (!words.Keyword("VALUES") || !words.Punct('(')) return std::nullopt;
-  std::vector<bool> seen(static_cast<std::size_t>(placemarkers));
-  do {
-    int index = 0;
-    if (!words.Placemarker(&index) || index >= placemarkers || seen[static_cast<std::size_t>(index)])
-      return std::nullopt;
-    seen[static_cast<std::size_t>(index)] = true;
-    target.placemarkerOf.push_back(index);
-  } while (words.Punct(','));
-  if (!words.Punct(')')) return std::nullopt;
-  words.Punct(';');
-  if (!words.AtEnd()) return std::nullopt;
-  if (target.placemarkerOf.size() != static_cast<std::size_t>(placemarkers)) return std::nullopt;
-  if (!target.names.empty() && target.names.size() != target.placemarkerOf.size()) return std::nullopt;
-  return target;
-}
-
-std::string QuoteName(const std::string& name) {
-  std::string quoted = "\"";
-  for (char c : name) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted += '"';
-}
-
-bool IsTextType(Oid type) { return type == types::kText || type == types::kVarchar || type == types::kChar; }
 
 // Runs a statement of the load's own; 0, or -1 after SetDbError.
 int Command(PackageState* state, PGconn* handle, const char* text, const PgStatement& statement) {
@@ -217,7 +77,7 @@ class Load : public RowsLoad {
       while (row < found && target->names[i] != PQgetvalue(columns.get(), row, 0)) ++row;
       if (row == found) return;
       columnTypes_.push_back(static_cast<Oid>(std::strtoul(PQgetvalue(columns.get(), row, 1), nullptr, 10)));
-      text.append(i ? ", " : "").append(QuoteName(target->names[i]));
+      text.append(i ? ", " : "").append(QuoteIdentifier(target->names[i]));
     }
     copyText_ = text + ") FROM STDIN";
     placemarkerOf_ = std::move(target->placemarkerOf);
@@ -421,14 +281,10 @@ APIRET RunRows(const SqlCall& call, PgStatement& statement) {
   PackageState* state = call.state;
   StemRows rows;
   if (APIRET ended = 0; !StartRows(call, rows, ended)) return ended;
-  const bool standard = StandardStrings(*statement.Connection());
-  if (statement.placemarkers < 0 || statement.placemarkersStandard != standard) {
-    statement.placemarkers = FindPlacemarkers(statement.sql.view(), standard);
-    statement.placemarkersStandard = standard;
-  }
-  if (rows.Columns() != static_cast<std::size_t>(statement.placemarkers))
+  const int expected = Placemarkers(statement);
+  if (rows.Columns() != static_cast<std::size_t>(expected))
     return call.Number(SetIntError(state, kPgSource, __LINE__, errors::kBindVariableCount,
-                                   static_cast<int>(rows.Columns()), statement.placemarkers));
+                                   static_cast<int>(rows.Columns()), expected));
   PgConnection& connection = *statement.Connection();
   CloseServerCursor(state, statement);
   statement.bound = false;  // the parameters are made for each row

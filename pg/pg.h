@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -173,6 +174,11 @@ void ForgetCancel(PGconn* handle) noexcept;
 // Async-signal-safe.
 bool CancelInHandler(void* handle) noexcept;
 
+// The server's text types, whose values a text value binds to as it is.
+bool IsTextType(Oid type) noexcept;
+// The highest $n of the statement's saved text, read again when the
+// connection's standard_conforming_strings changed since it was read last.
+int Placemarkers(PgStatement& statement);
 // Saves a new text into the statement (SQLCA.SQLTEXT too), which starts
 // without bind values.
 void SaveText(PackageState* state, PgStatement& statement, std::string_view text);
@@ -200,6 +206,19 @@ bool DeclaresServerCursor(std::string_view text, bool standardStrings) noexcept;
 // The query locks the rows it reads (FOR UPDATE, FOR SHARE, ...), which no
 // server cursor can hold past its transaction.
 bool LocksRows(std::string_view text, bool standardStrings) noexcept;
+// The target of a plain INSERT, which a load can send by COPY: the table as
+// the text writes it and, for each column of the copy, the placemarker
+// whose values it takes.
+struct CopyTarget {
+  std::string table;               // as the text writes it
+  std::vector<std::string> names;  // column names as the server keeps them (folded, unquoted); empty: none written
+  std::vector<int> placemarkerOf;  // for each value of VALUES, its placemarker (from 0)
+};
+// The copy's target when the text is INSERT INTO table [(columns)] VALUES
+// ($a, $b, ...) [;], each of the statement's placemarkers once, and nothing
+// else but blanks and comments (a comment nested in one only after the
+// statement); none otherwise.
+std::optional<CopyTarget> PlainInsert(std::string_view text, int placemarkers);
 // The connection's standard_conforming_strings, as the server last reported it.
 bool StandardStrings(const PgConnection& connection) noexcept;
 

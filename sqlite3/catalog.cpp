@@ -25,16 +25,6 @@ std::string QuoteLiteral(std::string_view text) {
   return quoted += '\'';
 }
 
-// text as an SQL identifier: in double quotes, embedded double quotes doubled.
-std::string QuoteIdentifier(std::string_view text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted += '"';
-}
-
 // The variables of one row of a table description, in the order they are set.
 constexpr const char* kColumnVariables[] = {
     "TABLE_CATALOG", "TABLE_OWNER",      "TABLE_NAME",      "COLUMN_NAME",  "COLUMN_TYPE",

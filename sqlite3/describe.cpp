@@ -4,6 +4,7 @@
 
 #include "common/rxpack/trace.h"
 #include "general/build.h"
+#include "general/sqltext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,15 +19,6 @@ namespace {
 // The describe attributes, in the order of the DESCRIBECOLUMNS list.
 enum DescribeAttribute { kCid, kName, kType, kNotNull, kDefault, kKey, kAttributeCount };
 
-std::string QuoteName(const char* name) {
-  std::string quoted = "\"";
-  for (const char* c = name; *c; ++c) {
-    if (*c == '"') quoted += '"';
-    quoted += *c;
-  }
-  return quoted += '"';
-}
-
 // What the table description says of one column of a table.
 struct TableColumn {
   std::string name, notNull, defaultValue, key;
@@ -37,7 +29,7 @@ struct TableColumn {
 // 0, or -1 after an engine error.
 int DescribeTable(PackageState* state, LiteStatement& statement, const char* db, const char* table,
                   std::vector<TableColumn>& out) {
-  std::string text = "PRAGMA " + QuoteName(db) + ".table_xinfo(" + QuoteName(table) + ")";
+  std::string text = "PRAGMA " + QuoteIdentifier(db) + ".table_xinfo(" + QuoteIdentifier(table) + ")";
   sqlite3_stmt* raw = nullptr;
   int rc = sqlite3_prepare_v2(Handle(statement), text.c_str(), -1, &raw, nullptr);
   PreparedStatement pragma(raw);

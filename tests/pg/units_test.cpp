@@ -52,6 +52,51 @@ TEST(Placemarkers, BackslashesWithStandardStringsOff) {
   }
 }
 
+// The INSERTs a load may send by COPY, read as the server reads them: the
+// table as written, the columns as the server keeps their names, and the
+// placemarker of each value; anything more, a string or a placemarker
+// twice or missing makes none.
+TEST(PlainInsert, TableColumnsAndPlacemarkers) {
+  const struct {
+    std::string text;
+    int placemarkers;
+    bool plain;
+    std::string table;
+    std::vector<std::string> names;
+    std::vector<int> placemarkerOf;
+  } cases[] = {
+      {"insert into t values ($1, $2)", 2, true, "t ", {}, {0, 1}},
+      {"INSERT INTO T(A, b) VALUES ($2, $1);", 2, true, "T", {"a", "b"}, {1, 0}},
+      {"insert into s.\"T x\" (\"Q\"\"n\") values ($1)", 1, true, "s.\"T x\" ", {"Q\"n"}, {0}},
+      {"insert /* c */ into -- line\n t( a ) values ( $1 ) ; -- done", 1, true, "t", {"a"}, {0}},
+      {"insert into s . t values ($1)", 1, true, "s . t ", {}, {0}},
+      {"insert into t values ($1) /* a /* b */ c */;", 1, true, "t ", {}, {0}},
+      {"insert into t /* c */ values ($1)", 1, true, "t /* c */ ", {}, {0}},  // which no catalog names
+      {"insert /* a /* b */ c */ into t values ($1)", 1, false, "", {}, {}},
+      {"insert into t values ($1, 'x')", 1, false, "", {}, {}},
+      {"insert into t values ($1, $$x$$)", 1, false, "", {}, {}},
+      {"insert into t values ($1, E'x')", 1, false, "", {}, {}},
+      {"insert into t values ($1, $1)", 1, false, "", {}, {}},
+      {"insert into t values ($1)", 2, false, "", {}, {}},
+      {"insert into t values ($0)", 1, false, "", {}, {}},
+      {"insert into t values ($1a)", 1, false, "", {}, {}},
+      {"insert into t values ($1) returning a", 1, false, "", {}, {}},
+      {"insert into t (a, b) values ($1)", 1, false, "", {}, {}},
+      {"insert into \"t values ($1)", 1, false, "", {}, {}},
+      {"insert into \"\" values ($1)", 1, false, "", {}, {}},
+      {"insert into t select $1", 1, false, "", {}, {}},
+      {"update t set a = $1", 1, false, "", {}, {}},
+  };
+  for (const auto& c : cases) {
+    const std::optional<CopyTarget> target = PlainInsert(c.text, c.placemarkers);
+    ASSERT_EQ(target.has_value(), c.plain) << c.text;
+    if (!target) continue;
+    EXPECT_EQ(target->table, c.table) << c.text;
+    EXPECT_EQ(target->names, c.names) << c.text;
+    EXPECT_EQ(target->placemarkerOf, c.placemarkerOf) << c.text;
+  }
+}
+
 TEST(Cursors, QueriesACursorCanBeDeclaredFor) {
   const struct {
     std::string text;

@@ -1,4 +1,4 @@
-// Saving statement texts and telling queries from other statements.
+// Saving statement texts, telling queries from other statements, and quoting names.
 #include "sqltext.h"
 
 #include "interpreter.h"
@@ -6,7 +6,9 @@
 #include "status.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <memory>
 #include <string>
 
 TEST(SaveSqlStatement, BufferGrowsOnlyWhenNeeded) {
@@ -82,4 +84,33 @@ TEST(SelectStatement, Cases) {
   }
   const std::string longer = "select 1";
   EXPECT_EQ(SelectStatement(state, longer.data(), 5), 0);  // only the given length counts
+}
+
+// A quoted identifier names what it quotes and nothing else: SQLite, which
+// reads double-quoted and backquoted names alike, makes a table of each name
+// and keeps the name whole.
+TEST(QuoteIdentifier, ReadsBackAsTheName) {
+  EXPECT_EQ(QuoteIdentifier("t"), "\"t\"");
+  EXPECT_EQ(QuoteIdentifier("a\"b"), "\"a\"\"b\"");
+  EXPECT_EQ(QuoteIdentifier("a`b", '`'), "`a``b`");
+  EXPECT_EQ(QuoteIdentifier(""), "\"\"");
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+  const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+  const std::string names[] = {"plain", "with \"quotes\"", "\"", "x\"); drop table t; --", "back`quote", "ünï"};
+  for (const std::string& name : names) {
+    for (const char quote : {'"', '`'}) {
+      SCOPED_TRACE(name + " in " + quote);
+      const std::string create = "create table " + QuoteIdentifier(name, quote) + " (c)";
+      ASSERT_EQ(sqlite3_exec(db.get(), create.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << create;
+      sqlite3_stmt* read = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(db.get(), "select name from sqlite_master", -1, &read, nullptr), SQLITE_OK);
+      ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+      EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)), name);
+      EXPECT_EQ(sqlite3_step(read), SQLITE_DONE);  // the only table: nothing else was made
+      sqlite3_finalize(read);
+      const std::string drop = "drop table " + QuoteIdentifier(name, quote);
+      ASSERT_EQ(sqlite3_exec(db.get(), drop.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+  }
 }
