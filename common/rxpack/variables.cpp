@@ -1,3 +1,6 @@
+// The variable pool's requests: the set blocks (a created variable fetched
+// once after its set), fetches copied out of the pool's blocks, drops, and
+// the "*DEBUG*" lines of variable tracing.
 #include "variables.h"
 
 #include "bytes.h"
@@ -206,91 +209,4 @@ int DropRexxVariable(PackageState* state, char* name, std::size_t nameLength) no
     TraceVariableLine(state, "*DEBUG* Error Dropping variable \"%.*s\". %s.\n", Cut(nameLength, kDebugDropLimit), name,
                       PoolReason(code));
   return 1;
-}
-
-int SetPackageConstants(PackageState* state, const RxPackageConstant* table, const char* stem, int drop) noexcept {
-  TraceInternal(state, "SetPackageConstants", "Name: %s Drop: %d", stem, drop);
-  try {
-    for (const RxPackageConstant* row = table; row->name; ++row) {
-      if (drop) {
-        std::string old =
-            std::string(state->previousConstantPrefix) + stem + "." + state->previousConstantPrefix + row->name;
-        DropRexxVariable(state, old.data(), old.size());
-      }
-      std::string name = std::string(state->constantPrefix) + stem + "." + state->constantPrefix + row->name;
-      char buffer[64];
-      std::string value;
-      switch (row->type) {
-        case 0:
-          value.assign(buffer, static_cast<std::size_t>(
-                                   std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(row->integerValue))));
-          break;
-        case 1: value = row->stringValue ? row->stringValue : ""; break;
-        case 2:
-          value.assign(buffer, static_cast<std::size_t>(std::snprintf(buffer, sizeof buffer, "%f", row->realValue)));
-          break;
-        case 3: value.assign(1, row->characterValue); break;
-        default: break;  // constants of unknown type are set to the empty string
-      }
-      SetRexxVariable(state, name.data(), name.size(), value.data(), value.size());
-    }
-  } catch (...) {
-  }
-  return 0;
-}
-
-namespace {
-
-// The stem name as a C string when it ends with "."; empty otherwise.
-std::string StemName(const RXSTRING& stem) {
-  if (!stem.strptr || stem.strlength == 0 || stem.strptr[stem.strlength - 1] != '.') return {};
-  return std::string(stem.strptr, stem.strlength);
-}
-
-template <class Element, class Read>
-int StemToArray(PackageState* state, const RXSTRING& stem, Element** out, Read read) {
-  try {
-    std::string name = StemName(stem);
-    if (name.empty()) return -1;
-    int count = 0;
-    if (!GetRexxVariableNumber(state, name.c_str(), &count, 0) || count < 0) return -1;
-    if (count == 0) return 0;
-    auto* array = static_cast<Element*>(state->allocate(state, sizeof(Element) * static_cast<std::size_t>(count)));
-    if (!array) return -1;
-    for (int i = 0; i < count; ++i) {
-      if (!read(name.c_str(), i + 1, &array[i])) {
-        state->release(state, array);
-        return -1;
-      }
-    }
-    *out = array;
-    return count;
-  } catch (...) {
-    return -1;
-  }
-}
-
-}  // namespace
-
-int RxStemToStrings(PackageState* state, const RXSTRING& stem, char*** out) noexcept {
-  return StemToArray(state, stem, out, [state](const char* name, int index, char** slot) {
-    RXSTRING value{};
-    if (!GetRexxVariable(state, name, &value, index) || !value.strptr) return false;
-    *slot = value.strptr;
-    return true;
-  });
-}
-
-void RxFreeStrings(PackageState* state, char** array) noexcept {
-  if (array) state->release(state, array);
-}
-
-int RxStemToNumbers(PackageState* state, const RXSTRING& stem, int** out) noexcept {
-  return StemToArray(state, stem, out, [state](const char* name, int index, int* slot) {
-    return GetRexxVariableNumber(state, name, slot, index) != nullptr;
-  });
-}
-
-void RxFreeNumbers(PackageState* state, int* array) noexcept {
-  if (array) state->release(state, array);
 }

@@ -1,9 +1,10 @@
-// REXX variables and stems, through the interpreter's variable pool.
+// REXX variables through the interpreter's variable pool: set one at a time
+// or many in one request, fetched, dropped, with their trace lines.
 #pragma once
 
 #include "state.h"
 
-#include <cstdint>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -92,25 +93,3 @@ int* GetRexxVariableNumber(PackageState* state, const char* name, int* out, int 
 // Drops a variable; the name is upper-cased in place. 0 dropped, 1 failed
 // (also when it did not exist).
 int DropRexxVariable(PackageState* state, char* name, std::size_t nameLength) noexcept;
-
-// One published constant; a row without name ends the table.
-struct RxPackageConstant {
-  const char* name;
-  int type;  // 0 integer, 1 string, 2 real, 3 character
-  int32_t integerValue;
-  const char* stringValue;
-  double realValue;
-  char characterValue;
-};
-// Sets prefix+stem.prefix+name for every row (dropping the names under the
-// previous prefix first when drop is set). Always 0.
-int SetPackageConstants(PackageState* state, const RxPackageConstant* table, const char* stem, int drop) noexcept;
-
-// Reads stem.1 to stem.n (n from stem.0) into an array of NUL-terminated copies.
-// Returns n (the array is left alone when n is 0) or -1. The array goes back
-// through RxFreeStrings; its strings stay on the state's allocation list.
-int RxStemToStrings(PackageState* state, const RXSTRING& stem, char*** out) noexcept;
-void RxFreeStrings(PackageState* state, char** array) noexcept;
-// The same for a stem of 32-bit integers.
-int RxStemToNumbers(PackageState* state, const RXSTRING& stem, int** out) noexcept;
-void RxFreeNumbers(PackageState* state, int* array) noexcept;

@@ -1,7 +1,10 @@
-// REXX variables through the variable pool of a running script.
+// REXX variables through the variable pool of a running script, and what the
+// runtime builds on them: stems read into arrays, the package's constants.
 #include "rxpack/variables.h"
 
 #include "interpreter.h"
+#include "rxpack/constants.h"
+#include "rxpack/stem_arrays.h"
 #include "rxpack/trace.h"
 
 #include <gtest/gtest.h>
