@@ -3,9 +3,8 @@
 # dpkg-shlibdeps finds in the binaries.
 #
 #   one per back-end component, named and described in the back-end's folder
-#   (dabrel_debian_package): its programs, package libraries and man pages;
-#   sorvik (SQLite), dabrel (the MySQL programs dabrel and tamvor), pelmar
-#   (PostgreSQL)
+#   (dabrel_debian_package): the programs, package libraries and man pages of
+#   the builds it installs (dabrel_build)
 #   libferrund1   the REXX API translation library and its man page
 #   dabrel-doc    the manual for script authors
 set(CPACK_GENERATOR DEB)
@@ -43,9 +42,24 @@ set(CPACK_DEBIAN_FERRUND_DESCRIPTION
 set(CPACK_DEBIAN_FERRUND_PACKAGE_RECOMMENDS libregina3)
 set(CPACK_DEBIAN_FERRUND_PACKAGE_SECTION libs)
 
+# The words "a, b and c" for the items of a list.
+function(dabrel_words out)
+  set(items ${ARGN})
+  list(POP_BACK items last)
+  list(JOIN items ", " words)
+  if(words)
+    set(words "${words} and ${last}")
+  else()
+    set(words ${last})
+  endif()
+  set(${out} "${words}" PARENT_SCOPE)
+endfunction()
+get_property(builds GLOBAL PROPERTY DABREL_BUILDS)
+dabrel_words(package_words ${backend_packages})
+dabrel_words(build_words ${builds})
 set(CPACK_DEBIAN_DOC_PACKAGE_NAME dabrel-doc)
 set(CPACK_DEBIAN_DOC_DESCRIPTION
-    "manual for the REXX SQL programs sorvik, dabrel and pelmar\n The manual for script authors: every function, setting and status variable\n of sorvik, dabrel, tamvor and pelmar, with examples.")
+    "manual for the REXX SQL programs ${package_words}\n The manual for script authors: every function, setting and status variable\n of ${build_words}, with examples.")
 set(CPACK_DEBIAN_DOC_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_DOC_PACKAGE_SECTION doc)
 

@@ -1,9 +1,12 @@
 // Writes the entry points of a package library and its export map from the
-// build's function table, the one list of the build's functions:
-//   entry_points ENTRIES.cpp EXPORTS.map
+// build's function table, the one list of the build's functions, and the
+// names the build's prefix applies to:
+//   entry_points ENTRIES.cpp EXPORTS.map FUNCTIONS
 // Each entry point carries its row's entry-point name and passes its call to
 // the row; the row with flag 0 (the load function) loads the library. The map
-// exports these names and nothing else.
+// exports these names and nothing else. FUNCTIONS holds the name of every row
+// whose REXX name is the prefix and that name, one a line: what a test script
+// written for another build of the back-end has rewritten.
 #include "build.h"
 #include "package.h"
 
@@ -22,8 +25,8 @@ bool Write(const char* path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s ENTRIES.cpp EXPORTS.map\n", argv[0]);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s ENTRIES.cpp EXPORTS.map FUNCTIONS\n", argv[0]);
     return 2;
   }
   std::string entries = std::string("// The entry points of lib") + kBuild.programName +
@@ -44,7 +47,10 @@ int main(int argc, char* argv[]) {
     exports += "    " + name + ";\n";
   }
   exports += "  local:\n    *;\n};\n";
-  if (!Write(argv[1], entries) || !Write(argv[2], exports)) {
+  std::string functions;
+  for (const FunctionRow& row : kBuild.backend.functions)
+    if (row.form != NameForm::kFixed) functions += std::string(row.name) + "\n";
+  if (!Write(argv[1], entries) || !Write(argv[2], exports) || !Write(argv[3], functions)) {
     std::perror("entry_points");
     return 1;
   }

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Runs one REXX test script through a front-end executable and checks what it did.
 #
-#   run-rexx-test.sh EXE SCRIPT [PREFIX]
+#   run-rexx-test.sh EXE SCRIPT [PREFIX WRITTEN FUNCTIONS]
 #
 # The script runs in a fresh folder of its own, as a copy followed by the
 # check routines of tests/lib/check.rexx; a script that makes no check and has
-# no expected output fails (it may not have run at all). Scripts are written with the function
-# prefix SQL; with another PREFIX (MY, or LITE and PG for the scripts every
-# build runs) the copy, its check routines and the expected output name the
-# functions, the status stem, the default stem and the default connection
-# with that prefix instead (MYGETINSERTID keeps its name). Files beside it
-# shape the run:
+# no expected output fails (it may not have run at all). PREFIX is the
+# program's function prefix, which the script finds in REXX_TEST_PREFIX;
+# scripts are written with the prefix WRITTEN, that of the first build of the
+# program's back-end, or SQL for the scripts every build runs. When PREFIX
+# differs (MY, scripts written with SQL) the copy, its check routines and the
+# expected output name the functions, the status stem, the default stem and
+# the default connection with PREFIX instead: the functions
+# are those named in the file FUNCTIONS, the build's names that take its
+# prefix (MYGETINSERTID, named alike in every MySQL build, keeps its name).
+# Files beside it shape the run:
 #   SCRIPT.args      the command line after the program name; {script} stands for the
 #                    script's name (default: {script})
 #   SCRIPT.stdin     what standard input holds (default: nothing)
@@ -47,8 +51,9 @@
 # tools/mariadb-server.sh: it gets a fresh database of its own, named in
 # DABREL_TEST_DATABASE, and without a server the test ends as skipped (77).
 # The script finds in REXX_TEST_PROGRAM the command (shell-quoted, memcheck
-# included) that runs the program again, for tests of its command line, and in
-# REXX_TEST_EXE the program itself.
+# included) that runs the program again, for tests of its command line, in
+# REXX_TEST_EXE the program itself, and in REXX_TEST_BACKEND (which
+# add_rexx_tests sets) the name of its back-end's tests: sqlite, mysql, pg.
 # With REXX_TEST_POSTGRES set, the script needs the private PostgreSQL server
 # of tools/postgres-server.sh likewise: a fresh database of its own, named in
 # PELMAR_TEST_DATABASE, and without a server the test ends as skipped (77). With REXX_TEST_UPDATE set, the expected
@@ -57,7 +62,10 @@ set -uo pipefail
 
 exe=$(realpath "$1")
 script=$(realpath "$2")
-prefix=${3:-SQL}
+prefix=${3:-}
+written=${4:-$prefix}
+functions_file=${5:-}
+export REXX_TEST_PREFIX=$prefix
 here=$(cd "$(dirname "$0")" && pwd)
 lib=$(realpath "$here/lib/check.rexx")
 server_tool=$(realpath "$here/../tools/mariadb-server.sh")
@@ -87,14 +95,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The names a script writes with the prefix SQL, under another prefix.
-rewrite() {
-  if [ "$prefix" = SQL ]; then cat "$1"; return; fi
-  local functions='CONNECT|DISCONNECT|DEFAULT|COMMIT|ROLLBACK|COMMAND|PREPARE|DISPOSE|EXECUTE|OPEN|CLOSE|FETCH'
-  functions+='|GETDATA|VARIABLE|GETINFO|DESCRIBE|DATASOURCES|TABLES|COLUMNS|DROPFUNCS|LOADFUNCS'
-  sed -E -e "s/\bSQL($functions)\b/$prefix\1/gI" -e "s/\bSQLCA\./${prefix}CA./gI" \
-         -e "s/\bSQL\./$prefix./gI" -e "s/'SQL'/'$prefix'/g" -e "s/\"SQL\"/\"$prefix\"/g" "$1"
-}
+# shellcheck source=/dev/null
+source "$here/lib/prefix.sh"
+rewrite() { rewrite_prefix "$written" "$prefix" "$functions_file" "$1"; }
 { rewrite "$script"; rewrite "$lib"; } > "$work/$name"
 
 # The servers the words of SCRIPT.server name.
@@ -202,11 +205,13 @@ REXX_TEST_PROGRAM=$(printf '%q ' "${runner[@]}" "$exe")
 REXX_TEST_EXE=$exe
 export REXX_TEST_PROGRAM REXX_TEST_EXE
 
+# What differs between runs: the program's path, thread ids, pointers and the
+# line numbers of locations in the core and in a back-end (named <folder>/<folder>).
 normalise() {
   sed -E -e "s|$exe|$(basename "$exe")|g" \
          -e 's/from thread [0-9]+/from thread N/g' -e 's/0x[0-9a-f]+/PTR/g' -e 's/\(nil\)/PTR/g' \
          -e 's/Addr: -?[0-9]+/Addr: N/g' \
-         -e 's#((common/rxpack|general/dabrel|sqlite3/sqlite3|my/my|pg/pg)[-,:])[0-9]+#\1N#g' "$1"
+         -e 's#((common/rxpack|general/dabrel|([a-z0-9]+)/\3)[-,:])[0-9]+#\1N#g' "$1"
 }
 
 if [ -f "$script.env" ]; then
@@ -228,9 +233,9 @@ for stream in out err; do
   [ -f "$script.$(basename "$exe").$stream" ] && expected=$script.$(basename "$exe").$stream
   if [ -f "$expected" ]; then
     # REXX_TEST_UPDATE rewrites the expected file from this run (for scripts run
-    # without a prefix, or the program's own file), to be read over before it
-    # is committed.
-    if [ -n "${REXX_TEST_UPDATE:-}" ] && { [ "$prefix" = SQL ] || [ "$expected" != "$script.$stream" ]; }; then
+    # by the build they are written for, or the program's own file), to be read
+    # over before it is committed.
+    if [ -n "${REXX_TEST_UPDATE:-}" ] && { [ "$prefix" = "$written" ] || [ "$expected" != "$script.$stream" ]; }; then
       normalise $stream.txt > "$expected"
     fi
     if ! diff -u <(rewrite "$expected") <(normalise $stream.txt) > diff.txt; then

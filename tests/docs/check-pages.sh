@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # Checks the manual pages and the manual against the programs they describe.
 #
-#   check-pages.sh man SOURCE_DIR SORVIK DABREL TAMVOR PELMAR
-#       every page in man/ renders with man -l and with groff's warnings on
-#       without a complaint, has the usual sections, names the version, the
-#       options and the functions of its program, and the example of sorvik(1)
-#       runs.
-#   check-pages.sh manual SOURCE_DIR SORVIK DABREL TAMVOR PELMAR
+#   check-pages.sh man SOURCE_DIR PROGRAM...
+#       man/ holds a page for each program and ferrund(7), and no other; every
+#       page renders with man -l and with groff's warnings on without a
+#       complaint, has the usual sections, names the version, the options and
+#       the functions of its program, and the example of sorvik(1) runs.
+#   check-pages.sh manual SOURCE_DIR PROGRAM...
 #       docs/manual.md names every function of each program, every option,
 #       every setting and connection fact, every datatype and every internal
 #       error with its message.
+# PROGRAM... are the programs of every build.
 set -uo pipefail
 
 mode=$1 source=$(realpath "$2")
-declare -A program=([sorvik]=$(realpath "$3") [dabrel]=$(realpath "$4") [tamvor]=$(realpath "$5") [pelmar]=$(realpath "$6"))
+shift 2
+declare -A program=()
+names=()
+for path in "$@"; do
+  names+=("$(basename "$path")")
+  program[$(basename "$path")]=$(realpath "$path")
+done
 manual=$source/docs/manual.md
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/docpages.XXXXXX")
@@ -45,7 +52,9 @@ options_of() {
 case "$mode" in
   man)
     pages=("$source"/man/*.[1-9])
-    check "five manual pages" [ ${#pages[@]} -eq 5 ]
+    expected_pages=$(printf '%s.1\n' "${names[@]}"; echo ferrund.7)
+    check "a manual page for each program and ferrund.7, no other" \
+      [ "$(printf '%s\n' "${pages[@]##*/}" | sort)" = "$(sort <<< "$expected_pages")" ]
     for page in "${pages[@]}"; do
       name=$(basename "$page")
       section=${name##*.}
@@ -69,7 +78,7 @@ case "$mode" in
       done
     done
 
-    for p in sorvik dabrel tamvor pelmar; do
+    for p in "${names[@]}"; do
       page=$source/man/$p.1
       MANWIDTH=200 man -l "$page" > "$work/$p.txt" 2>/dev/null
       version=$("${program[$p]}" -h 2>&1 | sed -n 's/^Version: \([a-z]*\) \([0-9.]*\) .*/\1 \2/p')
@@ -100,7 +109,7 @@ case "$mode" in
     ;;
 
   manual)
-    for p in sorvik dabrel tamvor pelmar; do
+    for p in "${names[@]}"; do
       count=0
       while read -r f; do
         count=$((count + 1))
@@ -112,7 +121,7 @@ case "$mode" in
       done
     done
     # The settings, as the package installs them (seen in the internal trace).
-    for p in sorvik dabrel pelmar; do
+    for p in "${names[@]}"; do
       "${program[$p]}" -D <(echo 'exit 0') 2> "$work/trace.txt" > /dev/null
       settings=$(sed -n 's/^>>>> Call InstallSQLVariable([^,]*,\([A-Z]*\),.*/\1/p' "$work/trace.txt")
       check "$p installs settings" [ -n "$settings" ]

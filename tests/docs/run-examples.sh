@@ -2,11 +2,12 @@
 # Runs the examples of the manual through the real programs, so that what the
 # manual shows stays what the programs do.
 #
-#   run-examples.sh KIND MANUAL SORVIK DABREL TAMVOR PELMAR BUILD_DIR
+#   run-examples.sh KIND MANUAL BUILD_DIR PROGRAM...
 #
-# KIND is the program whose examples run this time: sorvik, dabrel, tamvor, pelmar,
-# regina (scripts that load the package libraries into the plain interpreter)
-# or ferrund (C programs built against libferrund).
+# PROGRAM... are the programs of every build. KIND is the program whose
+# examples run this time (its name), regina (scripts that load the package
+# libraries into the plain interpreter) or ferrund (C programs built against
+# libferrund).
 # The manual marks its runnable code blocks by the info string of the fence:
 #
 #   ```rexx KIND            a script, run as `KIND example.rexx` in a fresh folder.
@@ -25,30 +26,34 @@
 #                           the compiler and the loader find libferrund.
 #
 # Thread ids ("thread 12345") and locations (0x55d0c3a1) are compared as
-# placeholders. The MySQL kinds need the private server of
-# tools/mariadb-server.sh (DABREL_TEST_* variables): every script gets a fresh
-# database and finds the server in SHOP_USER, SHOP_PASSWORD, SHOP_DB and
-# SHOP_HOST; pelmar likewise on the private PostgreSQL server of
-# tools/postgres-server.sh (PELMAR_TEST_* variables). Without a server the
-# test ends as skipped (77), as it does for
-# the regina kind while the build has no package libraries.
+# placeholders. With REXX_TEST_MARIADB set, the kind needs the private server
+# of tools/mariadb-server.sh (DABREL_TEST_* variables): every script gets a
+# fresh database and finds the server in SHOP_USER, SHOP_PASSWORD, SHOP_DB and
+# SHOP_HOST; with REXX_TEST_POSTGRES likewise on the private PostgreSQL server
+# of tools/postgres-server.sh (PELMAR_TEST_* variables). Without a server the
+# test ends as skipped (77), as it does for the regina kind while the build
+# has no package libraries.
 set -uo pipefail
 
-kind=$1 manual=$(realpath "$2")
-sorvik=$(realpath "$3") dabrel=$(realpath "$4") tamvor=$(realpath "$5") pelmar=$(realpath "$6")
-build=$(realpath "$7")
-
-case "$kind" in
-  sorvik|dabrel|tamvor|pelmar|regina|ferrund) ;;
-  *) echo "unknown kind $kind" >&2; exit 2 ;;
-esac
+kind=$1 manual=$(realpath "$2") build=$(realpath "$3")
+shift 3
+programs=()
+for program in "$@"; do programs+=("$(basename "$program")"); done
+kinds=" ${programs[*]} regina ferrund "
+if [[ "$kinds" != *" $kind "* ]]; then
+  echo "unknown kind $kind" >&2
+  exit 2
+fi
+server=
+[ -n "${REXX_TEST_MARIADB:-}" ] && server=mariadb
+[ -n "${REXX_TEST_POSTGRES:-}" ] && server=postgres
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/docexamples.XXXXXX")
 databases=()
 cleanup() {
   local db
   for db in "${databases[@]}"; do
-    if [ "$kind" = pelmar ]; then
+    if [ "$server" = postgres ]; then
       $PELMAR_TEST_ADMIN -c "DROP DATABASE IF EXISTS \"$db\" WITH (FORCE)" >/dev/null 2>&1
     else
       mariadb --defaults-file="$DABREL_TEST_CLIENT_CNF" -e "DROP DATABASE IF EXISTS \`$db\`" >/dev/null 2>&1
@@ -60,10 +65,7 @@ trap cleanup EXIT
 
 # The programs, under their own names, on PATH.
 mkdir -p "$work/bin"
-ln -s "$sorvik" "$work/bin/sorvik"
-ln -s "$dabrel" "$work/bin/dabrel"
-ln -s "$tamvor" "$work/bin/tamvor"
-ln -s "$pelmar" "$work/bin/pelmar"
+for program in "$@"; do ln -s "$(realpath "$program")" "$work/bin/$(basename "$program")"; done
 export PATH="$work/bin:$PATH"
 
 # The code blocks of the manual, in order: blocks/N.info (the info string) and
@@ -79,26 +81,27 @@ awk -v dir="$work/blocks" '
 ' "$manual" || exit 1
 count=$(find "$work/blocks" -name '*.info' | wc -l)
 
-if [ "$kind" = dabrel ] || [ "$kind" = tamvor ]; then
+if [ "$server" = mariadb ]; then
   if [ -n "${DABREL_TEST_NO_SERVER:-}" ] || [ -z "${DABREL_TEST_CLIENT_CNF:-}" ]; then
     echo "SKIPPED: no private MariaDB server (tools/run-tests.sh starts one)"
     exit 77
   fi
 fi
-if [ "$kind" = pelmar ]; then
+if [ "$server" = postgres ]; then
   if [ -n "${PELMAR_TEST_NO_SERVER:-}" ] || [ -z "${PELMAR_TEST_ADMIN:-}" ]; then
     echo "SKIPPED: no private PostgreSQL server (tools/run-tests.sh starts one)"
     exit 77
   fi
 fi
 if [ "$kind" = regina ]; then
-  library=$(find "$build" -name 'libsorvik.so' -not -path '*/CMakeFiles/*' -print -quit)
+  # Regina's add-on folder is that of the first build's library; the others are linked beside the programs.
+  library=$(find "$build" -name "lib${programs[0]}.so" -not -path '*/CMakeFiles/*' -print -quit)
   if [ -z "$library" ]; then
-    echo "SKIPPED: the build has no package library libsorvik.so"
+    echo "SKIPPED: the build has no package library lib${programs[0]}.so"
     exit 77
   fi
   addons=$(dirname "$library")
-  for name in dabrel tamvor pelmar; do
+  for name in "${programs[@]:1}"; do
     other=$(find "$build" -name "lib$name.so" -not -path '*/CMakeFiles/*' -print -quit)
     [ -n "$other" ] && [ "$(dirname "$other")" != "$addons" ] && ln -sf "$other" "$work/bin/lib$name.so"
   done
@@ -128,7 +131,7 @@ fresh_folder() {
   scripts=$((scripts + 1))
   folder="$work/run$scripts"
   mkdir -p "$folder"
-  if [ "$kind" = dabrel ] || [ "$kind" = tamvor ]; then
+  if [ "$server" = mariadb ]; then
     local db="dabrel_doc_$$_$scripts"
     if ! mariadb --defaults-file="$DABREL_TEST_CLIENT_CNF" -e "CREATE DATABASE \`$db\`"; then
       echo "cannot create the database $db"
@@ -136,7 +139,7 @@ fresh_folder() {
     fi
     databases+=("$db")
     export SHOP_USER=$DABREL_TEST_USER SHOP_PASSWORD=$DABREL_TEST_PASSWORD SHOP_DB=$db SHOP_HOST=localhost
-  elif [ "$kind" = pelmar ]; then
+  elif [ "$server" = postgres ]; then
     local db="pelmar_doc_$$_$scripts"
     if ! $PELMAR_TEST_ADMIN -c "CREATE DATABASE \"$db\" OWNER $PELMAR_TEST_USER" >/dev/null; then
       echo "cannot create the database $db"
@@ -166,8 +169,8 @@ for ((i = 1; i <= count; i++)); do
   read -r language program options < "$work/blocks/$i.info"
   case "$language:${program:-}" in
     rexx:|text:|sh:|c:|:*) ;;  # shown, not run
-    *:sorvik|*:dabrel|*:tamvor|*:pelmar|*:regina|*:ferrund) ;;
-    *) fail "a code block at line $(cat "$work/blocks/$i.line") names no known program: $language ${program:-}" ;;
+    *) [[ "$kinds" == *" $program "* ]] ||
+         fail "a code block at line $(cat "$work/blocks/$i.line") names no known program: $language ${program:-}" ;;
   esac
   [ "${program:-}" = "$kind" ] || continue
   where="the block at line $(cat "$work/blocks/$i.line") ($language $program)"

@@ -7,13 +7,15 @@ nl = '0a'x
 prog = value('REXX_TEST_PROGRAM', , 'ENVIRONMENT')
 exe = value('REXX_TEST_EXE', , 'ENVIRONMENT')
 name = substr(exe, lastpos('/', exe) + 1)
-/* What differs between the builds: function prefix, back-end name and the
-   option parser's word for a letter it does not know. */
+/* What differs between the builds: the function prefix (the runner gives the
+   build's), and by back-end its name and the option parser's word for a
+   letter it does not know. */
+prefix = value('REXX_TEST_PREFIX', , 'ENVIRONMENT')
+kind = value('REXX_TEST_BACKEND', , 'ENVIRONMENT')
 select
-  when name = 'sorvik' then parse value 'LITE SQLite3 invalid option' with prefix backend complaint
-  when name = 'dabrel' then parse value 'SQL MySQL illegal option' with prefix backend complaint
-  when name = 'tamvor' then parse value 'MY MySQL illegal option' with prefix backend complaint
-  when name = 'pelmar' then parse value 'PG PostgreSQL illegal option' with prefix backend complaint
+  when kind = 'sqlite' then parse value 'SQLite3 invalid option' with backend complaint
+  when kind = 'mysql' then parse value 'MySQL illegal option' with backend complaint
+  when kind = 'pg' then parse value 'PostgreSQL illegal option' with backend complaint
 end
 usage = nl'Version:' name '2.5 6 Sep 2006 Linux' backend || nl || nl ||,
         'Usage:   'name '[-h]'nl'         'name '[-idvDu] [-f tracefile] [REXX-script-name] [arguments...]'nl || nl
@@ -222,7 +224,7 @@ checkDeregistered:
   j = first
   do r = 1 to words(rows)
     function = prefix || word(rows, r)
-    if word(rows, r) = 'GETINSERTID' & wordpos(prefix, 'LITE PG') = 0 then function = 'MYGETINSERTID'
+    if word(rows, r) = 'GETINSERTID' & kind = 'mysql' then function = 'MYGETINSERTID'
     call check label': row' r, line.j, 'Deregistering...'function '- 30'
     j = j + 1
   end
