@@ -114,12 +114,10 @@ Contains: procedure
   return 0
 
 /* For the scripts every build runs (tests/shared), written with the prefix
-   SQL: the back-end under test (sqlite, mysql or pg), told by the database
-   the runner made for the script. */
+   SQL: the back-end under test (sqlite, mysql or pg), the name of its tests
+   that the runner was given. */
 Backend: procedure
-  if value('REXX_TEST_MARIADB',,'ENVIRONMENT') \== '' then return 'mysql'
-  if value('REXX_TEST_POSTGRES',,'ENVIRONMENT') \== '' then return 'pg'
-  return 'sqlite'
+  return value('REXX_TEST_BACKEND',,'ENVIRONMENT')
 
 /* The value that follows the first list of back-ends (names separated by
    blanks, or * for any) that holds the one under test:
