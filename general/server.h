@@ -5,6 +5,7 @@
 
 #include "settings.h"
 
+#include <array>
 #include <string>
 
 // The describe attributes, in the order of the DESCRIBECOLUMNS list.
@@ -37,3 +38,9 @@ inline constexpr SettingRow kInitCommandRow{"INITCOMMAND", kInitCommand,     kSe
 // when it is not encrypted.
 inline constexpr int kEncrypted = kFirstBackendConnectionSetting;
 inline constexpr int kTlsVersion = kFirstBackendConnectionSetting + 1;
+// Their rows, read from the connection by the back-end's encrypted and tlsVersion.
+constexpr std::array<SettingRow, 2> EncryptionSettings(int (*encrypted)(const DbConnection*) noexcept,
+                                                       std::string (*tlsVersion)(const DbConnection*)) {
+  return {{{"ENCRYPTED", kEncrypted, kSettingBoolean, false, "SetEncrypted", ConnectionOwn{.number = encrypted}},
+           {"TLSVERSION", kTlsVersion, kSettingString, false, "SetTlsVersion", ConnectionOwn{.text = tlsVersion}}}};
+}

@@ -128,6 +128,21 @@ void SetSQLCA(PackageState* state, int sqlcode, std::string_view sqlstate, std::
   }
 }
 
+int RecordDbError(PackageState* state, const ErrorSite& site, std::string_view sqlstate, std::string_view sqlerrm,
+                  std::string_view sqltext, long nativeCode, std::string_view detail, std::string_view hint) {
+  TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kBuild.backend.sourceName, site.line, site.statement, site.handle);
+  SetSQLCA(state, -1, sqlstate, sqlerrm, sqltext, nativeCode, detail, hint);
+  return -1;
+}
+
+int RecordDbWarning(PackageState* state, const ErrorSite& site, std::string_view sqlstate, std::string_view sqlerrm,
+                    long nativeCode) {
+  TraceInternal(state, "SetDbWarning", "%s,%d,%p,%p", kBuild.backend.sourceName, site.line, site.statement,
+                site.handle);
+  SetSQLCA(state, 1, sqlstate, sqlerrm, {}, nativeCode);
+  return 1;
+}
+
 void TraceRowCount(PackageState* state, std::uint64_t count) noexcept {
   TraceInternal(state, "SetRowCount", "%llu", static_cast<unsigned long long>(count));
 }

@@ -93,6 +93,23 @@ void SetStatusText(PackageState* state, StatusVariable variable, std::string_vie
 void SetSQLCA(PackageState* state, int sqlcode, std::string_view sqlstate, std::string_view sqlerrm,
               std::string_view sqltext, long nativeCode = 0, std::string_view detail = {}, std::string_view hint = {});
 
+// Where a back-end met a database error, as the internal trace shows it: the
+// line, the statement record and the engine's handle (either may be nullptr).
+struct ErrorSite {
+  int line;
+  const void* statement = nullptr;
+  const void* handle = nullptr;
+};
+// Records a database error a back-end read from its engine or found itself:
+// the trace line "SetDbError" naming the back-end's source and the site, then
+// SetSQLCA with SQLCODE -1. Returns -1.
+int RecordDbError(PackageState* state, const ErrorSite& site, std::string_view sqlstate, std::string_view sqlerrm,
+                  std::string_view sqltext = {}, long nativeCode = 0, std::string_view detail = {},
+                  std::string_view hint = {});
+// The same for a warning: the trace line "SetDbWarning", SQLCODE 1. Returns 1.
+int RecordDbWarning(PackageState* state, const ErrorSite& site, std::string_view sqlstate, std::string_view sqlerrm,
+                    long nativeCode = 0);
+
 // The notices a call keeps (NOTICE.1 to NOTICE.n); later ones go to the
 // internal trace only.
 inline constexpr int kNoticeLimit = 100;

@@ -83,10 +83,7 @@ std::string TlsVersion(const DbConnection* connection) {
   return version ? version : "";
 }
 
-constexpr SettingRow kConnectionSettings[] = {
-    {"ENCRYPTED", kEncrypted, kSettingBoolean, false, "SetEncrypted", ConnectionOwn{.number = Encrypted}},
-    {"TLSVERSION", kTlsVersion, kSettingString, false, "SetTlsVersion", ConnectionOwn{.text = TlsVersion}},
-};
+constexpr auto kConnectionSettings = EncryptionSettings(Encrypted, TlsVersion);
 
 int SupportsThreads() noexcept { return mysql_thread_safe() ? 1 : 0; }
 

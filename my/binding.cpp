@@ -368,14 +368,11 @@ int ExecutePrepared(PackageState* state, MyConnection& connection, MyStatement& 
   if (size > limit) {
     // Sent, it would cost the connection: the server closes one whose packet
     // is too large.
-    TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, __LINE__, static_cast<void*>(&statement),
-                  static_cast<void*>(connection.handle.get()));
-    SetSQLCA(state, -1, "54000",
-             FormatText("the statement with its bind values takes %llu bytes, more than the server's "
-                        "max_allowed_packet of %llu bytes",
-                        static_cast<unsigned long long>(size), static_cast<unsigned long long>(limit)),
-             statement.sql.view(), ER_NET_PACKET_TOO_LARGE);
-    return -1;
+    return RecordDbError(state, {__LINE__, &statement, connection.handle.get()}, "54000",
+                         FormatText("the statement with its bind values takes %llu bytes, more than the server's "
+                                    "max_allowed_packet of %llu bytes",
+                                    static_cast<unsigned long long>(size), static_cast<unsigned long long>(limit)),
+                         statement.sql.view(), ER_NET_PACKET_TOO_LARGE);
   }
   ParameterSet& set = statement.parameters;
   if (!set.bound || set.boundTo != prepared) {

@@ -188,13 +188,9 @@ int ShowColumnsText(PackageState* state, MyConnection& connection, std::string_v
     if (part->empty()) continue;
     const std::optional<std::string> quoted = QuotedName(*part, rules);
     if (!quoted) {
-      TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, __LINE__, nullptr,
-                    static_cast<void*>(connection.handle.get()));
-      SetSQLCA(
-          state, -1, "42000",
-          "the name \"" + *part + "\" cannot be written in the connection's character set: it ends inside a character",
-          "", 0);
-      return -1;
+      return RecordDbError(
+          state, {__LINE__, nullptr, connection.handle.get()}, "42000",
+          "the name \"" + *part + "\" cannot be written in the connection's character set: it ends inside a character");
     }
     out.append(*quoted);
     if (part == &name.database) out.push_back('.');

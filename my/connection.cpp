@@ -384,10 +384,8 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
       failures.append(failures.empty() ? "" : "; ").append(servers[i].shown).append(": ").append(failure.message);
   }
   if (!connection->handle) {
-    TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, __LINE__, nullptr, nullptr);
-    SetSQLCA(state, -1, failure.sqlstate, servers.size() > 1 ? failures : failure.message, "",
-             static_cast<long>(failure.number));
-    return -1;
+    return RecordDbError(state, {__LINE__}, failure.sqlstate, servers.size() > 1 ? failures : failure.message, {},
+                         static_cast<long>(failure.number));
   }
   InstallConnectionSettings(state, *connection);
   if (database) connection->database = *database;
@@ -445,19 +443,15 @@ void KillSession(void* handle) noexcept {
 }
 
 int SetDbError(PackageState* state, MYSQL* handle, const MyStatement* statement, int line) {
-  TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, line, static_cast<const void*>(statement),
-                static_cast<void*>(handle));
   const char* message = mysql_error(handle);
-  SetSQLCA(state, -1, mysql_sqlstate(handle), message ? message : "",
-           statement ? statement->sql.view() : std::string_view(), static_cast<long>(mysql_errno(handle)));
-  return -1;
+  return RecordDbError(state, {line, statement, handle}, mysql_sqlstate(handle), message ? message : "",
+                       statement ? statement->sql.view() : std::string_view(), static_cast<long>(mysql_errno(handle)));
 }
 
 int SetDbWarning(PackageState* state, MYSQL* handle, int line) {
-  TraceInternal(state, "SetDbWarning", "%s,%d,%p,%p", kMySource, line, nullptr, static_cast<void*>(handle));
   const char* message = mysql_error(handle);
-  SetSQLCA(state, 1, mysql_sqlstate(handle), message ? message : "", "", static_cast<long>(mysql_errno(handle)));
-  return 1;
+  return RecordDbWarning(state, {line, nullptr, handle}, mysql_sqlstate(handle), message ? message : "",
+                         static_cast<long>(mysql_errno(handle)));
 }
 
 bool IsServerWarning(const char* message) noexcept {

@@ -60,16 +60,14 @@ bool TransactionStillOpen(MYSQL* handle) {
 // transaction. -1.
 int ReportEnded(PackageState* state, const MyConnection& connection, std::string_view text, int line) {
   const EndedTransaction& ended = *connection.ended;
-  TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, line, nullptr,
-                static_cast<const void*>(connection.handle.get()));
   const std::string rollback = std::string(kBuild.prefix) + "ROLLBACK";
   const std::string message =
       ended.lost ? "the transaction was rolled back when the connection was lost (" + ended.reason + "); end it with " +
                        rollback
                  : "the server rolled back the transaction (" + ended.reason + "); end it with " + rollback;
-  SetSQLCA(state, -1, ended.lost ? kNoTransactionState : kRolledBackState, message, text,
-           static_cast<long>(ended.code));
-  return -1;
+  return RecordDbError(state, {line, nullptr, connection.handle.get()},
+                       ended.lost ? kNoTransactionState : kRolledBackState, message, text,
+                       static_cast<long>(ended.code));
 }
 
 // The server's first warning of the last statement as a warning result (1),
@@ -81,10 +79,8 @@ int ReportWarning(PackageState* state, MYSQL* handle, int line) {
   StoredResult warnings(mysql_store_result(handle));
   MYSQL_ROW row = warnings ? mysql_fetch_row(warnings.get()) : nullptr;
   if (!row || mysql_num_fields(warnings.get()) < 3) return 0;
-  TraceInternal(state, "SetDbWarning", "%s,%d,%p,%p", kMySource, line, nullptr, static_cast<void*>(handle));
   const long code = row[1] ? std::strtol(row[1], nullptr, 10) : 0;
-  SetSQLCA(state, 1, kWarningState, row[2] ? row[2] : "", "", code);
-  return 1;
+  return RecordDbWarning(state, {line, nullptr, handle}, kWarningState, row[2] ? row[2] : "", code);
 }
 
 }  // namespace
@@ -133,11 +129,10 @@ int StatementFailed(PackageState* state, MyConnection& connection, const MyState
 
 int StatementFailed(PackageState* state, MyConnection& connection, const MyStatement* statement, MYSQL_STMT* prepared,
                     int line) {
-  TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, line, static_cast<const void*>(statement),
-                static_cast<void*>(connection.handle.get()));
   const char* message = mysql_stmt_error(prepared);
-  SetSQLCA(state, -1, mysql_stmt_sqlstate(prepared), message ? message : "",
-           statement ? statement->sql.view() : std::string_view(), static_cast<long>(mysql_stmt_errno(prepared)));
+  RecordDbError(state, {line, statement, connection.handle.get()}, mysql_stmt_sqlstate(prepared),
+                message ? message : "", statement ? statement->sql.view() : std::string_view(),
+                static_cast<long>(mysql_stmt_errno(prepared)));
   return NoteFailure(connection, mysql_stmt_errno(prepared), message);
 }
 
@@ -164,12 +159,11 @@ int EndTransaction(PackageState* state, DbConnection& record, bool commit) {
   if (commit && connection.inTransaction && ConnectionLost(code)) {
     // The COMMIT may have reached the server and been applied, or not: a
     // blind retry may do the transaction twice.
-    TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kMySource, __LINE__, nullptr, static_cast<void*>(handle));
-    SetSQLCA(
-        state, -1, kCommitUnknownState,
+    RecordDbError(
+        state, {__LINE__, nullptr, handle}, kCommitUnknownState,
         std::string("the connection was lost during COMMIT: the transaction may or may not have been committed (") +
             mysql_error(handle) + ")",
-        "", static_cast<long>(code));
+        {}, static_cast<long>(code));
     connection.inTransaction = false;
     connection.lost = true;
     return -1;

@@ -194,8 +194,6 @@ int OpenConnection(PackageState* state, const std::string& name, const ServerAdd
 }  // namespace
 
 int SetDbError(PackageState* state, PGconn* handle, const PGresult* result, const PgStatement* statement, int line) {
-  TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kPgSource, line, static_cast<const void*>(statement),
-                static_cast<void*>(handle));
   const char* sqlstate = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
   std::string_view message = primary ? std::string_view(primary) : FirstLine(PQerrorMessage(handle));
@@ -210,16 +208,15 @@ int SetDbError(PackageState* state, PGconn* handle, const PGresult* result, cons
   }
   const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr;
   const char* hint = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_HINT) : nullptr;
-  SetSQLCA(state, -1, sqlstate, message, statement ? statement->sql.view() : std::string_view(), 0,
-           detail ? detail : "", hint ? hint : "");
-  return -1;
+  return RecordDbError(state, {line, statement, handle}, sqlstate, message,
+                       statement ? statement->sql.view() : std::string_view(), 0, detail ? detail : "",
+                       hint ? hint : "");
 }
 
 int SetDbErrorText(PackageState* state, std::string_view sqlstate, std::string_view message,
                    const PgStatement* statement, int line) {
-  TraceInternal(state, "SetDbError", "%s,%d,%p,%p", kPgSource, line, static_cast<const void*>(statement), nullptr);
-  SetSQLCA(state, -1, sqlstate, message, statement ? statement->sql.view() : std::string_view(), 0);
-  return -1;
+  return RecordDbError(state, {line, statement}, sqlstate, message,
+                       statement ? statement->sql.view() : std::string_view());
 }
 
 int RefuseNulByte(PackageState* state, const PgStatement* statement, int line) {
