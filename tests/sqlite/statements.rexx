@@ -1,95 +1,27 @@
-/* Named statements: prepare, open, execute, fetch, close, dispose, describe,
-   their states, and statements of connections that are not current. */
+/* Named statements as only SQLite has them: the text compiled at PREPARE, a
+   query fetched straight after it, failing steps, the description of a
+   table, and statements that belong to the connection current when they
+   were prepared (its errors, change counts and transaction), which keep
+   their locks until they are finalized. */
 options NOEXT_COMMANDS_AS_FUNCS
-call check 'fetch without environment', LITEFETCH('s1'), -22
-call check 'prepare without connection', LITEPREPARE('s1', 'select 1'), -25
 call check 'connect a', LITECONNECT('a', , , 'a.db'), 0
 call check 'create', LITECOMMAND('create table t(a integer, b text)'), 0
 call check 'fill', LITECOMMAND('insert into t values(1, ''one''), (2, ''two''), (3, ''three'')'), 0
 
-/* Argument counts. */
-calls = "LITEPREPARE('s1')|LITEPREPARE('s1', 'x', 'y')|LITEOPEN()|LITEEXECUTE()|LITEFETCH()|",
-  || "LITEFETCH('s1', 1, 2)|LITECLOSE()|LITECLOSE('a', 'b')|LITEDISPOSE()|LITEDISPOSE('a', 'b')|",
-  || "LITEDESCRIBE()|LITEDESCRIBE('a', 'b', 'c')"
-do while calls \== ''
-  parse var calls callText '|' calls
-  call check callText, Call40(callText), 'SYNTAX 40'
-end
-
-/* Names. */
-call check 'name omitted', LITEPREPARE('', 'select a from t'), -18
-call check 'name omitted text', LITECA.INTERRM, 'DABREL-18: statement name omitted or null'
-lookups = 'LITEOPEN LITEEXECUTE LITEFETCH LITECLOSE LITEDISPOSE LITEDESCRIBE'
-do idx = 1 to words(lookups)
-  func = word(lookups, idx)
-  interpret 'got =' func"('')"
-  call check func 'name omitted', got LITECA.INTERRM, '-23 DABREL-23: statement name omitted or null'
-  interpret 'got =' func"('nosuch')"
-  call check func 'unknown', got LITECA.INTERRM, '-24 DABREL-24: statement "NOSUCH" does not exist'
-end
+/* The text is compiled at PREPARE; a query is fetched straight after it,
+   and PREPARE again starts it afresh. */
 call check 'bad text', LITEPREPARE('bad', 'select nosuch from t'), -1
 call check 'bad text message', LITECA.SQLERRM LITECA.SQLTEXT, 'no such column: nosuch select nosuch from t'
-call check 'bad stays registered', LITEFETCH('bad'), -26
-call check 'not executed text', LITECA.INTERRM, 'DABREL-26: statement "BAD" has not been OPENed or EXECUTEd'
-
-/* One row at a time. */
-call check 'prepare', LITEPREPARE('s1', 'select a from t order by a'), 0
-call check 'open', LITEOPEN('s1'), 0
-call check 'open sets rowcount', LITECA.ROWCOUNT, 0
-call check 'fetch 1', LITEFETCH('s1') s1.a LITECA.ROWCOUNT, '1 1 1'
-call check 'fetch 2', LITEFETCH('s1') s1.a, '1 2'
-call check 'fetch 3', LITEFETCH('s1') s1.a, '1 3'
-drop s1.a
-call check 'at the end', LITEFETCH('s1') LITECA.ROWCOUNT symbol('S1.A'), '0 0 LIT'
-
-/* Batches: counts of digits only; 0 means all remaining rows. */
 call check 'prepare batch', LITEPREPARE('s2', 'select a, b from t order by a'), 0
-call check 'ten on three', LITEFETCH('s2', '10'), 3
-call check 'batch rows', s2.a.1 s2.b.1 s2.a.3 s2.b.3 s2.a.0 s2.b.0 LITECA.ROWCOUNT, '1 one 3 three 3 3 3'
-call check 'prepare again rewinds', LITEPREPARE('s2', 'select a, b from t order by a'), 0
 call check 'two', LITEFETCH('s2', 2) s2.a.1 s2.a.2 s2.a.0, '2 1 2 2'
-call check 'renumbered from 1', LITEFETCH('s2', 2) s2.a.1 s2.a.0, '1 3 1'
+call check 'prepare again rewinds', LITEPREPARE('s2', 'select a, b from t order by a'), 0
+call check 'from the first row', LITEFETCH('s2', 2) s2.a.1 s2.a.0, '2 1 2'
 call check 'all remaining', LITEPREPARE('s2', 'select a from t') LITEFETCH('s2', 0) s2.a.0, '0 3 3'
-bad = '-1|+3| 3|3 |x|1.5|99999999999'
-do while bad \== ''
-  parse var bad count '|' bad
-  call check 'count' count, LITEFETCH('s2', count), -14
-end
-call check 'count text', LITECA.INTERRM, 'DABREL-14: <num-rows> is not a valid integer.'
-call check 'no rowlimit for batches', LITEVARIABLE('ROWLIMIT', 1) LITEPREPARE('s2', 'select a from t') LITEFETCH('s2', 0), '0 0 3'
-call check 'rowlimit off', LITEVARIABLE('ROWLIMIT', 0), 0
-
-/* Non-queries run again and again; queries are only opened. */
-call check 'prepare update', LITEPREPARE('u', 'update t set b = b where a >= ?'), 0
-call check 'execute 1', LITEEXECUTE('u', 'INT', 1) LITECA.ROWCOUNT, '0 3'
-call check 'execute 3', LITEEXECUTE('u', 'INT', 3) LITECA.ROWCOUNT, '0 1'
-call check 'a bare value is unpaired', LITEEXECUTE('u', 1), -62
-call check 'open a non-query', LITEOPEN('u'), -13
-call check 'not a query text', LITECA.INTERRM, 'DABREL-13: statement "U" is not a query.'
-call check 'still runs after that', LITEEXECUTE('u', 'INT', 1) LITECA.ROWCOUNT, '0 3'
-call check 'execute a query', LITEPREPARE('s3', 'select a from t') LITEEXECUTE('s3'), '0 0'
-call check 'ran nothing', LITEFETCH('s3') s3.a, '1 1'
-call check 'prepare fails', LITEPREPARE('ins', 'insert into t values(?, ?)'), 0
-call check 'constraint', LITECOMMAND('create unique index ta on t(a)'), 0
-call check 'execute fails', LITEEXECUTE('ins', 'INT', 1, 'TEXT', 'dup'), -1
-call check 'execute message', LITECA.SQLERRM, 'UNIQUE constraint failed: t.a'
-call check 'execute failure text', LITECA.SQLTEXT, 'insert into t values(?, ?)'
-call check 'no fetch of it after the failure', LITEFETCH('ins'), -13
-
-/* States: close, open, fetch; values while reading. */
-call check 'close', LITECLOSE('s1'), 0
-call check 'fetch after close', LITEFETCH('s1'), -26
-call check 'open after close', LITEOPEN('s1'), 0
-call check 'starts afresh', LITEFETCH('s1') s1.a, '1 1'
-call check 'close again', LITECLOSE('s1'), 0
-call check 'prepare reading', LITEPREPARE('rd', 'select a from t where a > ? order by a'), 0
-call check 'open with value', LITEOPEN('rd', 'INT', 1) LITEFETCH('rd') rd.a, '0 1 2'
-call check 'values while reading', LITEOPEN('rd', 'INT', 0), 0
-call check 'afresh with the new value', LITEFETCH('rd') rd.a, '1 1'
 call check 'prepare reading again', LITEPREPARE('rd', 'select a from t order by a'), 0
 call check 'reading', LITEFETCH('rd') rd.a, '1 1'
-call check 'open without values while reading', LITEOPEN('rd'), 0
-call check 'from its start', LITEFETCH('rd') rd.a, '1 1'
+
+/* A step that fails: -1 with the engine's message, and the statement stops
+   until it is opened again. */
 call check 'step error', LITEPREPARE('ov', 'select abs(-9223372036854775807 - 1) as v') LITEFETCH('ov'), '0 -1'
 call check 'step error message', LITECA.SQLERRM LITECA.SQLTEXT, 'integer overflow select abs(-9223372036854775807 - 1) as v'
 call check 'gone after step error', LITEFETCH('ov'), -26
@@ -98,17 +30,6 @@ call check 'none counted by a failing fetch', LITEPREPARE('ov', 'select abs(-922
 call check 'a schema change re-prepares', LITEPREPARE('s5', 'select a from t order by a') LITECOMMAND('create table later(z)'), '0 0'
 call check 'read after the change', LITEFETCH('s5') s5.a, '1 1'
 call check 'batch step error', LITEPREPARE('ov', 'select abs(-9223372036854775807 - 1) as v') LITEFETCH('ov', 2), '0 -1'
-/* Variables named after a statement whose name has a blank cannot be set. */
-call check 'row variable', LITEPREPARE('b v', 'select 1 as a') LITEFETCH('b v'), '0 -16'
-call check 'row variable text', LITECA.INTERRM, 'DABREL-16: unable to set REXX variable'
-call check 'batch row variable', LITEPREPARE('b v', 'select 1 as a') LITEFETCH('b v', 1), '0 -16'
-call check 'batch count variable', LITEPREPARE('b v', 'select 1 as a where 0') LITEFETCH('b v', 1), '0 -16'
-call check 'count variable reports nothing', LITECA.INTCODE, 0
-
-/* Dispose. */
-call check 'dispose', LITEDISPOSE('s1'), 0
-call check 'disposed', LITEFETCH('s1'), -24
-call check 'getdata', LITEGETDATA('s1', 1) LITECA.INTCODE, '0 -24'
 
 /* Describe: the rows under the describe attributes; a bare table name. */
 call check 'prepare table', LITEPREPARE('d', 'mytab'), 0
