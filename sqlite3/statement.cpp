@@ -238,9 +238,8 @@ APIRET APIENTRY LiteCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ,
       }
       statement.rowsFetched = 0;
       PrepareRowNames(statement, stem);  // a run without rows composes none
-      const long long rows =
-          DeliverRowsAndCount(state, &statement, statement.names, static_cast<std::uint64_t>(call.data().rowLimit),
-                              [&](std::uint64_t n) { return FetchRow(state, statement, stem, n); });
+      const long long rows = call.CommandRows(&statement, statement.names,
+                                              [&](std::uint64_t n) { return FetchRow(state, statement, stem, n); });
       if (rows < 0) return call.Number(static_cast<long>(rows));
       if (!earlier.prefixes.empty()) DropEarlierRows(state, earlier, statement.names, static_cast<unsigned long>(rows));
       // Only a later statement of the text reads what this one delivered.
@@ -253,8 +252,7 @@ APIRET APIENTRY LiteCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ,
       rowCount = static_cast<std::uint64_t>(rows);
       Rewind(statement);  // rows beyond ROWLIMIT stay unread
     }
-    SetRowCount(state, rowCount);
-    return call.Number(0);
+    return call.CommandEnd(rowCount);
   });
 }
 
