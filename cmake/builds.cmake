@@ -5,7 +5,7 @@
 # A back-end's record is properties of its library target:
 #   DABREL_TESTS        the name of its tests: the folders tests/<tests> and
 #                       tests/runtime-<tests>, the scripts <tests>-*.rexx of
-#                       tests/faults and tests/servers, tests/stop/<tests>.rexx,
+#                       tests/faults and tests/servers,
 #                       tests/install/package-<tests>.rexx and exit-<tests>.rexx,
 #                       and its column in the bad-input table
 #   DABREL_TEST_SERVER  the private server its tests need: MARIADB, POSTGRES,

@@ -133,8 +133,9 @@ Per: procedure
 /* Connects to the script's own database, under the name given (the default
    name when omitted), and makes the connection current: the file test.db in
    the test's folder for SQLite (every connection the same file), else the
-   database the runner made on the private server, as the test user.
-   CONNECT's result. */
+   database the runner made on the private server, as the test user, through
+   the host given (the client library's default when omitted). CONNECT's
+   result. */
 TestConnect: procedure
   if Backend() = 'sqlite' then do
     if arg(1, 'O') then return SQLCONNECT(, , , 'test.db')
@@ -144,6 +145,7 @@ TestConnect: procedure
   user = value(server'_TEST_USER',,'ENVIRONMENT')
   password = value(server'_TEST_PASSWORD',,'ENVIRONMENT')
   db = value(server'_TEST_DATABASE',,'ENVIRONMENT')
+  if arg(2, 'E') then return SQLCONNECT(arg(1), user, password, db, arg(2))
   if arg(1, 'O') then return SQLCONNECT(, user, password, db)
   return SQLCONNECT(arg(1), user, password, db)
 
