@@ -81,6 +81,8 @@ class Scanner {
   }
   // Whether a comment inside a comment has been stepped over.
   bool MetNestedComment() const { return nestedComment_; }
+  // Whether a comment ran to the end of the text without its closing */.
+  bool MetUnclosedComment() const { return unclosedComment_; }
 
  private:
   // Steps over blanks and comments, and strings, quoted names and
@@ -154,6 +156,7 @@ class Scanner {
         ++i_;
       }
     }
+    if (nesting > 0) unclosedComment_ = true;
   }
 
   // $tag$ ... $tag$, the tag maybe empty; false when the $ opens none.
@@ -176,6 +179,7 @@ class Scanner {
   int depth_ = 0;
   bool closed_ = false;         // the quote stepped over last was closed
   bool nestedComment_ = false;  // a comment inside a comment was stepped over
+  bool unclosedComment_ = false;
 };
 
 bool Is(const Token& token, const char* word) {
@@ -324,7 +328,9 @@ std::optional<CopyTarget> PlainInsert(std::string_view text, int placemarkers) {
   if (token.kind != TokenKind::kClose || nested) return std::nullopt;
   next();
   if (IsPunctuation(token, ';')) next();
-  if (token.kind != TokenKind::kEnd) return std::nullopt;
+  // A comment never closed makes a text the server refuses: the rows go the
+  // way that sends the statement itself.
+  if (token.kind != TokenKind::kEnd || scanner.MetUnclosedComment()) return std::nullopt;
   if (target.placemarkerOf.size() != static_cast<std::size_t>(placemarkers)) return std::nullopt;
   if (!target.names.empty() && target.names.size() != target.placemarkerOf.size()) return std::nullopt;
   return target;

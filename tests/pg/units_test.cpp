@@ -81,6 +81,8 @@ TEST(PlainInsert, TableColumnsAndPlacemarkers) {
       {"insert into t values ($0)", 1, false, "", {}, {}},
       {"insert into t values ($1a)", 1, false, "", {}, {}},
       {"insert into t values ($1) returning a", 1, false, "", {}, {}},
+      {"insert into t values ($1) /* never closed", 1, false, "", {}, {}},
+      {"insert into t values ($1) /* a /* b */", 1, false, "", {}, {}},
       {"insert into t (a, b) values ($1)", 1, false, "", {}, {}},
       {"insert into \"t values ($1)", 1, false, "", {}, {}},
       {"insert into \"\" values ($1)", 1, false, "", {}, {}},

@@ -223,6 +223,12 @@ select
     call check 'rolled back', SQLROLLBACK() Rows("select string_agg(k || v, ',' order by k) as d from u"), '0 1a,2b'
     call check 'text into the key', SQLEXECUTE('u', 'ROWS', 'kt.', 'kv.', 'kv.') SQLCA.FAILEDROW, '-1 1'
     call check 'after the failed one', SQLROLLBACK() SQLVARIABLE('AUTOCOMMIT', 1), '0 0'
+    /* A text the server refuses (a comment never closed) stores nothing,
+       though its values would fit a copy. */
+    parse value 2 10 11 2 x y with uck.0 uck.1 uck.2 ucv.0 ucv.1 ucv.2
+    call check 'comment never closed', SQLPREPARE('uc', 'insert into u values ($1, $2) /* never closed'),
+      SQLEXECUTE('uc', 'ROWS', 'kt.', 'uck.', 'ucv.') SQLCA.FAILEDROW SQLCA.SQLSTATE, '0 -1 1 42601'
+    call check 'nothing of it stored', Rows('select count(*) as d from u'), 2
     /* Text values go untyped, and as text where the statement gives them no
        type (an argument of json_build_object), through the pipeline too. */
     call check 'objects', SQLCOMMAND('create table js(o jsonb, at timestamptz)'),
