@@ -136,7 +136,7 @@ Per: procedure
    database the runner made on the private server, as the test user, through
    the host given (the client library's default when omitted). CONNECT's
    result. */
-TestConnect: procedure
+TestConnect: procedure expose SQLCA.
   if Backend() = 'sqlite' then do
     if arg(1, 'O') then return SQLCONNECT(, , , 'test.db')
     return SQLCONNECT(arg(1), , , 'test.db')

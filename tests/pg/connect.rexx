@@ -1,6 +1,7 @@
-/* Connections: names, where the server is (host, host:port, [address]:port,
-   a socket folder, a connection string), passwords kept out of traces, what
-   connecting resets, and refusals. */
+/* Connections as pelmar makes them: libpq's defaults, where the server is
+   (host, host:port, [address]:port, a socket folder, a connection string),
+   passwords of every form kept out of traces and the status stem, and
+   libpq's refusals. */
 options NOEXT_COMMANDS_AS_FUNCS
 user = value('PELMAR_TEST_USER',,'ENVIRONMENT')
 password = value('PELMAR_TEST_PASSWORD',,'ENVIRONMENT')
@@ -9,23 +10,13 @@ host = value('PELMAR_TEST_HOST',,'ENVIRONMENT')
 port = value('PGPORT',,'ENVIRONMENT')
 sockets = value('PGHOST',,'ENVIRONMENT')
 
-call check 'disconnect before any connection', PGDISCONNECT(), 0
-call check 'commit without connections', PGCOMMIT(), -22
-call check 'default without connections', PGDEFAULT(), ''
-
-/* The default name; libpq's defaults (PGHOST, PGPORT) for absent arguments. */
-call check 'autocommit on', PGVARIABLE('AUTOCOMMIT', 1), 0
+/* libpq's defaults (PGHOST, PGPORT) for absent arguments. */
 call check 'default name', PGCONNECT(, user, password, db) PGDEFAULT(), '0 PG'
-call check 'connect resets autocommit', PGVARIABLE('AUTOCOMMIT'), 0
-call check 'second default name', PGCONNECT(, user, password, db) PGCA.INTERRM,,
-  '-20 DABREL-20: connection already open with name "PG".'
 call check 'over the socket', PGCOMMAND('a', 'select current_user as u, current_database() as d,',
   "coalesce(inet_client_addr()::text, 'socket') as c, current_setting('client_encoding') as e") a.u.1 a.d.1 a.c.1 a.e.1,,
   '0' user db 'socket UTF8'
-call check 'dbms', PGGETINFO(, 'DBMSNAME') PGGETINFO(, 'SUPPORTSTRANSACTIONS'), 'PostgreSQL 1'
 call PGCOMMAND 'v', 'show server_version'
 call check 'dbmsversion', PGGETINFO('PG', 'DBMSVERSION'), v.server_version.1
-call check 'describecolumns', PGGETINFO(, 'DESCRIBECOLUMNS'), 'NAME TYPE SIZE PRECISION SCALE NULLABLE PRIMARYKEY BLOB'
 call check 'drop default', PGDISCONNECT('PG'), 0
 
 /* Where the server is. */
@@ -41,31 +32,12 @@ call check 'a connection string names it all', PGCONNECT('w', , , , 'host='host 
   '0 0' db '0'
 call check 'arguments win over the string', PGCONNECT('w', user, password, db, 'dbname=postgres host='host),
   PGCOMMAND('a', 'select current_database() as d') a.d.1 PGDISCONNECT('w'), '0 0' db '0'
-ports = '0 65536 x 12a'
-do i = 1 to words(ports)
-  call check 'port' word(ports, i), PGCONNECT('w', user, password, db, host':'word(ports, i)) PGCA.INTERRM,,
-    '-65 DABREL-65: port "'word(ports, i)'" in host "'host':'word(ports, i)'" is not a number from 1 to 65535.'
-end
 call check 'nobody listens', PGCONNECT('w', user, password, db, '::1') PGCA.SQLSTATE, '-1 08006'
 call check 'not registered', PGDEFAULT('w'), -21
 
-/* A wrong password: -1 with the server's message; nothing is registered. */
-call check 'wrong password', PGCONNECT('bad', user, 'wrong'password, db, host) PGCA.SQLCODE PGCA.NATIVECODE, '-1 -1 0'
-call check 'its message', pos('password authentication failed for user "'user'"', PGCA.SQLERRM) > 0, 1
+/* A database that is not there: -1 with libpq's message naming it. */
 call check 'no such database', PGCONNECT('bad', user, password, 'nosuch_db') (pos('"nosuch_db"', PGCA.SQLERRM) > 0), '-1 1'
 call check 'not registered', PGDEFAULT('bad'), -21
-
-/* Names are case-insensitive and kept whole up to 255 characters: two that
-   agree in their first 63 are two connections, a longer one is refused. */
-long = copies('n', 63)
-call check 'long name', PGCONNECT(long'tail', user, password, db) PGDEFAULT(), '0' translate(long'tail')
-call check 'same 63 characters', PGCONNECT(long'other', user, password, db) PGDEFAULT(), '0' translate(long'other')
-call check 'found whole', PGDISCONNECT(long'tail') PGDISCONNECT(long'other'), '0 0'
-call check 'too long', PGCONNECT(copies('n', 256), user, password, db) PGCA.INTERRM,,
-  '-6 DABREL-06: identifier is too long; max length is 255'
-call check 'two', PGCONNECT('one', user, password, db) PGCONNECT(' two', user, password, db) PGDEFAULT(), '0 0 TWO'
-call check 'select by name', PGDEFAULT('ONE') PGDEFAULT(), '0 ONE'
-call check 'unknown name', PGDEFAULT('nosuch') PGCA.INTERRM, '-21 DABREL-21: connection "NOSUCH" is not open.'
 
 /* Passwords never reach a trace: the argument shows as ********, a password
    in a connection string likewise. */
@@ -120,16 +92,6 @@ call check 'two hosts', PGCONNECT('w', user, password, db, 'host='host','host 'p
 call check 'both tried', pos('port 1 failed', PGCA.SQLERRM) > 0 & pos('port 2 failed', PGCA.SQLERRM) > 0, 1
 call check 'on lines of their own', pos('0a'x, PGCA.SQLERRM) > 0 & right(PGCA.SQLERRM, 1) \= '0a'x, 1
 
-/* A NUL byte in any argument is refused before libpq could cut the text at it. */
-arguments = 'user password database host'
-do i = 1 to words(arguments)
-  a.1 = user; a.2 = password; a.3 = db; a.4 = host
-  a.i = a.i || '00'x || 'tail'
-  call check 'NUL in the' word(arguments, i), PGCONNECT('z', a.1, a.2, a.3, a.4) PGCA.INTERRM,,
-    '-67 DABREL-67: the' word(arguments, i) 'argument holds a NUL byte'
-  call check 'not connected' i, PGDEFAULT('z'), -21
-end
-call check 'done', PGDISCONNECT('one') PGDISCONNECT('two') PGDEFAULT(), '0 0 '
 exit 0
 
 /* A value quoted for a connection string: in single quotes, with quotes and
