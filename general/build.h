@@ -19,7 +19,8 @@ struct DbStatement;
 enum class NameForm {
   kPrefixed,   // REXX name prefix+name, entry point word+suffix
   kLoadFuncs,  // REXX name prefix+name, entry point prefix+suffix
-  kFixed,      // both exactly as written in the row
+  kOneName,    // alike in every build of the back-end: as kPrefixed, with
+               // the prefix and word of BuildInfo::oneName
 };
 
 // One row of a back-end's function table, before the build's names are applied.
@@ -95,11 +96,20 @@ struct Backend {
   void (*endCancelledWork)(void* handle) noexcept = nullptr;
 };
 
+// A build's prefix and word, as the names of a row of NameForm::kOneName take them.
+struct BuildNames {
+  const char* prefix = nullptr;
+  const char* word = nullptr;
+};
+
 struct BuildInfo {
   const char* prefix;  // of every function name, the status stem and the defaults
   const char* word;    // of the entry-point names
   const char* programName;
   const Backend& backend;
+  // Those of the back-end's build whose names its rows of NameForm::kOneName
+  // take in every build; none: this build's own.
+  BuildNames oneName = {};
 };
 
 // Defined once per build in its build_<name>.cpp, which the program, the

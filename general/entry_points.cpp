@@ -49,7 +49,7 @@ int main(int argc, char* argv[]) {
   exports += "  local:\n    *;\n};\n";
   std::string functions;
   for (const FunctionRow& row : kBuild.backend.functions)
-    if (row.form != NameForm::kFixed) functions += std::string(row.name) + "\n";
+    if (row.form != NameForm::kOneName) functions += std::string(row.name) + "\n";
   if (!Write(argv[1], entries) || !Write(argv[2], exports) || !Write(argv[3], functions)) {
     std::perror("entry_points");
     return 1;

@@ -40,6 +40,8 @@ struct FunctionTable {
   FunctionTable() {
     const std::string prefix = kBuild.prefix;
     const std::string word = kBuild.word;
+    const std::string oneNamePrefix = kBuild.oneName.prefix ? kBuild.oneName.prefix : prefix;
+    const std::string oneNameWord = kBuild.oneName.word ? kBuild.oneName.word : word;
     const auto& source = kBuild.backend.functions;
     names.reserve(2 * source.size());
     for (const FunctionRow& row : source) {
@@ -52,9 +54,9 @@ struct FunctionTable {
           names.push_back(prefix + row.name);
           names.push_back(prefix + row.entrySuffix);
           break;
-        case NameForm::kFixed:
-          names.push_back(row.name);
-          names.push_back(row.entrySuffix);
+        case NameForm::kOneName:
+          names.push_back(oneNamePrefix + row.name);
+          names.push_back(oneNameWord + row.entrySuffix);
           break;
       }
     }
@@ -71,6 +73,13 @@ const PackageDataType kPackageDataType{sizeof(PackageData), ConstructPackageData
 const PackageFunction* BuildFunctionTable() noexcept {
   static const FunctionTable table;
   return table.rows.data();
+}
+
+std::string PackageObjectName(std::string_view what, char joint) {
+  std::string name = kBuild.programName;
+  name += joint;
+  name += what;
+  return name;
 }
 
 int InitPackage(PackageState* state) noexcept {

@@ -4,6 +4,7 @@
 // engine's part of the functions the core runs.
 #include "general/build.h"
 #include "general/core_functions.h"
+#include "general/function_list.h"
 #include "general/package.h"
 #include "general/setting_functions.h"
 #include "general/settings.h"
@@ -26,31 +27,20 @@ constexpr DatatypeRow kDatatypeTable[] = {
     {"DECIMAL", 246, kNumeric}, {"TEXT", 252, kText},
 };
 
-constexpr FunctionRow kFunctions[] = {
+// Its own functions, which JoinFunctions puts among those every build has.
+constexpr FunctionRow kOwnFunctions[] = {
     {"CONNECT", MyConnectFunction, "Connect", 1},
-    {"DISCONNECT", DbDisconnectFunction, "Disconnect", 1},
-    {"DEFAULT", DbDefaultFunction, "Default", 1},
-    {"COMMIT", DbCommitFunction, "Commit", 1},
-    {"ROLLBACK", DbRollbackFunction, "Rollback", 1},
     {"COMMAND", MyCommandFunction, "Command", 1},
     {"PREPARE", MyPrepareFunction, "Prepare", 1},
-    {"DISPOSE", DbDisposeFunction, "Dispose", 1},
-    {"EXECUTE", DbExecuteFunction, "Execute", 1},
-    {"OPEN", DbOpenFunction, "Open", 1},
-    {"CLOSE", DbCloseFunction, "Close", 1},
     {"FETCH", MyFetchFunction, "Fetch", 1},
-    {"GETDATA", DbGetDataFunction, "GetData", 1},
-    {"VARIABLE", DbVariableFunction, "Variable", 1},
-    {"GETINFO", DbGetInfoFunction, "GetInfo", 1},
     {"DESCRIBE", MyDescribeFunction, "Describe", 1},
     {"DATASOURCES", MyDataSourcesFunction, "DataSources", 1},
     {"TABLES", MyTablesFunction, "Tables", 1},
     {"COLUMNS", MyColumnsFunction, "Columns", 1},
-    {"DROPFUNCS", DbDropFuncsFunction, "DropFuncs", 1},
-    {"LOADFUNCS", DbLoadFuncsFunction, "LoadFuncs", 0, NameForm::kLoadFuncs},
-    // The insert-id function has one name in both MySQL builds.
-    {"MYGETINSERTID", MyGetInsertIdFunction, "TamvorGetInsertId", 1, NameForm::kFixed},
+    // One name in every build, which the build's descriptor gives (oneName).
+    {"GETINSERTID", MyGetInsertIdFunction, "GetInsertId", 1, NameForm::kOneName},
 };
+constexpr auto kFunctions = JoinFunctions(kOwnFunctions);
 
 // DBMSVERSION: the version text of the server the connection reached.
 const char* ServerVersion(const DbConnection* connection) noexcept {

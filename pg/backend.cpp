@@ -4,6 +4,7 @@
 // engine's part of the functions the core runs.
 #include "general/build.h"
 #include "general/core_functions.h"
+#include "general/function_list.h"
 #include "general/package.h"
 #include "general/setting_functions.h"
 #include "general/settings.h"
@@ -26,30 +27,19 @@ constexpr DatatypeRow kDatatypeTable[] = {
 };
 static_assert(std::size(kDatatypeTable) <= 25, "the DATATYPES list holds at most 25 names");
 
-constexpr FunctionRow kFunctions[] = {
+// Its own functions, which JoinFunctions puts among those every build has.
+constexpr FunctionRow kOwnFunctions[] = {
     {"CONNECT", PgConnectFunction, "Connect", 1},
-    {"DISCONNECT", DbDisconnectFunction, "Disconnect", 1},
-    {"DEFAULT", DbDefaultFunction, "Default", 1},
-    {"COMMIT", DbCommitFunction, "Commit", 1},
-    {"ROLLBACK", DbRollbackFunction, "Rollback", 1},
     {"COMMAND", PgCommandFunction, "Command", 1},
     {"PREPARE", PgPrepareFunction, "Prepare", 1},
-    {"DISPOSE", DbDisposeFunction, "Dispose", 1},
-    {"EXECUTE", DbExecuteFunction, "Execute", 1},
-    {"OPEN", DbOpenFunction, "Open", 1},
-    {"CLOSE", DbCloseFunction, "Close", 1},
     {"FETCH", PgFetchFunction, "Fetch", 1},
-    {"GETDATA", DbGetDataFunction, "GetData", 1},
-    {"VARIABLE", DbVariableFunction, "Variable", 1},
-    {"GETINFO", DbGetInfoFunction, "GetInfo", 1},
     {"DESCRIBE", PgDescribeFunction, "Describe", 1},
     {"DATASOURCES", PgDataSourcesFunction, "DataSources", 1},
     {"TABLES", PgTablesFunction, "Tables", 1},
     {"COLUMNS", PgColumnsFunction, "Columns", 1},
-    {"DROPFUNCS", DbDropFuncsFunction, "DropFuncs", 1},
-    {"LOADFUNCS", DbLoadFuncsFunction, "LoadFuncs", 0, NameForm::kLoadFuncs},
     {"GETINSERTID", PgGetInsertIdFunction, "GetInsertId", 1},
 };
+constexpr auto kFunctions = JoinFunctions(kOwnFunctions);
 
 // DBMSVERSION: the version of the server the connection reached.
 const char* ServerVersion(const DbConnection* connection) noexcept {

@@ -4,6 +4,7 @@
 // engine's part of the functions the core runs.
 #include "general/build.h"
 #include "general/core_functions.h"
+#include "general/function_list.h"
 #include "general/package.h"
 #include "general/setting_functions.h"
 #include "general/settings.h"
@@ -35,30 +36,19 @@ constexpr DatatypeRow kDatatypeTable[] = {
     {"DATETIME", 0, kText},
 };
 
-constexpr FunctionRow kFunctions[] = {
+// Its own functions, which JoinFunctions puts among those every build has.
+constexpr FunctionRow kOwnFunctions[] = {
     {"CONNECT", LiteConnectFunction, "Connect", 1},
-    {"DISCONNECT", DbDisconnectFunction, "Disconnect", 1},
-    {"DEFAULT", DbDefaultFunction, "Default", 1},
-    {"COMMIT", DbCommitFunction, "Commit", 1},
-    {"ROLLBACK", DbRollbackFunction, "Rollback", 1},
     {"COMMAND", LiteCommandFunction, "Command", 1},
     {"PREPARE", LitePrepareFunction, "Prepare", 1},
-    {"DISPOSE", DbDisposeFunction, "Dispose", 1},
-    {"EXECUTE", DbExecuteFunction, "Execute", 1},
-    {"OPEN", DbOpenFunction, "Open", 1},
-    {"CLOSE", DbCloseFunction, "Close", 1},
     {"FETCH", LiteFetchFunction, "Fetch", 1},
-    {"GETDATA", DbGetDataFunction, "GetData", 1},
-    {"VARIABLE", DbVariableFunction, "Variable", 1},
-    {"GETINFO", DbGetInfoFunction, "GetInfo", 1},
     {"DESCRIBE", LiteDescribeFunction, "Describe", 1},
     {"DATASOURCES", LiteDataSourcesFunction, "DataSources", 1},
     {"TABLES", LiteTablesFunction, "Tables", 1},
     {"COLUMNS", LiteColumnsFunction, "Columns", 1},
-    {"DROPFUNCS", DbDropFuncsFunction, "DropFuncs", 1},
-    {"LOADFUNCS", DbLoadFuncsFunction, "LoadFuncs", 0, NameForm::kLoadFuncs},
     {"GETINSERTID", LiteGetInsertIdFunction, "GetInsertId", 1},
 };
+constexpr auto kFunctions = JoinFunctions(kOwnFunctions);
 
 constexpr SettingRow kSettings[] = {
     {"BUSYTIMEOUT", kBusyTimeout, kSettingInteger, true, "SetBusyTimeout", BackendInt{0}},
