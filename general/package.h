@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct PackageData {
   std::unique_ptr<DbEnvironment> environment;  // none until the first connect
@@ -90,6 +91,11 @@ int ReleaseDbEnvironment(PackageState* state) noexcept;
 
 // The build's function table with its names applied, ending with an all-zero row.
 const PackageFunction* BuildFunctionTable() noexcept;
+
+// The name of an object the package makes for itself (a savepoint, a server
+// cursor, the data a load sends): the program's name, the joint and what the
+// object is for, "pelmar_rows" in pelmar. Throws std::bad_alloc.
+std::string PackageObjectName(std::string_view what, char joint = '_');
 
 // SQLLOADFUNCS(...)
 APIRET APIENTRY DbLoadFuncsFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING result);

@@ -18,6 +18,7 @@
 #include "my.h"
 
 #include "common/rxpack/trace.h"
+#include "general/package.h"
 #include "general/sqltext.h"
 
 #include <charconv>
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr std::size_t kBatchBytes = std::size_t{4} << 20;  // of one multi-row statement, at most
-constexpr const char* kDataName = "dabrel-rows";           // the name the package's LOAD DATA gives its data
 constexpr std::size_t kMostParameters = 65535;             // of one prepared statement
 
 bool IsNameByte(char c) {
@@ -363,7 +363,8 @@ class Load : public RowsLoad {
       return converted;
     }
     if (!Carries()) return 0;
-    const std::string text = std::string("LOAD DATA LOCAL INFILE '") + kDataName + "' INTO TABLE " + shape_.table +
+    const std::string dataName = PackageObjectName("rows", '-');  // the name LOAD DATA gives the data it asks for
+    const std::string text = "LOAD DATA LOCAL INFILE '" + dataName + "' INTO TABLE " + shape_.table +
                              " CHARACTER SET " + mysql_character_set_name(handle_) +
                              " FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES TERMINATED BY '\\n' (" +
                              facts_.columns + ")";
@@ -393,7 +394,7 @@ class Load : public RowsLoad {
     };
     int sent = 0;
     try {
-      LocalInfileGrant grant(connection_.infile, kDataName, reader);
+      LocalInfileGrant grant(connection_.infile, dataName, reader);
       sent = SendText(state_, connection_, &statement_, text);
     } catch (...) {
       data_.clear();
@@ -535,13 +536,14 @@ APIRET RunRows(const SqlCall& call, MyStatement& statement, MyConnection& connec
   if (own && SendText(state, connection, &statement, "START TRANSACTION") != 0) return call.Number(-1);
   Load load(state, connection, statement, rows);
   load.Plan();
-  if (load.Loads() && SendText(state, connection, &statement, "SAVEPOINT dabrel_rows") != 0) return call.Number(-1);
+  const std::string savepoint = PackageObjectName("rows");
+  if (load.Loads() && SendText(state, connection, &statement, "SAVEPOINT " + savepoint) != 0) return call.Number(-1);
   std::uint64_t failed = 0;
   int status = load.Run(1, load.Loads(), &failed);
   if (status != 0 && failed == 0 && load.Loads()) {
     // LOAD DATA did not store what the INSERT would: undone, the rows go the
     // general way, and what LOAD DATA said is no longer the load's outcome.
-    if (SendText(state, connection, &statement, "ROLLBACK TO SAVEPOINT dabrel_rows") != 0) return call.Number(-1);
+    if (SendText(state, connection, &statement, "ROLLBACK TO SAVEPOINT " + savepoint) != 0) return call.Number(-1);
     ClearRecordedErrors(state);
     load.ForgetChanges();
     status = load.Run(1, false, &failed);

@@ -6,6 +6,7 @@
 #include "common/rxpack/trace.h"
 #include "general/build.h"
 #include "general/connect.h"
+#include "general/package.h"
 #include "general/settings.h"
 
 #include <algorithm>
@@ -155,9 +156,6 @@ int ParseHost(PackageState* state, const std::optional<std::string>& argument, S
   return 0;
 }
 
-// A socket that no server listens on, for the read of the option files.
-constexpr const char* kNoServerSocket = "/nonexistent/dabrel-reads-option-files";
-
 // Reads the option files a mysql client reads (groups [client] and the
 // program's own) into the handle's options. The client library reads them
 // only inside mysql_real_connect, over every option set before; a connect
@@ -169,7 +167,9 @@ void ReadOptionFiles(MYSQL* handle) {
   unsigned protocol = MYSQL_PROTOCOL_PIPE;
   mysql_options(handle, MYSQL_OPT_PROTOCOL, &protocol);
   mysql_options(handle, MYSQL_READ_DEFAULT_GROUP, kBuild.programName);
-  mysql_real_connect(handle, "localhost", nullptr, nullptr, nullptr, 1, kNoServerSocket, CLIENT_REMEMBER_OPTIONS);
+  // A socket that no server listens on.
+  const std::string noServer = "/nonexistent/" + PackageObjectName("reads-option-files", '-');
+  mysql_real_connect(handle, "localhost", nullptr, nullptr, nullptr, 1, noServer.c_str(), CLIENT_REMEMBER_OPTIONS);
   if (mysql_get_optionv(handle, MYSQL_OPT_PROTOCOL, &protocol) == 0 && protocol == MYSQL_PROTOCOL_PIPE) {
     protocol = MYSQL_PROTOCOL_DEFAULT;
     mysql_options(handle, MYSQL_OPT_PROTOCOL, &protocol);

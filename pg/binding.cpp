@@ -261,15 +261,16 @@ void ResolveUntyped(PgStatement& statement) {
   // under a savepoint, whose end leaves the transaction as it was.
   PGconn* handle = statement.Connection()->handle.get();
   const bool inTransaction = PQtransactionStatus(handle) == PQTRANS_INTRANS;
+  const std::string savepoint = inTransaction ? PackageObjectName("types") : std::string();
   for (std::size_t tries = 0; tries <= n; ++tries) {
-    if (inTransaction) ResultHandle saved = Exec(handle, "SAVEPOINT pelmar_types");
+    if (inTransaction) ResultHandle saved = Exec(handle, ("SAVEPOINT " + savepoint).c_str());
     ResultHandle parsed(Waiting(handle, [&] {
       return PQprepare(handle, "", statement.sql.CString(), static_cast<int>(n), statement.types.data());
     }));
     const bool ok = PQresultStatus(parsed.get()) == PGRES_COMMAND_OK;
     if (inTransaction) {
-      if (!ok) ResultHandle undone = Exec(handle, "ROLLBACK TO SAVEPOINT pelmar_types");
-      ResultHandle released = Exec(handle, "RELEASE SAVEPOINT pelmar_types");
+      if (!ok) ResultHandle undone = Exec(handle, ("ROLLBACK TO SAVEPOINT " + savepoint).c_str());
+      ResultHandle released = Exec(handle, ("RELEASE SAVEPOINT " + savepoint).c_str());
     }
     if (ok) {
       for (std::size_t i = 0; i < n; ++i)

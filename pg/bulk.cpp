@@ -20,6 +20,7 @@
 #include "pg.h"
 
 #include "common/rxpack/trace.h"
+#include "general/package.h"
 #include "general/sqltext.h"
 
 #include <charconv>
@@ -30,7 +31,6 @@ namespace {
 
 constexpr std::size_t kCopyChunk = std::size_t{64} << 10;  // bytes sent to the server at a time
 constexpr std::uint64_t kPipelineBatch = 1000;             // rows sent before their results are read
-constexpr const char* kSavepoint = "pelmar_rows";
 
 // Runs a statement of the load's own; 0, or -1 after SetDbError.
 int Command(PackageState* state, PGconn* handle, const char* text, const PgStatement& statement) {
@@ -299,19 +299,22 @@ APIRET RunRows(const SqlCall& call, PgStatement& statement) {
   Load load(state, statement, rows);
   load.PlanCopy();
   const bool savepoint = load.Copies() && !own;
-  if (savepoint && Command(state, handle, "SAVEPOINT pelmar_rows", statement) != 0) return call.Number(-1);
+  const std::string savepointName = PackageObjectName("rows");
+  if (savepoint && Command(state, handle, ("SAVEPOINT " + savepointName).c_str(), statement) != 0)
+    return call.Number(-1);
   std::uint64_t failed = 0;
   int status = load.Run(1, rows.Rows(), load.Copies(), &failed);
   if (status != 0 && failed == 0 && load.Copies()) {
     // The copy failed and nothing of it stays: a row at a time finds the row.
-    Command(state, handle, own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT pelmar_rows", statement);
+    const std::string undo = own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT " + savepointName;
+    Command(state, handle, undo.c_str(), statement);
     if (own) Command(state, handle, "BEGIN", statement);
     ClearRecordedErrors(state);  // the copy's failure is no longer the load's outcome
     load.ForgetChanges();
     status = load.Run(1, rows.Rows(), false, &failed);
   }
   if (savepoint && PQtransactionStatus(handle) == PQTRANS_INTRANS)
-    Command(state, handle, "RELEASE SAVEPOINT pelmar_rows", statement);
+    Command(state, handle, ("RELEASE SAVEPOINT " + savepointName).c_str(), statement);
   if (status == 0) {
     if (own && Command(state, handle, "COMMIT", statement) != 0) return call.Number(-1);
     SetRowCount(state, load.Changed());

@@ -5,6 +5,7 @@
 
 #include "common/rxpack/trace.h"
 #include "general/catalog.h"
+#include "general/package.h"
 
 #include <charconv>
 #include <optional>
@@ -195,7 +196,8 @@ APIRET APIENTRY PgGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCS
     if (CheckConnection(state, *connection, nullptr) != 0) return call.Number(-1);
     PGconn* handle = connection->handle.get();
     const bool inTransaction = PQtransactionStatus(handle) == PQTRANS_INTRANS;
-    if (inTransaction) ResultHandle saved = Exec(handle, "SAVEPOINT pelmar_insert_id");
+    const std::string savepoint = inTransaction ? PackageObjectName("insert_id") : std::string();
+    if (inTransaction) ResultHandle saved = Exec(handle, ("SAVEPOINT " + savepoint).c_str());
     ResultHandle value = Exec(handle, "SELECT lastval()");
     const bool ok = PQresultStatus(value.get()) == PGRES_TUPLES_OK && PQntuples(value.get()) == 1;
     long long id = -1;
@@ -206,8 +208,8 @@ APIRET APIENTRY PgGetInsertIdFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCS
       SetDbError(state, handle, value.get(), nullptr);
     }
     if (inTransaction) {
-      if (!ok) ResultHandle undone = Exec(handle, "ROLLBACK TO SAVEPOINT pelmar_insert_id");
-      ResultHandle released = Exec(handle, "RELEASE SAVEPOINT pelmar_insert_id");
+      if (!ok) ResultHandle undone = Exec(handle, ("ROLLBACK TO SAVEPOINT " + savepoint).c_str());
+      ResultHandle released = Exec(handle, ("RELEASE SAVEPOINT " + savepoint).c_str());
     }
     return call.LongNumber(id);
   });

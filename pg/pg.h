@@ -95,6 +95,7 @@ struct PgStatement : DbStatement {
   bool serverCursorInTransaction = false;  // declared in the transaction still open: a rollback ends it
   bool serverCursorHeld = false;           // declared WITH HOLD: outlives the commit of that transaction
   std::string fetchText;                   // "FETCH n FROM name"
+  std::string closeText;                   // "CLOSE name"
 
   // Bind values: the converted entries and the parameters made of them.
   BindSet binds;

@@ -12,6 +12,7 @@
 
 #include "common/rxpack/trace.h"
 #include "general/bulk.h"
+#include "general/package.h"
 #include "general/sqltext.h"
 
 #include <algorithm>
@@ -96,7 +97,7 @@ int DeclareServerCursor(PackageState* state, PgStatement& statement) {
     connection.opener = TransactionOpener::kServerCursors;
   }
   const bool held = !LocksRows(statement.sql.view(), StandardStrings(connection));
-  const std::string name = "pelmar_cursor_" + std::to_string(++connection.serverCursorsMade);
+  const std::string name = PackageObjectName("cursor_") + std::to_string(++connection.serverCursorsMade);
   const std::string prefix = "DECLARE " + name + (held ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ");
   if (RunStatement(state, statement, prefix) != 0) {
     SettleServerCursorTransaction(connection);
@@ -107,6 +108,7 @@ int DeclareServerCursor(PackageState* state, PgStatement& statement) {
   statement.serverCursorInTransaction = true;
   statement.serverCursorHeld = held;
   statement.fetchText = "FETCH " + std::to_string(kServerCursorBatch) + " FROM " + name;
+  statement.closeText = "CLOSE " + name;
   connection.serverCursors.push_back(&statement);
   statement.result.reset();
   if (FetchBatch(state, statement) != 0) return -1;
@@ -163,9 +165,7 @@ void CloseServerCursor(PackageState* state, PgStatement& statement) noexcept {
     // server drops the server cursor with them (its rollback, or the end of the session).
     if (PQstatus(handle) == CONNECTION_OK && PQtransactionStatus(handle) != PQTRANS_INERROR) {
       TraceInternal(state, "CloseCursor", "%s", statement.serverCursor.c_str());
-      char text[64];  // server cursor names are short: "pelmar_cursor_" and a number
-      std::snprintf(text, sizeof text, "CLOSE %s", statement.serverCursor.c_str());
-      ResultHandle closed = Exec(handle, text);
+      ResultHandle closed = Exec(handle, statement.closeText.c_str());
     }
     Forget(connection.serverCursors, &statement);
     statement.serverCursor.clear();
