@@ -103,8 +103,8 @@ struct BuildNames {
 };
 
 struct BuildInfo {
-  const char* prefix;  // of every function name, the status stem and the defaults
-  const char* word;    // of the entry-point names
+  const char* prefix;       // of every function name, the status stem and the defaults
+  const char* word;         // of the entry-point names
   const char* programName;  // also of the objects the package makes for itself (PackageObjectName)
   const Backend& backend;
   // Those of the back-end's build whose names its rows of NameForm::kOneName
