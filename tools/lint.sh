@@ -22,7 +22,8 @@ tidy() {  # tidy BUILD-FOLDER FILE-PATTERN
 echo "=== clang-tidy"
 cmake -S . -B build-lint -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 CC=clang CXX=clang++ cmake -S . -B build-lint-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDABREL_FUZZ=ON >/dev/null
-found=$( { tidy build-lint "$root/(common|general|sqlite3|my|pg|ferrund|tests)/.*\\.cpp\$"
+# Every C++ source of the plain build, whatever its folder (not the build's own files).
+found=$( { tidy build-lint "$root/(?!build)[^/]+/.*\\.cpp\$"
            tidy build-lint-fuzz "$root/fuzz/.*\\.cpp\$"; } )
 if [ -n "$found" ]; then
   echo "$found"
