@@ -77,6 +77,6 @@ TEST(Owned, ReleasesNothingForNoHandleOrOneGivenAway) {
 }
 
 // The deleter holds nothing: an owner is as small as the handle.
-static_assert(sizeof(Plain) == sizeof(Resource*));
+static_assert(sizeof(Plain) == sizeof(void*));
 static_assert(sizeof(OfKind) == sizeof(void*));
-static_assert(sizeof(ByAddress) == sizeof(Resource*));
+static_assert(sizeof(ByAddress) == sizeof(void*));
