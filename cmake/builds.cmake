@@ -7,7 +7,8 @@
 #                       tests/runtime-<tests>, the scripts <tests>-*.rexx of
 #                       tests/faults and tests/servers,
 #                       tests/install/package-<tests>.rexx and exit-<tests>.rexx,
-#                       and its column in the bad-input table
+#                       and the back-end's name in the scripts every build runs
+#                       (REXX_TEST_BACKEND) and in the bad-input table
 #   DABREL_TEST_SERVER  the private server its tests need: MARIADB, POSTGRES,
 #                       or empty for none
 #   DABREL_BUILDS       its builds, in the order they are made; its test
