@@ -6,10 +6,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-bool Blank(char c) { return c != '\0' && std::strchr(" \t\n\r\f\v", c) != nullptr; }
+// The bytes that begin white space for the engine; a vertical tab goes on
+// with white space (and ends a placemarker's "(...)" suffix) but begins none.
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool Space(char c) { return Blank(c) || c == '\v'; }
 
 // A byte of a name or keyword (the engine's identifier characters).
 bool NameByte(char c) {
@@ -18,11 +22,24 @@ bool NameByte(char c) {
          u >= 0x80;
 }
 
+// Where a named placemarker lies in a statement's text: from begin, length bytes.
+struct Stretch {
+  std::size_t begin;
+  std::size_t length;
+};
+
 // Whether the text from begin up to end (just past a ";") is complete
 // statements, as the engine's own test says: a ";" inside a trigger's body
-// does not end the CREATE TRIGGER.
-bool Complete(const char* begin, const char* end) {
-  const std::string text(begin, static_cast<std::size_t>(end - begin));
+// does not end the CREATE TRIGGER. That test knows no placemarkers, so each
+// named one goes to it as a "?": "$a(;)" holds no ";" and ":end" no END.
+bool Complete(const char* begin, const char* end, const std::vector<Stretch>& placemarkers) {
+  std::string text;
+  std::size_t done = 0;
+  for (const Stretch& p : placemarkers) {
+    text.append(begin + done, p.begin - done).append(1, '?');
+    done = p.begin + p.length;
+  }
+  text.append(begin + done, static_cast<std::size_t>(end - begin) - done);
   return sqlite3_complete(text.c_str()) != 0;
 }
 
@@ -30,6 +47,7 @@ bool Complete(const char* begin, const char* end) {
 
 TextStatement NextStatement(const char* from, const char* to) {
   TextStatement statement{from, to, true, false};
+  std::vector<Stretch> named;  // the named placemarkers so far
   const char* p = from;
   auto skipQuoted = [&](char close) {  // p at the opening quote; a doubled close stays inside
     for (++p; p < to && *p; ++p) {
@@ -42,10 +60,33 @@ TextStatement NextStatement(const char* from, const char* to) {
       return;
     }
   };
+  // p at the "$", "@", ":" or "#" of a named placemarker, read as the engine
+  // reads one: its name's bytes, "::" inside the name, and after it a "(...)"
+  // suffix up to ")" or white space.
+  auto skipNamed = [&] {
+    const char* start = p;
+    bool name = false;
+    for (++p; p < to && *p; ++p) {
+      if (NameByte(*p)) {
+        name = true;
+      } else if (*p == '(' && name) {
+        for (++p; p < to && *p && !Space(*p) && *p != ')'; ++p) {
+        }
+        if (p < to && *p == ')') ++p;
+        break;
+      } else if (*p == ':' && p + 1 < to && p[1] == ':') {
+        ++p;
+      } else {
+        break;
+      }
+    }
+    named.push_back({static_cast<std::size_t>(start - from), static_cast<std::size_t>(p - start)});
+  };
   while (p < to && *p) {
     const char c = *p;
     if (Blank(c)) {
-      ++p;
+      for (++p; p < to && Space(*p); ++p) {
+      }
     } else if (c == '-' && p + 1 < to && p[1] == '-') {
       while (p < to && *p && *p != '\n') ++p;
     } else if (c == '/' && p + 1 < to && p[1] == '*') {
@@ -54,7 +95,7 @@ TextStatement NextStatement(const char* from, const char* to) {
       p = p < to && *p ? p + 2 : p;
     } else if (c == ';') {
       ++p;
-      if (Complete(from, p)) {
+      if (Complete(from, p, named)) {
         statement.end = p;
         return statement;
       }
@@ -64,10 +105,13 @@ TextStatement NextStatement(const char* from, const char* to) {
         skipQuoted(c);
       } else if (c == '[') {
         skipQuoted(']');
-      } else if (c == '?' || c == ':' || c == '@' || c == '$') {
+      } else if (c == '?') {
         statement.placemarker = true;
-        for (++p; p < to && NameByte(*p); ++p) {
+        for (++p; p < to && *p >= '0' && *p <= '9'; ++p) {
         }
+      } else if (c == ':' || c == '@' || c == '$' || c == '#') {
+        statement.placemarker = true;
+        skipNamed();
       } else if (NameByte(c)) {
         while (p < to && NameByte(*p)) ++p;
       } else {

@@ -211,9 +211,15 @@ APIRET APIENTRY LiteCommandFunction(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ,
     std::uint64_t rowCount = 0;
     Delivery earlier;
     while (next < end && *next != '\0') {
-      const char* start = next;
+      // Empty statements (blanks, comments, a lone ";") are passed over, as
+      // the engine passes over them, so that what is shown of a statement
+      // starts with it.
+      TextStatement found = NextStatement(next, end);
+      while (found.empty && found.end > found.begin && found.end < end && *found.end != '\0')
+        found = NextStatement(found.end, end);
+      const char* start = found.begin;
       // A text that cannot be prepared is shown up to the end of its statement.
-      statement.part = PartOfText(statement.sql, start, NextStatement(start, end).end);
+      statement.part = PartOfText(statement.sql, start, found.end);
       if (PrepareText(state, statement, start, &next) != 0) return call.Number(-1);
       if (!statement.prepared) {  // blanks or comments only
         if (next <= start) break;

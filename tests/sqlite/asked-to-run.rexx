@@ -33,7 +33,9 @@ call check 'nothing ran', Rows('a') Rows('b'), '0 0'
 cases = "insert into a values(1); select :n as n~2",
   "|insert into a values(1); -- a comment\n select @v~2",
   "|insert into a values(1);; insert into b values(1, $x)~2",
-  "|insert into a values(1); insert into a values(2); select ?3~3"
+  "|insert into a values(1); insert into a values(2); select ?3~3",
+  "|insert into a values(1); select #n as n~2",
+  "|insert into a values(1); select 1 as n; select :n::m(x) as m~3"
 do while cases \= ''
   parse var cases text '~' number '|' cases
   text = changestr('\n', strip(text), '0a'x)
@@ -51,6 +53,12 @@ do while cases \= ''
   call check strip(text), LITECOMMAND(strip(text)), 0
 end
 call check 'all of them ran', Rows('a'), 6
+/* A placemarker is one token whatever it holds, as the engine reads it: the
+   "(...)" after its name may hold a ";". What is shown of a statement that
+   fails starts with it, after any empty statement before it. */
+call check 'a ; in a placemarker', LITECOMMAND('r', 'select $a(;) as p, ? as q', 'INTEGER', 5, 'INTEGER', 6),
+  r.p.1 r.q.1, '0 5 6'
+call check 'after an empty statement', LITECOMMAND('select 1;; select nosuch') LITECA.SQLTEXT, '-1 select nosuch'
 call check 'a trigger body is one statement', LITECOMMAND(, "create trigger tb after insert on b begin",
   "insert into a values(new.x); insert into a values(new.y); end; insert into b values(?, 5)", 'INTEGER', 7), -61
 call check 'first statement without its values', LITECOMMAND('insert into b values(?, ?)') LITECA.INTERRM,,
