@@ -97,15 +97,22 @@ int DestroyThreadPackageState() noexcept {
   return 1;
 }
 
+unsigned DebugEnvironmentFlags(const char* value) noexcept {
+  constexpr unsigned kLargest = 2147483647;  // the largest the DEBUG setting takes
+  unsigned flags = 0;
+  for (const char* p = value; *p >= '0' && *p <= '9'; ++p) {
+    const unsigned digit = static_cast<unsigned>(*p - '0');
+    if (flags > (kLargest - digit) / 10) return 0;
+    flags = flags * 10 + digit;
+  }
+  return flags;
+}
+
 PackageState* StartRxPackage(PackageState* state, PackageInitializer initializer, int* rc) noexcept {
   RxStartTraceFile(state, state->traceFileName.c_str());
   RxSetConstantPrefix(state, "!");
   state->terminated = 0;
-  if (const char* debug = platform::FindEnvironment("DABREL_DEBUG")) {
-    unsigned flags = 0;
-    for (const char* p = debug; *p >= '0' && *p <= '9'; ++p) flags = flags * 10 + static_cast<unsigned>(*p - '0');
-    state->runFlags |= flags;
-  }
+  if (const char* debug = platform::FindEnvironment("DABREL_DEBUG")) state->runFlags |= DebugEnvironmentFlags(debug);
   if (initializer) *rc = initializer(state);
   return state;
 }

@@ -71,9 +71,13 @@ int DestroyThreadPackageState() noexcept;
 void* AllocatePackageData(PackageState* state) noexcept;
 void ReleasePackageData(PackageState* state) noexcept;
 
+// The trace flags a value of DABREL_DEBUG adds: the number its leading decimal
+// digits spell; 0 when it has none, or when the number is above 2147483647,
+// which the DEBUG setting refuses too.
+unsigned DebugEnvironmentFlags(const char* value) noexcept;
 // Selects the trace destination named in traceFileName, sets the constant prefix
-// to "!", ORs DABREL_DEBUG into the run flags and runs the initialiser, whose
-// result goes to *rc (left alone without an initialiser).
+// to "!", ORs DebugEnvironmentFlags of DABREL_DEBUG into the run flags and runs
+// the initialiser, whose result goes to *rc (left alone without an initialiser).
 PackageState* StartRxPackage(PackageState* state, PackageInitializer initializer, int* rc) noexcept;
 // Runs the terminator, deregisters the subcommand environment "dabrel" and
 // closes a trace file; once terminated it does nothing. Returns 0 or the

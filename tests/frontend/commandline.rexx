@@ -163,13 +163,15 @@ call check 'links: target kept', fileText('target.txt'), 'keep'nl
 call check 'links: nothing made through the dangling one', stream('missing.txt', 'c', 'query exists'), ''
 
 /* DABREL_DEBUG is ORed into the flags of the options; a value without
-   leading digits adds nothing. */
+   leading digits, or above 2147483647, adds nothing. */
 call run '-d args.rexx', 'DABREL_DEBUG=6'
 call expect 'DABREL_DEBUG 6 with -d', 0, '0 0 0[] 7'nl
 call run '-d args.rexx', 'DABREL_DEBUG=abc'
 call expect 'DABREL_DEBUG not a number', 0, '0 0 0[] 1'nl
 call run 'args.rexx', 'DABREL_DEBUG=8x'
 call expect 'DABREL_DEBUG leading digits', 0, '0 0 0[] 8'nl, ''
+call run 'args.rexx', 'DABREL_DEBUG=4294967297'
+call expect 'DABREL_DEBUG above the largest', 0, '0 0 0[] 0'nl, ''
 
 /* The exit status: the script's return code as an unsigned 16-bit number cut
    to 8 bits; a script that dies of a REXX error ends with 256 minus the error
