@@ -41,9 +41,42 @@ bool IsUri(std::string_view text) {
   return StartsWithNoCase(text, "postgresql://") || StartsWithNoCase(text, "postgres://");
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = Lower(c);
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A value as libpq would read it: unquoted and unescaped, or percent-decoded.
+std::string Decoded(std::string_view value, bool uri) {
+  std::string out;
+  if (uri) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (value[i] == '%' && i + 2 < value.size() && HexDigit(value[i + 1]) >= 0 && HexDigit(value[i + 2]) >= 0) {
+        out.push_back(static_cast<char>(HexDigit(value[i + 1]) * 16 + HexDigit(value[i + 2])));
+        i += 2;
+      } else {
+        out.push_back(value[i]);
+      }
+    }
+    return out;
+  }
+  if (!value.empty() && value.front() == '\'') {
+    value.remove_prefix(1);
+    if (!value.empty() && value.back() == '\'') value.remove_suffix(1);
+  }
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size()) ++i;
+    out.push_back(value[i]);
+  }
+  return out;
+}
+
 // The password spans of a URI: the one after "user:" (up to the last '@',
 // since a password may hold any character) and the values of password
-// parameters after the first '?' (up to the next '&').
+// parameters after the first '?' (up to the next '&'), whose names libpq
+// reads percent-decoded ("pass%77ord" is password).
 void UriSpans(std::string_view text, std::vector<Span>& out) {
   const std::size_t authority = text.find("//") + 2;
   const std::size_t at = text.rfind('@');
@@ -57,7 +90,7 @@ void UriSpans(std::string_view text, std::vector<Span>& out) {
     const std::size_t next = std::min(text.find('&', start), text.size());
     const std::string_view part = text.substr(start, next - start);
     const std::size_t equals = part.find('=');
-    if (equals != std::string_view::npos && IsPasswordKeyword(part.substr(0, equals)))
+    if (equals != std::string_view::npos && IsPasswordKeyword(Decoded(part.substr(0, equals), true)))
       out.push_back({start + equals + 1, next});
     i = next;
   }
@@ -117,38 +150,6 @@ std::vector<Span> MergedPasswordSpans(std::string_view text) {
       merged.push_back(span);
   }
   return merged;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// A value as libpq would read it: unquoted and unescaped, or percent-decoded.
-std::string Decoded(std::string_view value, bool uri) {
-  std::string out;
-  if (uri) {
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      if (value[i] == '%' && i + 2 < value.size() && HexDigit(value[i + 1]) >= 0 && HexDigit(value[i + 2]) >= 0) {
-        out.push_back(static_cast<char>(HexDigit(value[i + 1]) * 16 + HexDigit(value[i + 2])));
-        i += 2;
-      } else {
-        out.push_back(value[i]);
-      }
-    }
-    return out;
-  }
-  if (!value.empty() && value.front() == '\'') {
-    value.remove_prefix(1);
-    if (!value.empty() && value.back() == '\'') value.remove_suffix(1);
-  }
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '\\' && i + 1 < value.size()) ++i;
-    out.push_back(value[i]);
-  }
-  return out;
 }
 
 void ReplaceAll(std::string& text, std::string_view secret) {

@@ -64,7 +64,8 @@ cases = 'host='host 'port='port 'PASSWORD=Sekr1tA dbname='db'~Sekr1tA~-1',
   '|postgresql://'user':pw6/secret@'host':'port'/'db'~pw6/secret~-1',
   '|postgresql://'user':pw4%zzsecret@'host':'port'/'db'~pw4%zzsecret~-1',
   '|POSTGRESQL://'user':Sekr1tE@'host'~Sekr1tE~-1',
-  '|postgresql://'host':'port'/'db'?user='user'&PassWord=Sekr1tF%2x~Sekr1tF~-1'
+  '|postgresql://'host':'port'/'db'?user='user'&PassWord=Sekr1tF%2x~Sekr1tF~-1',
+  '|postgresql://'host':'port'/'db'?user='user'&pass%77ord=Sekr1tG~Sekr1tG~-1'
 call PGVARIABLE 'DEBUGFILE', 'secrets.log'
 call PGVARIABLE 'DEBUG', 7
 shown = ''
