@@ -218,7 +218,8 @@ struct CopyTarget {
 // The copy's target when the text is INSERT INTO table [(columns)] VALUES
 // ($a, $b, ...) [;], each of the statement's placemarkers once, and nothing
 // else but blanks and comments (a comment nested in one only after the
-// statement); none otherwise.
+// statement, none left open), as the server's lexer reads them; none
+// otherwise.
 std::optional<CopyTarget> PlainInsert(std::string_view text, int placemarkers);
 // The connection's standard_conforming_strings, as the server last reported it.
 bool StandardStrings(const PgConnection& connection) noexcept;

@@ -81,8 +81,9 @@ class Scanner {
   }
   // Whether a comment inside a comment has been stepped over.
   bool MetNestedComment() const { return nestedComment_; }
-  // Whether a comment ran to the end of the text without its closing */.
-  bool MetUnclosedComment() const { return unclosedComment_; }
+  // Whether a comment ran to the end of the text, never closed (which the
+  // server refuses).
+  bool MetOpenComment() const { return openComment_; }
 
  private:
   // Steps over blanks and comments, and strings, quoted names and
@@ -91,10 +92,11 @@ class Scanner {
     while (i_ < text_.size()) {
       const char c = text_[i_];
       const char next = i_ + 1 < text_.size() ? text_[i_ + 1] : '\0';
-      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {  // the server's white space: no \v
         ++i_;
       } else if (c == '-' && next == '-') {
-        i_ = EndOfLine(text_, i_);
+        // to the line's end, which the server's lexer finds at a line feed or a carriage return
+        while (i_ < text_.size() && text_[i_] != '\n' && text_[i_] != '\r') ++i_;
       } else if (c == '/' && next == '*') {
         SkipComment();
       } else if (keepQuoted_ || !SkipQuote()) {
@@ -156,7 +158,7 @@ class Scanner {
         ++i_;
       }
     }
-    if (nesting > 0) unclosedComment_ = true;
+    openComment_ = openComment_ || nesting > 0;
   }
 
   // $tag$ ... $tag$, the tag maybe empty; false when the $ opens none.
@@ -179,7 +181,7 @@ class Scanner {
   int depth_ = 0;
   bool closed_ = false;         // the quote stepped over last was closed
   bool nestedComment_ = false;  // a comment inside a comment was stepped over
-  bool unclosedComment_ = false;
+  bool openComment_ = false;    // a comment was never closed
 };
 
 bool Is(const Token& token, const char* word) {
@@ -328,9 +330,7 @@ std::optional<CopyTarget> PlainInsert(std::string_view text, int placemarkers) {
   if (token.kind != TokenKind::kClose || nested) return std::nullopt;
   next();
   if (IsPunctuation(token, ';')) next();
-  // A comment never closed makes a text the server refuses: the rows go the
-  // way that sends the statement itself.
-  if (token.kind != TokenKind::kEnd || scanner.MetUnclosedComment()) return std::nullopt;
+  if (token.kind != TokenKind::kEnd || scanner.MetOpenComment()) return std::nullopt;
   if (target.placemarkerOf.size() != static_cast<std::size_t>(placemarkers)) return std::nullopt;
   if (!target.names.empty() && target.names.size() != target.placemarkerOf.size()) return std::nullopt;
   return target;

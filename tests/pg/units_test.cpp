@@ -88,6 +88,11 @@ TEST(PlainInsert, TableColumnsAndPlacemarkers) {
       {"insert into \"\" values ($1)", 1, false, "", {}, {}},
       {"insert into t select $1", 1, false, "", {}, {}},
       {"update t set a = $1", 1, false, "", {}, {}},
+      // white space and comments as the server reads them
+      {"insert into t values\v($1)", 1, false, "", {}, {}},
+      {"insert into t values ($1) -- end\rjunk", 1, false, "", {}, {}},
+      {"insert into t values ($1) -- end\r", 1, true, "t ", {}, {0}},
+      {"insert into t values ($1) /* open", 1, false, "", {}, {}},
   };
   for (const auto& c : cases) {
     const std::optional<CopyTarget> target = PlainInsert(c.text, c.placemarkers);

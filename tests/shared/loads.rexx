@@ -159,6 +159,22 @@ if backend = 'pg' then do
     SQLCA.SQLSTATE, '-1 2 22021'
   call check 'the row before it kept', Rows('select count(*) as d from esc where k = 100'), 1
 end
+/* PostgreSQL: a text the server reads as no plain INSERT goes by no copy,
+   however loosely it could be taken for one: a vertical tab is no white
+   space, a -- comment ends at a carriage return, a comment left open is
+   refused. Each load fails as its statement does and stores nothing. */
+if backend = 'pg' then do
+  call check 'odd texts', SQLCOMMAND('create table odd (i integer)'), 0
+  ot.0 = 1; ot.1 = 'INTEGER'; ov.0 = 2; ov.1 = 1; ov.2 = 2
+  texts = 'vertical tab~insert into odd values' || '0b'x || '($1)',
+    || '|carriage return~insert into odd values ($1) -- end' || '0d'x || 'junk',
+    || '|open comment~insert into odd values ($1) /* open'
+  do while texts \== ''
+    parse var texts label '~' text '|' texts
+    call check label, SQLPREPARE('odd', text) SQLEXECUTE('odd', 'ROWS', 'ot.', 'ov.') SQLCA.SQLSTATE, '0 -1 42601'
+  end
+  call check 'none stored', Rows('select count(*) as d from odd'), 0
+end
 call check 'nullstringin back', SQLVARIABLE('NULLSTRINGIN', ''), 0
 
 /* A failing row: -1, its number, the engine's error. */
