@@ -5,25 +5,48 @@
 #include "general/sqltext.h"
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-// text as an SQL string literal: in single quotes, embedded quotes doubled.
+// A run of n NUL bytes as one text the engine makes.
+std::string NulRun(std::size_t n) {
+  return n == 1 ? "char(0)" : "replace(hex(zeroblob(" + std::to_string(n) + ")),'00',char(0))";
+}
+
+// The parts from .. to joined by || as a balanced tree, so that the engine's
+// limit on the depth of an expression holds for any number of parts.
+std::string Joined(const std::vector<std::string>& parts, std::size_t from, std::size_t to) {
+  if (to - from == 1) return parts[from];
+  const std::size_t middle = from + (to - from) / 2;
+  return "(" + Joined(parts, from, middle) + "||" + Joined(parts, middle, to) + ")";
+}
+
+}  // namespace
+
 std::string QuoteLiteral(std::string_view text) {
-  // The engine reads a statement only up to a NUL byte, so a NUL goes in as
-  // char(0) joined to the parts around it, and the literal stays whole.
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\0') {
-      quoted += "'||char(0)||'";
+  std::vector<std::string> parts;  // quoted pieces and runs of NUL bytes, in order
+  std::string piece = "'";
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] != '\0') {
+      if (text[i] == '\'') piece += '\'';
+      piece += text[i++];
       continue;
     }
-    if (c == '\'') quoted += '\'';
-    quoted += c;
+    const std::size_t run = text.find_first_not_of('\0', i);
+    const std::size_t n = (run == std::string_view::npos ? text.size() : run) - i;
+    if (piece.size() > 1) parts.push_back(piece + '\'');
+    piece = "'";
+    parts.push_back(NulRun(n));
+    i += n;
   }
-  return quoted += '\'';
+  if (piece.size() > 1 || parts.empty()) parts.push_back(piece + '\'');
+  return Joined(parts, 0, parts.size());
 }
+
+namespace {
 
 // The variables of one row of a table description, in the order they are set.
 constexpr const char* kColumnVariables[] = {

@@ -166,6 +166,13 @@ APIRET RunNamedStatement(const SqlCall& call, bool open);
 // refuses it until it is opened again.
 void CloseStatement(PackageState* state, DbStatement& statement) noexcept;
 
+// text as an SQL string literal: in single quotes, embedded quotes doubled.
+// The engine reads a statement only up to a NUL byte, so NUL bytes go in as
+// texts the engine makes (char(0)), joined to the parts around them, and the
+// literal stays whole: the engine reads it back as the text's bytes, a text
+// value, however many NUL bytes it holds.
+std::string QuoteLiteral(std::string_view text);
+
 // The script-visible functions; a comment above each definition gives its usage.
 RexxFunctionHandler LiteConnectFunction, LiteCommandFunction, LitePrepareFunction, LiteFetchFunction,
     LiteDescribeFunction, LiteDataSourcesFunction, LiteTablesFunction, LiteColumnsFunction, LiteGetInsertIdFunction;

@@ -48,6 +48,7 @@ do while cases \== ''
   call check 'pattern' namePattern typePattern, LITETABLES('p', '', '', namePattern, typePattern), 0
   call check 'names for' namePattern typePattern, Names(), expected
 end
+call check 'a pattern of many NUL bytes', LITETABLES('p', '', '', copies('a' || '00'x, 600)) p.table_name.0, '0 0'
 call check 'rowlimit applies', LITEVARIABLE('ROWLIMIT', 1) LITETABLES('p') p.table_name.0 LITEVARIABLE('ROWLIMIT', 0), '0 0 1 0'
 call check 'catalog and owner unused', LITETABLES('p', 'cat', 'own', 'tv') Names(), '0 tv'
 
