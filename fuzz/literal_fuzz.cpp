@@ -2,8 +2,10 @@
 // lexer of the server's rules of its own (the oracle): a string literal (the
 // catalog's LIKE pattern) and a backquoted name (its tables) decode to exactly
 // the value under the rules they were written for, and under every set of
-// rules when the writer says they need none; and the placemarkers the
-// back-end finds in a text are the ones the oracle finds.
+// rules when the writer says they need none; the catalog's table argument
+// (SQLCOLUMNS) names what prints back, each name backquoted, as an argument
+// naming the same, and its names written so read back as them; and the
+// placemarkers the back-end finds in a text are the ones the oracle finds.
 //
 // The first byte chooses the rules (character set, NO_BACKSLASH_ESCAPES,
 // ANSI_QUOTES); the rest is the value, or the text.
@@ -226,6 +228,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::optional<std::string> plain = QuotedName(value, LexRules{});
       if (!plain || !ReadsBack(*plain, value, other)) __builtin_trap();
     }
+
+  // The table argument: a text without a period or a backquote names a table
+  // of its whole text; what it names prints back as an argument that names
+  // the same; and SHOW COLUMNS's text of the names reads back as them.
+  const TableName split = SplitTableName(value);
+  if (value.find_first_of(".`") == std::string_view::npos)
+    if (!split.database.empty() || split.table != value) __builtin_trap();
+  if (!split.table.empty()) {
+    auto backquoted = [](const std::string& name) {
+      std::string out = "`";
+      for (char c : name) out.append(c == '`' ? 2 : 1, c);
+      return out + "`";
+    };
+    const std::string printed = (split.database.empty() ? "" : backquoted(split.database) + ".") + backquoted(split.table);
+    const TableName again = SplitTableName(printed);
+    if (again.database != split.database || again.table != split.table) __builtin_trap();
+    const std::optional<std::string> database = QuotedName(split.database, lex), table = QuotedName(split.table, lex);
+    if (database && table) {
+      const std::string written = split.database.empty() ? *table : *database + "." + *table;
+      std::size_t at = 0;
+      if (!split.database.empty()) {
+        const std::optional<Token> first = ReadQuoted(written, 0, rules);
+        if (!first || first->value != split.database || written[first->end] != '.') __builtin_trap();
+        at = first->end + 1;
+      }
+      const std::optional<Token> last = ReadQuoted(written, at, rules);
+      if (!last || last->value != split.table || last->end != written.size()) __builtin_trap();
+    }
+  }
 
   // The placemarkers of the bytes as a statement's text.
   std::vector<std::size_t> found;

@@ -134,13 +134,30 @@ int RulesFor(PackageState* state, MyConnection& connection, bool needed, LexRule
   return 0;
 }
 
-// The database and table a table argument names: a database and a table when
-// an unquoted period stands between them, each plain (no period, no
-// backquote) or backquoted (a doubled backquote for one); a table in
-// backquotes alone; otherwise the whole argument is the table's name.
-struct TableName {
-  std::string database, table;
-};
+// SHOW COLUMNS FROM the table the argument names, each name written as the
+// session reads it. 0, or -1 after the status stem got the reason.
+int ShowColumnsText(PackageState* state, MyConnection& connection, std::string_view argument, std::string& out) {
+  const TableName name = SplitTableName(argument);
+  LexRules rules;
+  if (int status = RulesFor(state, connection, NameNeedsRules(name.database) || NameNeedsRules(name.table), rules))
+    return status;
+  out = "SHOW COLUMNS FROM ";
+  for (const std::string* part : {&name.database, &name.table}) {
+    if (part->empty()) continue;
+    const std::optional<std::string> quoted = QuotedName(*part, rules);
+    if (!quoted) {
+      return RecordDbError(
+          state, {__LINE__, nullptr, connection.handle.get()}, "42000",
+          "the name \"" + *part + "\" cannot be written in the connection's character set: it ends inside a character");
+    }
+    out.append(*quoted);
+    if (part == &name.database) out.push_back('.');
+  }
+  return 0;
+}
+
+}  // namespace
+
 TableName SplitTableName(std::string_view argument) {
   std::vector<std::string> parts;
   std::size_t i = 0;
@@ -175,30 +192,6 @@ TableName SplitTableName(std::string_view argument) {
   if (parts.size() == 1) return {std::string(), parts[0]};
   return {parts[0], parts[1]};
 }
-
-// SHOW COLUMNS FROM the table the argument names, each name written as the
-// session reads it. 0, or -1 after the status stem got the reason.
-int ShowColumnsText(PackageState* state, MyConnection& connection, std::string_view argument, std::string& out) {
-  const TableName name = SplitTableName(argument);
-  LexRules rules;
-  if (int status = RulesFor(state, connection, NameNeedsRules(name.database) || NameNeedsRules(name.table), rules))
-    return status;
-  out = "SHOW COLUMNS FROM ";
-  for (const std::string* part : {&name.database, &name.table}) {
-    if (part->empty()) continue;
-    const std::optional<std::string> quoted = QuotedName(*part, rules);
-    if (!quoted) {
-      return RecordDbError(
-          state, {__LINE__, nullptr, connection.handle.get()}, "42000",
-          "the name \"" + *part + "\" cannot be written in the connection's character set: it ends inside a character");
-    }
-    out.append(*quoted);
-    if (part == &name.database) out.push_back('.');
-  }
-  return 0;
-}
-
-}  // namespace
 
 TypeText ParseTypeText(std::string_view text) {
   TypeText parsed;

@@ -466,6 +466,15 @@ inline std::string_view ColumnValue(PackageState* state, const MYSQL_ROW row, co
 RexxFunctionHandler MyConnectFunction, MyCommandFunction, MyPrepareFunction, MyFetchFunction, MyDescribeFunction,
     MyDataSourcesFunction, MyTablesFunction, MyColumnsFunction, MyGetInsertIdFunction;
 
+// The database and table a table argument names: a database and a table when
+// an unquoted period stands between them, each plain (no period, no
+// backquote) or backquoted (a doubled backquote for one); a table in
+// backquotes alone; otherwise the whole argument is the table's name.
+struct TableName {
+  std::string database, table;
+};
+TableName SplitTableName(std::string_view argument);
+
 // A column type text such as "decimal(10,2)" or "int(11) unsigned", split into
 // the type name and the precision and scale texts ("0" when absent); the views
 // point into the text.
