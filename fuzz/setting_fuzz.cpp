@@ -55,7 +55,7 @@ std::string Variable(const std::string& name, const std::string* value) {
   RXSTRING result{sizeof buffer, buffer};
   RXSTRING args[2] = {{static_cast<ULONG>(name.size()), const_cast<char*>(name.data())}, {0, nullptr}};
   if (value) args[1] = {static_cast<ULONG>(value->size()), value->empty() ? nullptr : const_cast<char*>(value->data())};
-  FUZZ_CHECK(SqlVariableFunction("LITEVARIABLE", value ? 2 : 1, args, nullptr, &result) == 0);
+  FUZZ_CHECK(DbVariableFunction("LITEVARIABLE", value ? 2 : 1, args, nullptr, &result) == 0);
   std::string text(result.strptr, result.strlength);
   if (result.strptr != buffer) RexxFreeMemory(result.strptr);
   return text;

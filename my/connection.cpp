@@ -25,14 +25,6 @@ constexpr std::string_view kWarningPrefix = "Warning:";
 
 const char* CString(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
-// One server of the host argument: a host with or without a port, or a socket path.
-struct Server {
-  std::optional<std::string> host;
-  unsigned port = 0;  // 0: the client library's default (MYSQL_TCP_PORT)
-  std::optional<std::string> socket;
-  std::string shown;  // as the argument names it, in messages
-};
-
 // The TLS words of a host argument, each an option of the client library.
 struct TlsWord {
   const char* word;
@@ -44,18 +36,6 @@ constexpr TlsWord kTlsWords[] = {
     {"ssl-fp", MARIADB_OPT_TLS_PEER_FP},
 };
 constexpr std::string_view kVerifyWord = "ssl-verify-server-cert";
-
-// What the host argument says: the servers to try, in order, and the options
-// its words give.
-struct ServerAddress {
-  std::vector<Server> servers;  // none: the option files' server, or the client library's default
-  std::string where;            // the servers as the trace shows them
-  std::optional<std::string> charset;
-  std::vector<std::pair<mysql_option, std::string>> tls;
-  std::optional<bool> verify;  // ssl-verify-server-cert, when given
-
-  bool AsksForTls() const { return !tls.empty() || verify.has_value(); }
-};
 
 // One entry of a host list: "host", "host:port", "[ipv6-address]:port",
 // "[ipv6-address]", a bare IPv6 address (its colons carry no port), or a
@@ -140,9 +120,8 @@ int ParseHostWords(PackageState* state, const std::string& text, ServerAddress& 
   return 0;
 }
 
-// Splits the host argument into the servers to try and the options its words give.
-// 0, or a negative status after an internal error (65: a port that is not a
-// number from 1 to 65535; 68: what else is wrong).
+}  // namespace
+
 int ParseHost(PackageState* state, const std::optional<std::string>& argument, ServerAddress& out) {
   if (!argument) return 0;
   const std::string& text = *argument;
@@ -155,6 +134,8 @@ int ParseHost(PackageState* state, const std::optional<std::string>& argument, S
     out.where = text;
   return 0;
 }
+
+namespace {
 
 // Reads the option files a mysql client reads (groups [client] and the
 // program's own) into the handle's options. The client library reads them

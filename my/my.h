@@ -466,6 +466,35 @@ inline std::string_view ColumnValue(PackageState* state, const MYSQL_ROW row, co
 RexxFunctionHandler MyConnectFunction, MyCommandFunction, MyPrepareFunction, MyFetchFunction, MyDescribeFunction,
     MyDataSourcesFunction, MyTablesFunction, MyColumnsFunction, MyGetInsertIdFunction;
 
+// One server of the host argument: a host with or without a port, or a socket path.
+struct Server {
+  std::optional<std::string> host;
+  unsigned port = 0;  // 0: the client library's default (MYSQL_TCP_PORT)
+  std::optional<std::string> socket;
+  std::string shown;  // as the argument names it, in messages
+};
+
+// What the host argument says: the servers to try, in order, and the options
+// its words give.
+struct ServerAddress {
+  std::vector<Server> servers;  // none: the option files' server, or the client library's default
+  std::string where;            // the servers as the trace shows them
+  std::optional<std::string> charset;
+  std::vector<std::pair<mysql_option, std::string>> tls;
+  std::optional<bool> verify;  // ssl-verify-server-cert, when given
+
+  bool AsksForTls() const { return !tls.empty() || verify.has_value(); }
+};
+
+// Splits the host argument into the servers to try and the options its words
+// give: a host list ("host1:port1,host2:port2,...", each entry a host, a host
+// with a port, an IPv6 address in brackets with or without a port, a bare
+// IPv6 address or a socket path) or, when it holds "=", key=value words (host,
+// port, socket, charset and the TLS words). 0, or a negative status after an
+// internal error (65: a port that is not a number from 1 to 65535; 68: what
+// else is wrong).
+int ParseHost(PackageState* state, const std::optional<std::string>& argument, ServerAddress& out);
+
 // The database and table a table argument names: a database and a table when
 // an unquoted period stands between them, each plain (no period, no
 // backquote) or backquoted (a doubled backquote for one); a table in

@@ -42,20 +42,8 @@ std::string_view WholeMessage(const char* message) {
   return text;
 }
 
-// Where the server is, from the host argument.
-struct ServerAddress {
-  std::optional<std::string> host;      // names, addresses or socket folders, joined by commas
-  std::optional<std::string> port;      // their ports, joined by commas (an empty one: the default)
-  std::optional<std::string> conninfo;  // a whole connection string
-};
+}  // namespace
 
-// Splits the host argument: a connection string (holds "=", or is a
-// postgresql:// URI), or a host list, "host1:port1,host2:port2,...", each
-// entry "host", "host:port", "[ipv6-address]:port", "[ipv6-address]", a bare
-// IPv6 address or a socket folder (begins with "/"); one entry is a list too.
-// The list becomes libpq's host and port lists. 0, or a negative status after
-// internal error 65 (a port that is not a number from 1 to 65535) or 68 (an
-// empty entry).
 int ParseHost(PackageState* state, const std::optional<std::string>& argument, ServerAddress& out) {
   if (!argument) return 0;
   const std::string& text = *argument;
@@ -93,6 +81,8 @@ int ParseHost(PackageState* state, const std::optional<std::string>& argument, S
   if (anyPort) out.port = std::move(ports);
   return 0;
 }
+
+namespace {
 
 // Notices (RAISE NOTICE or WARNING, a table that did not exist was not
 // dropped, ...) go to the status stem's NOTICE.n as "SEVERITY: message" and to

@@ -290,6 +290,22 @@ ColumnSizes SizesOf(Oid type, int modifier, int storageSize) noexcept;
 RexxFunctionHandler PgConnectFunction, PgCommandFunction, PgPrepareFunction, PgFetchFunction, PgDescribeFunction,
     PgDataSourcesFunction, PgTablesFunction, PgColumnsFunction, PgGetInsertIdFunction;
 
+// Where the server is, from the host argument.
+struct ServerAddress {
+  std::optional<std::string> host;      // names, addresses or socket folders, joined by commas
+  std::optional<std::string> port;      // their ports, joined by commas (an empty one: the default)
+  std::optional<std::string> conninfo;  // a whole connection string
+};
+
+// Splits the host argument: a connection string (holds "=", or is a
+// postgresql:// URI), or a host list, "host1:port1,host2:port2,...", each
+// entry "host", "host:port", "[ipv6-address]:port", "[ipv6-address]", a bare
+// IPv6 address or a socket folder (begins with "/"); one entry is a list too.
+// The list becomes libpq's host and port lists. 0, or a negative status after
+// internal error 65 (a port that is not a number from 1 to 65535) or 68 (an
+// empty entry).
+int ParseHost(PackageState* state, const std::optional<std::string>& argument, ServerAddress& out);
+
 // A connection string or URI with its passwords replaced by "********", for
 // traces.
 std::string MaskPasswords(std::string_view conninfo);
