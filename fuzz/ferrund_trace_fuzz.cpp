@@ -128,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case 2:
         status = static_cast<long>(RexxQuerySubcom(name.c_str(), other.c_str(), &flag, nullptr));
-        expected.push_back(head("RexxQuerySubcom") + " EnvName \"" + first + "\" ModuleName \"" + second +
-                           "\" Flag " + Decimal(&flag) + " UserArea 0 <=> Result: " + std::to_string(status));
+        expected.push_back(head("RexxQuerySubcom") + " EnvName \"" + first + "\" ModuleName \"" + second + "\" Flag " +
+                           Decimal(&flag) + " UserArea 0 <=> Result: " + std::to_string(status));
         break;
       case 3:
         status = static_cast<long>(RexxQueryExit(name.c_str(), other.c_str(), &flag, nullptr));
@@ -138,8 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       default:
         status = static_cast<long>(RexxDropMacro(const_cast<char*>(name.c_str())));
-        expected.push_back(head("RexxDropMacro") + " FuncName: \"" + first + "\" <=> Result: " +
-                           std::to_string(status));
+        expected.push_back(head("RexxDropMacro") + " FuncName: \"" + first +
+                           "\" <=> Result: " + std::to_string(status));
         break;
     }
   }

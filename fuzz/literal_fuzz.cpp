@@ -241,7 +241,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (char c : name) out.append(c == '`' ? 2 : 1, c);
       return out + "`";
     };
-    const std::string printed = (split.database.empty() ? "" : backquoted(split.database) + ".") + backquoted(split.table);
+    const std::string printed =
+        (split.database.empty() ? "" : backquoted(split.database) + ".") + backquoted(split.table);
     const TableName again = SplitTableName(printed);
     if (again.database != split.database || again.table != split.table) __builtin_trap();
     const std::optional<std::string> database = QuotedName(split.database, lex), table = QuotedName(split.table, lex);

@@ -26,8 +26,8 @@ struct TlsName {
   mysql_option option;
 };
 constexpr TlsName kTlsNames[] = {
-    {"ssl-ca", MYSQL_OPT_SSL_CA},    {"ssl-capath", MYSQL_OPT_SSL_CAPATH},     {"ssl-cert", MYSQL_OPT_SSL_CERT},
-    {"ssl-key", MYSQL_OPT_SSL_KEY},  {"ssl-crl", MYSQL_OPT_SSL_CRL},           {"tls-version", MARIADB_OPT_TLS_VERSION},
+    {"ssl-ca", MYSQL_OPT_SSL_CA},        {"ssl-capath", MYSQL_OPT_SSL_CAPATH}, {"ssl-cert", MYSQL_OPT_SSL_CERT},
+    {"ssl-key", MYSQL_OPT_SSL_KEY},      {"ssl-crl", MYSQL_OPT_SSL_CRL},       {"tls-version", MARIADB_OPT_TLS_VERSION},
     {"ssl-fp", MARIADB_OPT_TLS_PEER_FP},
 };
 

@@ -83,7 +83,8 @@ std::optional<std::vector<Token>> Lex(std::string_view text) {
       tokens.push_back(token);
     } else if (c == '$' && at(i + 1) >= '0' && at(i + 1) <= '9') {
       Token token{Token::kParam, "", false, 0};
-      for (++i; at(i) >= '0' && at(i) <= '9'; ++i) token.number = std::min(token.number * 10 + (at(i) - '0'), 1LL << 40);
+      for (++i; at(i) >= '0' && at(i) <= '9'; ++i)
+        token.number = std::min(token.number * 10 + (at(i) - '0'), 1LL << 40);
       if (NameStart(at(i))) return std::nullopt;  // trailing junk after a parameter
       tokens.push_back(token);
     } else if (c == '\'' || (c == '$' && (at(i + 1) == '$' || NameStart(at(i + 1))))) {
@@ -100,7 +101,9 @@ std::optional<std::vector<Token>> Lex(std::string_view text) {
   return tokens;
 }
 
-bool IsWord(const Token& token, const char* word) { return token.kind == Token::kName && !token.quoted && token.text == word; }
+bool IsWord(const Token& token, const char* word) {
+  return token.kind == Token::kName && !token.quoted && token.text == word;
+}
 bool IsPunct(const Token& token, char c) { return token.kind == Token::kPunct && token.text[0] == c; }
 
 // A qualified name from tokens[k] on: its parts; k moves past it.

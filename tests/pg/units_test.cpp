@@ -172,7 +172,8 @@ TEST(MaskPasswords, EveryPasswordOfAConnectionString) {
       {"postgresql://u:pw4%zzsecret@h", "postgresql://u:********@h"},
       {"postgresql://h/db?SSLPASSWORD=x%26y&Password=z", "postgresql://h/db?SSLPASSWORD=********&Password=********"},
       // a parameter's name percent-encoded, as libpq decodes it
-      {"postgresql://h/db?pass%77ord=s&%73slpassword=t", "postgresql://h/db?pass%77ord=********&%73slpassword=********"},
+      {"postgresql://h/db?pass%77ord=s&%73slpassword=t",
+       "postgresql://h/db?pass%77ord=********&%73slpassword=********"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskPasswords(c.text), c.masked) << c.text;
 }

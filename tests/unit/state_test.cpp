@@ -125,8 +125,15 @@ TEST(StartRxPackage, DebugEnvironmentIsOredIntoTheFlags) {
     const char* value;  // nullptr: not set
     unsigned flagsBefore, flagsAfter;
   };
-  const Case cases[] = {{nullptr, 1, 1}, {"6", 1, 7}, {"abc", 1, 1}, {"12x", 0, 12}, {"", 2, 2}, {"-4", 2, 2},
-                        {"2147483647", 0, 2147483647}, {"2147483648", 1, 1}, {"4294967297", 2, 2}};
+  const Case cases[] = {{nullptr, 1, 1},
+                        {"6", 1, 7},
+                        {"abc", 1, 1},
+                        {"12x", 0, 12},
+                        {"", 2, 2},
+                        {"-4", 2, 2},
+                        {"2147483647", 0, 2147483647},
+                        {"2147483648", 1, 1},
+                        {"4294967297", 2, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");
     PackageState* state = FreshState();
