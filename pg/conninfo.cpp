@@ -164,9 +164,13 @@ std::string MaskPasswords(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   std::size_t done = 0;
+  const bool uri = IsUri(text);
   for (const Span& span : MergedPasswordSpans(text)) {
     out.append(text.substr(done, span.begin - done)).append(kMask);
     done = span.end;
+    // libpq reads on after a closing quote without a blank ('x'port=5): the
+    // mask, unquoted, would run into the next keyword and become its start.
+    if (!uri && text[span.end - 1] == '\'' && done < text.size() && !Blank(text[done])) out.push_back(' ');
   }
   out.append(text.substr(done));
   return out;

@@ -165,6 +165,8 @@ TEST(MaskPasswords, EveryPasswordOfAConnectionString) {
       {"host=h password 'Sekr1t' port=5", "host=h password ******** port=5"},
       {"host=h password='never closed port=5", "host=h password=********"},
       {"password=a\\ b port=5", "password=******** port=5"},
+      // a closing quote ends the value without a blank after it, as libpq reads it
+      {"host=h password='x y'port=5", "host=h password=******** port=5"},
       // a URI in any case, a password with any characters
       {"postgresql://u:pw6/secret@h/db", "postgresql://u:********@h/db"},
       {"postgresql://u:a?b@c:d@h:5/db", "postgresql://u:********@h:5/db"},
