@@ -10,11 +10,20 @@
 #       docs/manual.md names every function of each program, every option,
 #       every setting and connection fact, every datatype and every internal
 #       error with its message.
+#   check-pages.sh tests SOURCE_DIR BUILDS PROGRAM...
+#       the table of tests/README.md has a column for each build and a row for
+#       each function some build registers, and no other; each cell names
+#       scripts that exist and call the function, or - where the build has no
+#       such function. BUILDS lists the builds, one a line: name, prefix, ...
 # PROGRAM... are the programs of every build.
 set -uo pipefail
 
 mode=$1 source=$(realpath "$2")
 shift 2
+if [ "$mode" = tests ]; then
+  builds=$1
+  shift
+fi
 declare -A program=()
 names=()
 for path in "$@"; do
@@ -150,6 +159,76 @@ case "$mode" in
           grep -q "^| $number |.*$(printf '%s' "$part" | sed 's/[][\.*^$/]/\\&/g')" "$manual"
       done < <(printf '%s\n' "$format" | sed 's/%[0-9]*[sd]/\n/g')
     done < <(sed -n 's/.*ErrorText k[A-Za-z]*{\([0-9]*\), "\(.*\)"};.*/\1|\2/p' "$source/general/status.h" | sed 's/\\"/"/g')
+    ;;
+  tests)
+    readme=$source/tests/README.md
+    declare -A prefix_of=() registered=() rows=()
+    while read -r name prefix _; do prefix_of[$name]=$prefix; done < "$builds"
+    # Each build's functions without its prefix; MYGETINSERTID, the name every
+    # MySQL build gives its insert-id function, bears another build's.
+    for p in "${names[@]}"; do
+      while read -r f; do
+        bare=${f#"${prefix_of[$p]}"}
+        if [ "$bare" = "$f" ]; then
+          for other in "${prefix_of[@]}"; do bare=${bare#"$other"}; done
+        fi
+        registered[$bare,$p]=1 registered[$bare]=1
+      done < <(functions_of "$p")
+    done
+    trim() { trimmed=${1#"${1%%[! ]*}"}; trimmed=${trimmed%"${trimmed##*[! ]}"}; }
+    # The scripts of a cell, a name without a folder in the folder of the one
+    # before it: each exists and calls the function. Leaves their number in named.
+    check_scripts() {  # check_scripts FUNCTION CELL
+      local f=$1 folder='' script path
+      named=0
+      IFS=',' read -ra script <<< "$2"
+      for script in "${script[@]}"; do
+        trim "$script"
+        [[ $trimmed == */* ]] && folder=${trimmed%/*}
+        path=tests/$folder/${trimmed##*/}.rexx
+        check "$f: $path exists" [ -f "$source/$path" ]
+        [ -f "$source/$path" ] && check "$f: $path calls it" grep -qiw -- "[a-z]*$f" "$source/$path"
+        named=$((named + 1))
+      done
+    }
+    table=$(sed -n '/^| Function | Every build |/,/^[^|]/p' "$readme" | grep '^|')
+    check "tests/README.md has the table of functions" [ -n "$table" ]
+    # The build columns, headed "name (PREFIX)".
+    IFS='|' read -ra cell <<< "$(head -1 <<< "$table")"
+    columns=()
+    for ((i = 3; i < ${#cell[@]}; i++)); do
+      trim "${cell[i]}"
+      columns[i]=${trimmed%% *}
+      check "column '$trimmed' names a build and its prefix" \
+        [ "$trimmed" = "${columns[i]} (${prefix_of[${columns[i]}]:-})" ]
+    done
+    check "a column for each build" [ "$(printf '%s\n' "${columns[@]}" | sort)" = "$(printf '%s\n' "${names[@]}" | sort)" ]
+    while IFS='|' read -ra cell; do
+      trim "${cell[1]}"
+      f=$trimmed
+      check "row $f: a function some build registers" [ -n "${registered[$f]:-}" ]
+      check "row $f: once" [ -z "${rows[$f]:-}" ]
+      rows[$f]=1
+      check_scripts "$f" "${cell[2]}"
+      every=$named
+      for ((i = 3; i < ${#cell[@]}; i++)); do
+        trim "${cell[i]}"
+        p=${columns[i]:-}
+        if [ "$trimmed" = — ]; then
+          check "$f: $p has no such function" [ -z "${registered[$f,$p]:-}" ]
+          continue
+        fi
+        check "$f: $p has the function" [ -n "${registered[$f,$p]:-}" ]
+        if [ "$trimmed" = "only those of every build" ]; then
+          check "$f: scripts of every build for $p" [ "$every" -gt 0 ]
+        else
+          check_scripts "$f" "$trimmed"
+        fi
+      done
+    done < <(tail -n +3 <<< "$table")
+    for key in "${!registered[@]}"; do
+      [[ $key == *,* ]] || check "the table has a row for $key" [ -n "${rows[$key]:-}" ]
+    done
     ;;
   *) echo "unknown mode $mode" >&2; exit 2 ;;
 esac
