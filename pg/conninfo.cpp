@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -73,18 +74,11 @@ std::string Decoded(std::string_view value, bool uri) {
   return out;
 }
 
-// The password spans of a URI: the one after "user:" (up to the last '@',
-// since a password may hold any character) and the values of password
-// parameters after the first '?' (up to the next '&'), whose names libpq
-// reads percent-decoded ("pass%77ord" is password).
-void UriSpans(std::string_view text, std::vector<Span>& out) {
-  const std::size_t authority = text.find("//") + 2;
-  const std::size_t at = text.rfind('@');
-  if (at != std::string_view::npos && at >= authority) {
-    const std::size_t colon = text.find(':', authority);
-    if (colon < at) out.push_back({colon + 1, at});
-  }
-  std::size_t i = text.find('?', authority);
+// The values of password parameters from the '?' at query on (each up to
+// the next '&'), whose names libpq reads percent-decoded ("pass%77ord" is
+// password).
+void QuerySpans(std::string_view text, std::size_t query, std::vector<Span>& out) {
+  std::size_t i = query;
   while (i < text.size()) {
     const std::size_t start = i + 1;
     const std::size_t next = std::min(text.find('&', start), text.size());
@@ -94,6 +88,28 @@ void UriSpans(std::string_view text, std::vector<Span>& out) {
       out.push_back({start + equals + 1, next});
     i = next;
   }
+}
+
+// The password spans of a URI: the one after "user:" (up to the last '@',
+// since a password may hold any character) and the password parameters of
+// the query. The query starts at a '?' after the user part, which ends at the
+// first '@' for libpq (a '?' before it belongs to the user name) and may end
+// at the last: the parameters are read from the first '?' after the start,
+// after the first '@' and after the last, whichever libpq takes.
+void UriSpans(std::string_view text, std::vector<Span>& out) {
+  const std::size_t authority = text.find("//") + 2;
+  const std::size_t at = text.rfind('@');
+  if (at != std::string_view::npos && at >= authority) {
+    const std::size_t colon = text.find(':', authority);
+    if (colon < at) out.push_back({colon + 1, at});
+  }
+  const std::size_t first = text.find('@', authority);
+  std::size_t queries[] = {text.find('?', authority), first == std::string_view::npos ? first : text.find('?', first),
+                           at == std::string_view::npos || at < authority ? std::string_view::npos : text.find('?', at)};
+  std::sort(std::begin(queries), std::end(queries));
+  for (std::size_t k = 0; k < std::size(queries); ++k)
+    if (queries[k] != std::string_view::npos && (k == 0 || queries[k] != queries[k - 1]))
+      QuerySpans(text, queries[k], out);
 }
 
 // The password spans of keyword = value pairs: a value in single quotes

@@ -16,12 +16,19 @@ std::string NulRun(std::size_t n) {
   return n == 1 ? "char(0)" : "replace(hex(zeroblob(" + std::to_string(n) + ")),'00',char(0))";
 }
 
-// The parts from .. to joined by || as a balanced tree, so that the engine's
-// limit on the depth of an expression holds for any number of parts.
-std::string Joined(const std::vector<std::string>& parts, std::size_t from, std::size_t to) {
-  if (to - from == 1) return parts[from];
+// Appends the parts from .. to joined by || as a balanced tree, so that the
+// engine's limit on the depth of an expression holds for any number of parts.
+void AppendJoined(std::string& out, const std::vector<std::string>& parts, std::size_t from, std::size_t to) {
+  if (to - from == 1) {
+    out.append(parts[from]);
+    return;
+  }
   const std::size_t middle = from + (to - from) / 2;
-  return "(" + Joined(parts, from, middle) + "||" + Joined(parts, middle, to) + ")";
+  out.append(1, '(');
+  AppendJoined(out, parts, from, middle);
+  out.append("||");
+  AppendJoined(out, parts, middle, to);
+  out.append(1, ')');
 }
 
 }  // namespace
@@ -38,12 +45,15 @@ std::string QuoteLiteral(std::string_view text) {
     const std::size_t run = text.find_first_not_of('\0', i);
     const std::size_t n = (run == std::string_view::npos ? text.size() : run) - i;
     if (piece.size() > 1) parts.push_back(piece + '\'');
-    piece = "'";
+    piece.clear();  // not assignment, whose overlap test GCC 12 misreads under -Wrestrict
+    piece.push_back('\'');
     parts.push_back(NulRun(n));
     i += n;
   }
   if (piece.size() > 1 || parts.empty()) parts.push_back(piece + '\'');
-  return Joined(parts, 0, parts.size());
+  std::string out;
+  AppendJoined(out, parts, 0, parts.size());
+  return out;
 }
 
 namespace {

@@ -170,6 +170,9 @@ TEST(MaskPasswords, EveryPasswordOfAConnectionString) {
       // a URI in any case, a password with any characters
       {"postgresql://u:pw6/secret@h/db", "postgresql://u:********@h/db"},
       {"postgresql://u:a?b@c:d@h:5/db", "postgresql://u:********@h:5/db"},
+      // a '?' in the user name: the query starts after the '@'
+      {"postgresql://?u=@h?sslpassword=secret&port=5", "postgresql://?u=@h?sslpassword=********&port=5"},
+      {"postgresql://u@h/db?password=x@y?z&port=5", "postgresql://u@h/db?password=********&port=5"},
       {"POSTGRES://u:pw@h", "POSTGRES://u:********@h"},
       {"postgresql://u:pw4%zzsecret@h", "postgresql://u:********@h"},
       {"postgresql://h/db?SSLPASSWORD=x%26y&Password=z", "postgresql://h/db?SSLPASSWORD=********&Password=********"},
