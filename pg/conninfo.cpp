@@ -104,8 +104,9 @@ void UriSpans(std::string_view text, std::vector<Span>& out) {
     if (colon < at) out.push_back({colon + 1, at});
   }
   const std::size_t first = text.find('@', authority);
-  std::size_t queries[] = {text.find('?', authority), first == std::string_view::npos ? first : text.find('?', first),
-                           at == std::string_view::npos || at < authority ? std::string_view::npos : text.find('?', at)};
+  std::size_t queries[] = {
+      text.find('?', authority), first == std::string_view::npos ? first : text.find('?', first),
+      at == std::string_view::npos || at < authority ? std::string_view::npos : text.find('?', at)};
   std::sort(std::begin(queries), std::end(queries));
   for (std::size_t k = 0; k < std::size(queries); ++k)
     if (queries[k] != std::string_view::npos && (k == 0 || queries[k] != queries[k - 1]))
