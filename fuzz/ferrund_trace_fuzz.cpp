@@ -27,7 +27,7 @@ namespace {
 
 // The trace goes to a file of its own, emptied before every input (a device
 // such as /dev/null is no destination the library accepts).
-char gTracePath[] = "/tmp/ferrund_trace_fuzz.XXXXXX";
+const char* gTracePath = nullptr;
 
 std::string Hex(const void* location) {
   char text[32];
@@ -65,10 +65,7 @@ void BlockLines(const SHVBLOCK& block, bool before, std::vector<std::string>& ou
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const int fd = mkstemp(gTracePath);
-  if (fd < 0) return 1;
-  close(fd);
-  std::atexit([] { unlink(gTracePath); });
+  gTracePath = MakeTraceFile("ferrund_trace_fuzz");
   setenv("FERRUND_TRACEFILE", gTracePath, 1);
   RexxQueryFunction("FERRUND");  // binds the interpreter, whose lines come first
   return 0;

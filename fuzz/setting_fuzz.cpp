@@ -11,6 +11,7 @@
 #include "common/rxpack/trace.h"
 #include "fake_pool.h"
 #include "general/setting_functions.h"
+#include "trace_reader.h"
 
 #include <unistd.h>
 
@@ -24,7 +25,7 @@
 namespace {
 
 // The trace the DEBUG setting switches on goes to a file of its own.
-char gTracePath[] = "/tmp/setting_fuzz.XXXXXX";
+const char* gTracePath = nullptr;
 
 constexpr long long kLargest = 2147483647;
 
@@ -64,10 +65,7 @@ std::string Variable(const std::string& name, const std::string* value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const int fd = mkstemp(gTracePath);
-  if (fd < 0) return 1;
-  close(fd);
-  std::atexit([] { unlink(gTracePath); });
+  gTracePath = MakeTraceFile("setting_fuzz");
   if (RxSetTraceFile(FuzzState(), gTracePath) != 0) std::abort();
   return 0;
 }

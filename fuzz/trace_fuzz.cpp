@@ -23,17 +23,14 @@
 
 namespace {
 
-char gTracePath[] = "/tmp/trace_fuzz.XXXXXX";
+const char* gTracePath = nullptr;
 
 std::string Head(const std::string& value, std::size_t limit) { return value.substr(0, limit); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const int fd = mkstemp(gTracePath);
-  if (fd < 0) return 1;
-  close(fd);
-  std::atexit([] { unlink(gTracePath); });
+  gTracePath = MakeTraceFile("trace_fuzz");
   if (RxSetTraceFile(FuzzState(), gTracePath) != 0) std::abort();
   return 0;
 }

@@ -1,10 +1,13 @@
 // A reader of trace text of its own, for the trace targets: the escapes of a
-// record undone, and a trace file's text.
+// record undone, and a trace file's text; and the file a target traces into.
 #pragma once
 
 #include "check.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 // The record as its reader sees it, escapes undone. Fails unless every byte
@@ -35,6 +38,18 @@ inline std::string ReadBack(const std::string& record) {
     i += 2;
   }
   return out;
+}
+
+// A new empty file for the target's trace, in /tmp and removed at exit; its
+// name lasts as long as the process.
+inline const char* MakeTraceFile(const char* target) {
+  static std::string path;
+  path = std::string("/tmp/") + target + ".XXXXXX";
+  const int fd = mkstemp(path.data());
+  FUZZ_CHECK(fd >= 0);
+  close(fd);
+  std::atexit([] { unlink(path.c_str()); });
+  return path.c_str();
 }
 
 // The text of the file at path.
