@@ -1,5 +1,6 @@
 #include "connect.h"
 
+#include "common/rxpack/bytes.h"
 #include "status.h"
 
 #include <charconv>
@@ -81,14 +82,13 @@ int SplitHostList(PackageState* state, std::string_view text, std::vector<std::s
 
 bool SplitHostWords(std::string_view text, std::vector<HostWord>& out, std::string& problem) {
   out.clear();
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
   std::size_t i = 0;
   auto skipBlanks = [&] {
-    while (i < text.size() && blank(text[i])) ++i;
+    while (i < text.size() && IsAsciiSpace(text[i])) ++i;
   };
   for (skipBlanks(); i < text.size(); skipBlanks()) {
     HostWord word;
-    while (i < text.size() && text[i] != '=' && !blank(text[i])) word.key += text[i++];
+    while (i < text.size() && text[i] != '=' && !IsAsciiSpace(text[i])) word.key += text[i++];
     skipBlanks();
     if (i == text.size() || text[i] != '=') {
       problem = "\"" + word.key + "\" has no \"=\" after it";
@@ -112,7 +112,7 @@ bool SplitHostWords(std::string_view text, std::vector<HostWord>& out, std::stri
       }
       ++i;
     } else {
-      for (; i < text.size() && !blank(text[i]); ++i) {
+      for (; i < text.size() && !IsAsciiSpace(text[i]); ++i) {
         if (text[i] == '\\' && i + 1 < text.size()) ++i;
         word.value += text[i];
       }

@@ -15,8 +15,6 @@ namespace {
 // lookup is good while it stands still.
 std::atomic<unsigned> registryChanges{1};
 
-bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 }  // namespace
 
 int NormaliseIdentifier(PackageState* state, std::size_t length, const char* text, std::size_t size, std::string& out) {
@@ -25,7 +23,7 @@ int NormaliseIdentifier(PackageState* state, std::size_t length, const char* tex
   // that lookups, messages and the variable names built from it agree.
   if (const void* nul = std::memchr(text, '\0', length)) length = static_cast<const char*>(nul) - text;
   std::size_t i = 0;
-  while (i < length && IsWhiteSpace(text[i])) ++i;
+  while (i < length && IsAsciiSpace(text[i])) ++i;
   if (i == length) return SetIntError(state, kCoreSource, __LINE__, errors::kZeroLengthIdentifier);
   // A name is kept whole, or refused: cut, two names would be one.
   const std::size_t keep = length - i;

@@ -17,6 +17,7 @@
 #include "general/bulk.h"
 #include "my.h"
 
+#include "common/rxpack/bytes.h"
 #include "common/rxpack/trace.h"
 #include "general/package.h"
 #include "general/sqltext.h"
@@ -34,7 +35,6 @@ bool IsNameByte(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
          static_cast<unsigned char>(c) >= 0x80;
 }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // An INSERT (or REPLACE) whose text ends with one VALUES list: the parts a
 // multi-row statement repeats, and, when it is plain, the table and columns.
@@ -49,26 +49,13 @@ struct InsertShape {
 // Reads a name, plain or backquoted, from text[i]; its form without quotes in *name.
 bool ReadName(std::string_view text, std::size_t& i, std::string* name) {
   name->clear();
-  if (i < text.size() && text[i] == '`') {
-    for (++i; i < text.size(); ++i) {
-      if (text[i] != '`') {
-        name->push_back(text[i]);
-      } else if (i + 1 < text.size() && text[i + 1] == '`') {
-        name->push_back('`');
-        ++i;
-      } else {
-        ++i;
-        return !name->empty();
-      }
-    }
-    return false;
-  }
+  if (i < text.size() && text[i] == '`') return ReadBackquotedName(text, i, *name) && !name->empty();
   while (i < text.size() && IsNameByte(text[i])) name->push_back(text[i++]);
   return !name->empty();
 }
 
 void SkipBlanks(std::string_view text, std::size_t& i) {
-  while (i < text.size() && IsBlank(text[i])) ++i;
+  while (i < text.size() && IsAsciiSpace(text[i])) ++i;
 }
 
 bool ReadWord(std::string_view text, std::size_t& i, const char* word) {
@@ -107,7 +94,7 @@ std::optional<InsertShape> ShapeOf(std::string_view text, const std::vector<std:
     if (close == std::string_view::npos) return std::nullopt;
     const std::string_view list = text.substr(i + 1, close - i - 1);
     for (char c : list)
-      if (!IsNameByte(c) && !IsBlank(c) && c != ',' && c != '`') return std::nullopt;
+      if (!IsNameByte(c) && !IsAsciiSpace(c) && c != ',' && c != '`') return std::nullopt;
     shape.columns.assign(list);
     i = close + 1;
   }
@@ -125,7 +112,7 @@ std::optional<InsertShape> ShapeOf(std::string_view text, const std::vector<std:
       return std::nullopt;
     if (c == '(') ++depth;
     if (c == ')' && --depth == 0) break;
-    if (c != '?' && c != ',' && c != '(' && !IsBlank(c)) simple = false;
+    if (c != '?' && c != ',' && c != '(' && !IsAsciiSpace(c)) simple = false;
   }
   if (i >= text.size()) return std::nullopt;
   shape.tupleEnd = i + 1;

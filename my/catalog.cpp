@@ -165,19 +165,7 @@ TableName SplitTableName(std::string_view argument) {
   while (wellFormed && i < argument.size() && parts.size() < 3) {
     std::string& part = parts.emplace_back();
     if (argument[i] == '`') {
-      wellFormed = false;
-      for (++i; i < argument.size(); ++i) {
-        if (argument[i] != '`') {
-          part.push_back(argument[i]);
-        } else if (i + 1 < argument.size() && argument[i + 1] == '`') {
-          part.push_back('`');
-          ++i;
-        } else {
-          ++i;
-          wellFormed = true;
-          break;
-        }
-      }
+      wellFormed = ReadBackquotedName(argument, i, part);
     } else {
       while (i < argument.size() && argument[i] != '.' && argument[i] != '`') part.push_back(argument[i++]);
     }

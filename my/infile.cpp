@@ -5,6 +5,8 @@
 // package makes itself.
 #include "my.h"
 
+#include "common/rxpack/bytes.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,12 +21,10 @@ namespace {
 // turned the capability off.
 constexpr int kInfileRefused = 4166;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 // The next word of the text from i on, after white space, in upper case; i
 // moves past it.
 std::string NextWord(std::string_view text, std::size_t& i) {
-  while (i < text.size() && IsBlank(text[i])) ++i;
+  while (i < text.size() && IsAsciiSpace(text[i])) ++i;
   std::string word;
   while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
     word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i++]))));
@@ -159,7 +159,7 @@ std::optional<std::string> LocalInfileName(std::string_view text, bool backslash
   std::string word = NextWord(text, i);
   if (word == "LOW_PRIORITY" || word == "CONCURRENT") word = NextWord(text, i);
   if (word != "LOCAL" || NextWord(text, i) != "INFILE") return std::nullopt;
-  while (i < text.size() && IsBlank(text[i])) ++i;
+  while (i < text.size() && IsAsciiSpace(text[i])) ++i;
   if (i == text.size() || (text[i] != '\'' && text[i] != '"')) return std::nullopt;
   return StringBody(text, i, backslashEscapes);
 }

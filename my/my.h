@@ -379,6 +379,10 @@ bool StringNeedsRules(std::string_view value) noexcept;
 // set of rules reads it alike.
 std::optional<std::string> QuotedName(std::string_view value, const LexRules& rules);
 bool NameNeedsRules(std::string_view value) noexcept;
+// Reads the backquoted name that begins at text[i] (a doubled backquote for
+// one) into name, and moves i past its closing backquote; false when it is
+// never closed.
+bool ReadBackquotedName(std::string_view text, std::size_t& i, std::string& name);
 
 // call(), a blocking client-library call on the connection, during which a
 // stop signal has the server's work killed (general/cancel.h); what it returns.

@@ -163,6 +163,21 @@ bool NameNeedsRules(std::string_view value) noexcept {
   return false;
 }
 
+bool ReadBackquotedName(std::string_view text, std::size_t& i, std::string& name) {
+  for (++i; i < text.size(); ++i) {
+    if (text[i] != '`') {
+      name.push_back(text[i]);
+    } else if (i + 1 < text.size() && text[i + 1] == '`') {
+      name.push_back('`');
+      ++i;
+    } else {
+      ++i;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::optional<std::string> QuotedName(std::string_view value, const LexRules& rules) {
   std::string quoted = "`";
   std::size_t length = 0;  // of the last character

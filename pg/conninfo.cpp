@@ -6,6 +6,8 @@
 // otherwise and refuse it.
 #include "pg.h"
 
+#include "common/rxpack/bytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -19,8 +21,6 @@ struct Span {
   std::size_t begin;
   std::size_t end;
 };
-
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -120,14 +120,14 @@ void UriSpans(std::string_view text, std::vector<Span>& out) {
 void KeywordSpans(std::string_view text, std::vector<Span>& out) {
   std::size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && Blank(text[i])) ++i;
+    while (i < text.size() && IsAsciiSpace(text[i])) ++i;
     const std::size_t keyStart = i;
-    while (i < text.size() && text[i] != '=' && !Blank(text[i])) ++i;
+    while (i < text.size() && text[i] != '=' && !IsAsciiSpace(text[i])) ++i;
     const bool secret = IsPasswordKeyword(text.substr(keyStart, i - keyStart));
-    while (i < text.size() && Blank(text[i])) ++i;
+    while (i < text.size() && IsAsciiSpace(text[i])) ++i;
     if (i < text.size() && text[i] == '=') {
       ++i;
-      while (i < text.size() && Blank(text[i])) ++i;
+      while (i < text.size() && IsAsciiSpace(text[i])) ++i;
     } else if (!secret) {
       continue;  // a word alone: the next word is a keyword again
     }
@@ -137,7 +137,7 @@ void KeywordSpans(std::string_view text, std::vector<Span>& out) {
         if (text[i] == '\\') ++i;
       if (i < text.size()) ++i;
     } else {
-      for (; i < text.size() && !Blank(text[i]); ++i)
+      for (; i < text.size() && !IsAsciiSpace(text[i]); ++i)
         if (text[i] == '\\') ++i;
     }
     i = std::min(i, text.size());
@@ -187,7 +187,7 @@ std::string MaskPasswords(std::string_view text) {
     done = span.end;
     // libpq reads on after a closing quote without a blank ('x'port=5): the
     // mask, unquoted, would run into the next keyword and become its start.
-    if (!uri && text[span.end - 1] == '\'' && done < text.size() && !Blank(text[done])) out.push_back(' ');
+    if (!uri && text[span.end - 1] == '\'' && done < text.size() && !IsAsciiSpace(text[done])) out.push_back(' ');
   }
   out.append(text.substr(done));
   return out;

@@ -11,6 +11,12 @@
 #include <cstring>
 #include <string_view>
 
+// The bytes C's isspace takes in the "C" locale: blank, tab, newline, carriage
+// return, form feed and vertical tab, whatever locale the interpreter chose.
+constexpr bool IsAsciiSpace(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
 // The platform's tolower of every byte, taken on first use (after the
 // interpreter has chosen its locale), for loops that fold many bytes.
 const unsigned char* LowercaseTable() noexcept;
