@@ -105,6 +105,16 @@ StartStallProxy: procedure
   end
   return linein('proxy.txt')
 
+/* Writes the lines given after its name as the file, readable and writable
+   by its owner only, as option and password files must be. */
+PrivateFile: procedure
+  file = arg(1)
+  'rm -f "'file'"'
+  do i = 2 to arg(); call lineout file, arg(i); end
+  call lineout file
+  'chmod 600 "'file'"'
+  return
+
 /* 1 when a line of the file holds the text. */
 Contains: procedure
   parse arg file, text

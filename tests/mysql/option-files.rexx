@@ -15,7 +15,7 @@ seen = 'select current_user() as u, database() as d'
 
 /* The password and the user from [client], the database from the
    program's group; the other program's group is not read. */
-call Write '[client]', 'user='user, 'password="'Escaped(password)'"', '[' || program || ']', 'database='db,,
+call PrivateFile 'home/.my.cnf', '[client]', 'user='user, 'password="'Escaped(password)'"', '[' || program || ']', 'database='db,,
   '[' || other || ']', 'database=nosuch_db', 'user=nobody'
 call check 'from the files', SQLCONNECT('f') SQLCOMMAND('a', seen) a.u.1 a.d.1, '0 0' user'@localhost' db
 call check 'arguments win', SQLCONNECT('g', , , 'information_schema') SQLCOMMAND('a', seen) a.d.1, '0 0 information_schema'
@@ -27,17 +27,17 @@ call SQLDISCONNECT 'f'; call SQLDISCONNECT 'g'; call SQLDISCONNECT 'i'
    host wins over it. */
 call value 'MYSQL_HOST', host, 'ENVIRONMENT'
 call check 'MYSQL_HOST', SQLCONNECT('m') SQLCOMMAND('a', seen) a.u.1 SQLDISCONNECT('m'), '0 0' user'@'host '0'
-call Write '[client]', 'user='user, 'password="'Escaped(password)'"', 'host=localhost'
+call PrivateFile 'home/.my.cnf', '[client]', 'user='user, 'password="'Escaped(password)'"', 'host=localhost'
 call check 'the file over MYSQL_HOST', SQLCONNECT('m') SQLCOMMAND('a', seen) a.u.1 SQLDISCONNECT('m'),,
   '0 0' user'@localhost 0'
 call value 'MYSQL_HOST', '', 'ENVIRONMENT'
 
 /* A host list in a file, in the form of the host argument. */
 port = value('MYSQL_TCP_PORT',,'ENVIRONMENT')
-call Write '[client]', 'user='user, 'password="'Escaped(password)'"', '[' || program || ']',,
+call PrivateFile 'home/.my.cnf', '[client]', 'user='user, 'password="'Escaped(password)'"', '[' || program || ']',,
   'host='host':1,'host':'port
 call check 'a list in the file', SQLCONNECT('l') SQLCOMMAND('a', seen) a.u.1 SQLDISCONNECT('l'), '0 0' user'@'host '0'
-call Write '[client]', 'user='user, 'host='host':1,'host':2'
+call PrivateFile 'home/.my.cnf', '[client]', 'user='user, 'host='host':1,'host':2'
 call check 'each of its servers named', SQLCONNECT('l') (pos(host':1: ', SQLCA.SQLERRM) = 1),
   (pos('; 'host':2: ', SQLCA.SQLERRM) > 0), '-1 1 1'
 
@@ -50,22 +50,13 @@ call check 'writable by anyone', SQLCONNECT('w') SQLCA.INTERRM,,
 
 /* TLS asked for in a file: this server offers none, and the connect does
    not go on in clear. */
-call Write '[client]', 'user='user, 'password="'Escaped(password)'"', 'ssl-ca=/nonexistent/ca.pem'
+call PrivateFile 'home/.my.cnf', '[client]', 'user='user, 'password="'Escaped(password)'"', 'ssl-ca=/nonexistent/ca.pem'
 call check 'TLS from a file', SQLCONNECT('t', , , db, host) SQLCA.NATIVECODE, '-1 2026'
-call Write '[client]', 'user='user, 'password="'Escaped(password)'"', 'ssl-ca=/nonexistent/ca.pem',,
+call PrivateFile 'home/.my.cnf', '[client]', 'user='user, 'password="'Escaped(password)'"', 'ssl-ca=/nonexistent/ca.pem',,
   'ssl-verify-server-cert=0'
 call check 'TLS without verification from a file', SQLCONNECT('t', , , db, host) SQLCA.NATIVECODE, '-1 2026'
 call check 'nothing registered', SQLDEFAULT('t'), -21
 exit 0
-
-/* Writes the lines as home/.my.cnf, readable by its owner only. */
-Write: procedure
-  file = 'home/.my.cnf'
-  'rm -f' file
-  do i = 1 to arg(); call lineout file, arg(i); end
-  call lineout file
-  'chmod 600' file
-  return
 
 /* A value for a double-quoted option: backslashes and quotes escaped. */
 Escaped: procedure

@@ -23,9 +23,7 @@ call value 'PGPASSWORD', '', 'ENVIRONMENT'
 call check 'no password anywhere', PGCONNECT('e') PGCA.SQLSTATE, '-1 08006'
 
 /* The password file, readable by its owner only. */
-call lineout 'pgpass', '*:*:*:'user':'Escaped(password)
-call lineout 'pgpass'
-'chmod 600 pgpass'
+call PrivateFile 'pgpass', '*:*:*:'user':'Escaped(password)
 call value 'PGPASSFILE', directory()'/pgpass', 'ENVIRONMENT'
 call check 'password file', PGCONNECT('e') PGCOMMAND('a', seen) a.u.1 PGDISCONNECT('e'), '0 0' user '0'
 call check 'over TCP too', PGCONNECT('e', , , , host) PGCOMMAND('a', seen) a.c.1 PGDISCONNECT('e'), '0 0' host '0'

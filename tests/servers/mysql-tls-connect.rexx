@@ -36,34 +36,25 @@ call check 'through a host list', SQLCONNECT('l', user, password, db, 'host='hos
   SQLGETINFO('l', 'ENCRYPTED') SQLDISCONNECT('l'), '0 1 0'
 
 /* TLS named in an option file alone: verified, chain and name. */
-call Write '[client]', 'ssl-ca='ca
+call PrivateFile 'home/.my.cnf', '[client]', 'ssl-ca='ca
 call check 'TLS from the file', SQLCONNECT('f', user, password, db, address) SQLGETINFO('f', 'ENCRYPTED'),
   SQLDISCONNECT('f'), '0 1 0'
 call check 'a wrong name served', Serve('wrong-name'), 0
 call check 'refused for its name', SQLCONNECT('f', user, password, db, address) SQLCA.NATIVECODE, '-1 2026'
 call check 'the words say not to verify', SQLCONNECT('f', user, password, db, 'host='address,
   'ssl-verify-server-cert=0') SQLGETINFO('f', 'ENCRYPTED') SQLDISCONNECT('f'), '0 1 0'
-call Write '[client]', 'ssl-ca='ca, 'ssl-verify-server-cert=0'
+call PrivateFile 'home/.my.cnf', '[client]', 'ssl-ca='ca, 'ssl-verify-server-cert=0'
 call check 'the file says not to verify', SQLCONNECT('f', user, password, db, address),
   SQLGETINFO('f', 'ENCRYPTED') SQLDISCONNECT('f'), '0 1 0'
 call check 'the right one served', Serve('server'), 0
 
 /* The words win over the file's TLS options. */
-call Write '[client]', 'ssl-ca='otherca
+call PrivateFile 'home/.my.cnf', '[client]', 'ssl-ca='otherca
 call check 'the file trusts another authority', SQLCONNECT('f', user, password, db, address) SQLCA.NATIVECODE,,
   '-1 2026'
 call check 'the words the right one', SQLCONNECT('f', user, password, db, 'host='address 'ssl-ca='ca),
   SQLGETINFO('f', 'ENCRYPTED') SQLDISCONNECT('f'), '0 1 0'
 exit 0
-
-/* Writes the lines as home/.my.cnf, readable by its owner only. */
-Write: procedure
-  file = 'home/.my.cnf'
-  'rm -f' file
-  do i = 1 to arg(); call lineout file, arg(i); end
-  call lineout file
-  'chmod 600' file
-  return
 
 /* Makes the server present the certificate NAME; 0 once it does. */
 Serve: procedure expose control folder
